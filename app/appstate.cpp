@@ -1,0 +1,8 @@
+#include "app/appstate.h"
+
+AppState App;
+
+std::string Cut(std::string text, std::size_t length) {
+    if (text.size() > length) text.resize(length);
+    return text;
+}

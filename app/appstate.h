@@ -1,0 +1,82 @@
+#pragma once
+// The program's one global record of settings and shared variables. Every
+// field is zero or empty before start-up gives it its start value.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/bytefile.h"
+#include "platform/memory.h"
+#include "platform/textfile.h"
+
+inline constexpr int kMenuEntries = 13;
+inline constexpr std::size_t kMaskLength = 12;
+inline constexpr std::size_t kDirLength = 255;
+inline constexpr std::size_t kMenuLabelLength = 28;
+inline constexpr std::size_t kMusicTextLength = 255;
+inline constexpr std::size_t kSaverBackupBytes = 8002;
+
+struct MouseStateRecord {
+    std::uint16_t MouseRow = 0;
+    std::uint16_t MouseColumn = 0;
+    bool MouseLeft = false;
+    bool MouseRight = false;
+    bool MouseMiddle = false;
+};
+
+struct AppState {
+    // settings
+    std::uint8_t LineMode = 0;
+    char ShowFileInfo = 0;
+    std::uint16_t CharDelay = 0;
+    std::uint16_t VideoMode = 0;
+    std::uint16_t ModVolume = 0;
+    std::uint16_t SaverTicks = 0;
+    std::string AnsiMask;
+    std::string ModMask;
+    std::string StartDir;
+    std::string CurrentDir;
+
+    // menu state
+    std::uint16_t MenuChoice = 0;
+    std::uint16_t LastMenuChoice = 0;
+    std::array<std::string, kMenuEntries> MenuLabels;
+
+    // list state
+    std::uint8_t* FileList = nullptr;
+    std::uint16_t FileCount = 0;
+    std::uint16_t FileSelection = 0;
+    bool BrowserQuit = false;
+    std::string ListMask;
+
+    // files and input
+    TextFile AnsiFile;
+    ByteFile CaptureFile;
+    std::uint8_t LastKey = 0;
+    std::string MusicText;
+
+    // saver state; the interrupt handlers share these with the main flow
+    std::uint8_t DisplayBusy = 0;
+    std::uint32_t SaverCounter = 0;
+    std::uint8_t SaverActive = 0;
+    std::uint8_t SaverSaved = 0;
+    std::array<std::uint8_t, kSaverBackupBytes> SaverBackup{};
+    std::uint16_t LastMouseX = 0;
+    std::uint16_t LastMouseY = 0;
+    FarPtr PreviousKeyboardHandler;
+    FarPtr PreviousTimerHandler;
+
+    // mouse state
+    std::uint8_t MouseEnabled = 0;
+    MouseStateRecord MouseState;
+    std::uint16_t MouseCellWidth = 0;
+    std::uint16_t MouseCellHeight = 0;
+
+    // counters
+    std::int16_t CaptureCounter = 0;
+};
+
+extern AppState App;
+
+// Cuts a string to a field's maximum length.
+std::string Cut(std::string text, std::size_t length);

@@ -1,0 +1,48 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/settings.h"
+
+namespace {
+
+// A headless run prints the screen it ends on, so scripts can look at it.
+void PrintScreen() {
+    const pc::ScreenView view = pc::CurrentScreen();
+    for (int y = 0; y < view.rows; ++y) {
+        std::string line;
+        for (int x = 0; x < view.columns; ++x) {
+            const std::uint8_t ch = view.cells[2 * (y * view.columns + x)];
+            line.push_back(ch >= 32 && ch < 127 ? static_cast<char>(ch) : ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+}  // namespace
+
+int main() {
+    pc::Settings settings = pc::ReadSettings();
+    if (!settings.error.empty()) {
+        std::fprintf(stderr, "ansiview: %s\n", settings.error.c_str());
+        return 2;
+    }
+    if (settings.host == pc::HostKind::Headless) {
+        pc::HeadlessHost host(settings.headlessMs * 1000);
+        const int code = pc::RunMachine(host, settings.machine, ProgramMain);
+        PrintScreen();
+        return code == pc::kStoppedByHost ? 0 : code;
+    }
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=headless)\n");
+        return 2;
+    }
+    std::fprintf(stderr, "ansiview: the terminal host is not built yet; set ANSIVIEW_HOST=headless\n");
+    return 2;
+}

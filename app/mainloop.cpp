@@ -1,0 +1,71 @@
+#include <array>
+
+#include "app/appstate.h"
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/dosdir.h"
+#include "platform/failure.h"
+#include "platform/interrupts.h"
+
+namespace {
+
+using MenuCommand = void (*)();
+
+// The command behind each main-menu entry, 1 to 13. An entry whose command
+// is not part of the program yet runs nothing.
+const std::array<MenuCommand, kMenuEntries> kDispatch{
+    nullptr,  // 1 Change Directory
+    nullptr,  // 2 Change File Mask
+    nullptr,  // 3 Display Ansi
+    nullptr,  // 4 Execute VGA
+    nullptr,  // 5 Display Capture
+    nullptr,  // 6 Play/Stop MOD
+    nullptr,  // 7 Change Delay
+    nullptr,  // 8 Change Video Mode
+    nullptr,  // 9 Change MOD Volume
+    nullptr,  // 10 Screen Saver Timer
+    nullptr,  // 11 HELP & Information
+    nullptr,  // 12 Mouse On/Off
+    nullptr,  // 13 Exit to Dos/Shell
+};
+
+using MenuProcedure = void (*)();
+// The main menu of each layout, once it is part of the program.
+constexpr MenuProcedure kMainMenu25 = nullptr;
+constexpr MenuProcedure kMainMenu50 = nullptr;
+
+}  // namespace
+
+void RunMenuCommand(std::uint16_t entry) {
+    if (entry < 1 || entry > kMenuEntries) return;
+    if (const MenuCommand command = kDispatch[entry - 1]) command();
+}
+
+void MainLoop() {
+    do {
+        HideCursor();
+        App.MenuChoice = 13;
+        if (App.LineMode == 25 && kMainMenu25 != nullptr) kMainMenu25();
+        if (App.LineMode == 50 && kMainMenu50 != nullptr) kMainMenu50();
+        App.LastMenuChoice = App.MenuChoice;
+        RunMenuCommand(App.MenuChoice);
+        ClearWindow();
+    } while (App.MenuChoice != 13);
+}
+
+void ShutDown() {
+    if (const int error = ChangeDir(App.StartDir); error != 0)
+        IoFailure(error, "changing back to " + App.StartDir);
+    SetVector(0x09, App.PreviousKeyboardHandler);
+    SetVector(0x08, App.PreviousTimerHandler);
+    MoveCursor(1, 1);
+    RestoreCursor();
+    SetTextMode(3);
+    Halt(0);
+}
+
+void ProgramMain() {
+    StartUp();
+    MainLoop();
+    ShutDown();
+}

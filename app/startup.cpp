@@ -1,0 +1,66 @@
+#include "app/appstate.h"
+#include "app/menu_labels.h"
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/dosdir.h"
+#include "platform/failure.h"
+#include "platform/textfile.h"
+#include "services/mouse_support.h"
+#include "services/saver.h"
+
+namespace {
+constexpr char kConfigFileName[] = "kq-zr495.cfg";
+}
+
+bool ReadConfigFile(int& error) {
+    if (!OpenTextFile(App.AnsiFile, kConfigFileName, &error)) return false;
+    for (int line = 1; line <= 4; ++line) SkipTextLine(App.AnsiFile);
+    const std::string line5 = ReadTextChars(App.AnsiFile, 2);
+    SkipTextLine(App.AnsiFile);
+    SkipTextLine(App.AnsiFile);
+    App.ShowFileInfo = static_cast<char>(ReadTextChar(App.AnsiFile));
+    SkipTextLine(App.AnsiFile);
+    CloseTextFile(App.AnsiFile);
+    App.LineMode = line5 == "25" ? 25 : line5 == "50" ? 50 : 0;
+    return true;
+}
+
+void StartUp() {
+    App = AppState{};
+    StartConsole();
+    StartMouseSupport();
+
+    int error = 0;
+    if (!ReadConfigFile(error)) {
+        WriteConsole("ERROR CODE " + std::to_string(error) + "\r\n");
+        WriteConsole("KQ-ZR495.CFG not found\r\n");
+        Halt(1);
+    }
+
+    App.DisplayBusy = 0;
+    App.MouseEnabled = 0;
+    App.SaverSaved = 0;
+    App.ModVolume = 255;
+    App.CaptureCounter = 0;
+    App.VideoMode = 3;
+
+    App.StartDir = Cut(GetCurrentDir(), kDirLength);
+    App.CurrentDir = App.StartDir;
+    App.LastMenuChoice = 1;
+
+    SetTextMode(3);
+    App.SaverActive = 0;
+    App.SaverTicks = 5460;
+
+    HookSaver();
+
+    App.AnsiMask = "*.ans";
+    App.ModMask = "*.mod";
+
+    SetForeground(15);
+    SetBackground(0);
+    ClearWindow();
+    App.CharDelay = 0;
+
+    FillMenuLabels();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Byte files, read-only handles and file dates.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct ByteFile {
+    int handle = -1;
+    bool writable = false;
+    std::string name;
+};
+
+// Opens an existing file at byte 0, for reading and writing where the file
+// allows writing, for reading otherwise. Failures are fatal.
+void OpenByteFile(ByteFile& file, std::string_view name);
+// Creates the file, or empties an existing one.
+void CreateByteFile(ByteFile& file, std::string_view name);
+std::uint8_t ReadFileByte(ByteFile& file);
+void WriteFileByte(ByteFile& file, std::uint8_t value);
+std::uint32_t ByteFileSize(ByteFile& file);
+void CloseByteFile(ByteFile& file);
+
+struct FileHandle {
+    int handle = -1;
+};
+
+// A read-only handle; false when the file cannot be opened (never fatal).
+bool OpenFileHandle(FileHandle& handle, std::string_view name);
+void CloseFileHandle(FileHandle& handle);
+
+struct PackedDateTime {
+    std::uint16_t date = 0;  // bits 9-15 year - 1980, 5-8 month, 0-4 day
+    std::uint16_t time = 0;  // bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
+};
+// The last-write date and time in local time.
+PackedDateTime GetFileDateTime(const FileHandle& handle);

@@ -1,0 +1,271 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+
+namespace pc {
+namespace {
+
+struct Console {
+    std::uint16_t mode = 3;
+    std::uint8_t biosMode = 3;
+    int columns = 80;
+    int rows = 25;
+    // The window and the cursor in 0-based screen cells; the window inclusive.
+    int left = 0, top = 0, right = 79, bottom = 24;
+    int x = 0, y = 0;
+    std::uint8_t attr = 0x07;
+    std::uint8_t normalAttr = 0x07;
+    CursorShape shape;
+    bool activated = false;
+};
+Console gConsole;
+
+// The BIOS's bell: its tone for a short while.
+constexpr unsigned kBellHz = 896;
+constexpr std::uint32_t kBellMs = 125;
+
+std::uint8_t* Cells() {
+    return gConsole.biosMode == 7 ? Memory() + kMonoTextBase : Memory() + kColourTextBase;
+}
+std::uint8_t* CellAt(int x, int y) { return Cells() + 2 * (y * gConsole.columns + x); }
+
+void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
+    for (int x = fromX; x <= toX; ++x) {
+        std::uint8_t* cell = CellAt(x, y);
+        cell[0] = ' ';
+        cell[1] = attr;
+    }
+}
+
+void ScrollWindowUp() {
+    Console& c = gConsole;
+    const std::size_t bytes = static_cast<std::size_t>(2 * (c.right - c.left + 1));
+    for (int y = c.top; y < c.bottom; ++y) std::memmove(CellAt(c.left, y), CellAt(c.left, y + 1), bytes);
+    FillRow(c.bottom, c.left, c.right, c.attr);
+}
+
+void LineFeed() {
+    if (gConsole.y < gConsole.bottom)
+        ++gConsole.y;
+    else
+        ScrollWindowUp();
+}
+
+void StoreAndAdvance(std::uint8_t ch) {
+    std::uint8_t* cell = CellAt(gConsole.x, gConsole.y);
+    cell[0] = ch;
+    cell[1] = gConsole.attr;
+    if (++gConsole.x > gConsole.right) {
+        gConsole.x = gConsole.left;
+        LineFeed();
+    }
+}
+
+void Bell() {
+    if (InInterrupt()) return;
+    SpeakerOn(kBellHz);
+    WaitMs(kBellMs);
+    SpeakerOff();
+}
+
+void WriteCode(std::uint8_t ch) {
+    Console& c = gConsole;
+    switch (ch) {
+        case 7: Bell(); break;
+        case 8:
+            if (c.x > c.left) --c.x;
+            break;
+        case 10: LineFeed(); break;
+        case 13: c.x = c.left; break;
+        default: StoreAndAdvance(ch); break;
+    }
+}
+
+// Line input's rubout: one cell back, across a wrap onto the row above.
+void EraseBack() {
+    Console& c = gConsole;
+    if (c.x > c.left) {
+        --c.x;
+    } else if (c.y > c.top) {
+        --c.y;
+        c.x = c.right;
+    } else {
+        return;
+    }
+    std::uint8_t* cell = CellAt(c.x, c.y);
+    cell[0] = ' ';
+    cell[1] = c.attr;
+}
+
+void Enter() {
+    SafePoint();
+    MarkWork();
+}
+
+}  // namespace
+
+ScreenView CurrentScreen() {
+    const Console& c = gConsole;
+    return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape};
+}
+
+void ResetConsole() {
+    gConsole = Console{};
+    for (std::uint32_t i = 0; i < kColourTextBytes; i += 2) {
+        Memory()[kColourTextBase + i] = ' ';
+        Memory()[kColourTextBase + i + 1] = 0x07;
+    }
+}
+
+bool DisplayActivated() { return gConsole.activated; }
+
+}  // namespace pc
+
+using pc::gConsole;
+
+std::uint8_t* TextVideoMemory() { return pc::Memory() + pc::kColourTextBase; }
+std::uint8_t* MonoVideoMemory() { return pc::Memory() + pc::kMonoTextBase; }
+
+std::uint8_t CurrentAttr() { return gConsole.attr; }
+std::uint8_t NormalAttr() { return gConsole.normalAttr; }
+
+void StartConsole() {
+    pc::Console& c = gConsole;
+    if (c.biosMode > 3 && c.biosMode != 7) SetTextMode(3);
+    c.normalAttr = static_cast<std::uint8_t>(pc::CellAt(c.x, c.y)[1] & 0x7F);
+    c.attr = c.normalAttr;
+}
+
+void SetTextMode(std::uint16_t mode) {
+    pc::Enter();
+    pc::Console& c = gConsole;
+    std::uint8_t bios = static_cast<std::uint8_t>(mode & 0xFF);
+    if (bios > 3 && bios != 7) bios = 3;
+    const bool font8x8 = (mode & 0x100) != 0;
+    c.biosMode = bios;
+    c.mode = static_cast<std::uint16_t>(bios | (font8x8 ? 0x100 : 0));
+    c.columns = bios <= 1 ? 40 : 80;
+    // The monochrome memory holds one 80 x 25 screen, whatever the font.
+    c.rows = font8x8 && bios != 7 ? 50 : 25;
+    const std::uint32_t base = bios == 7 ? pc::kMonoTextBase : pc::kColourTextBase;
+    const std::uint32_t bytes = bios == 7 ? pc::kMonoTextBytes : pc::kColourTextBytes;
+    for (std::uint32_t i = 0; i < bytes; i += 2) {
+        pc::Memory()[base + i] = ' ';
+        pc::Memory()[base + i + 1] = 0x07;
+    }
+    c.left = 0;
+    c.top = 0;
+    c.right = c.columns - 1;
+    c.bottom = c.rows - 1;
+    c.x = 0;
+    c.y = 0;
+    c.attr = c.normalAttr;
+    c.shape = pc::CursorShape{};
+    if (!c.activated) {
+        c.activated = true;
+        pc::CurrentHost().Activate();
+    }
+}
+
+void ClearWindow() {
+    pc::Enter();
+    pc::Console& c = gConsole;
+    for (int y = c.top; y <= c.bottom; ++y) pc::FillRow(y, c.left, c.right, c.attr);
+    c.x = c.left;
+    c.y = c.top;
+}
+
+void ClearToLineEnd() {
+    pc::Enter();
+    pc::FillRow(gConsole.y, gConsole.x, gConsole.right, gConsole.attr);
+}
+
+void InsertLineAtCursor() {
+    pc::Enter();
+    pc::Console& c = gConsole;
+    const std::size_t bytes = static_cast<std::size_t>(2 * (c.right - c.left + 1));
+    for (int y = c.bottom; y > c.y; --y) std::memmove(pc::CellAt(c.left, y), pc::CellAt(c.left, y - 1), bytes);
+    pc::FillRow(c.y, c.left, c.right, c.attr);
+}
+
+void SetTextWindow(int x1, int y1, int x2, int y2) {
+    pc::Enter();
+    pc::Console& c = gConsole;
+    if (x1 < 1 || x1 > x2 || x2 > c.columns || y1 < 1 || y1 > y2 || y2 > c.rows) return;
+    c.left = x1 - 1;
+    c.top = y1 - 1;
+    c.right = x2 - 1;
+    c.bottom = y2 - 1;
+    c.x = c.left;
+    c.y = c.top;
+}
+
+void MoveCursor(int column, int row) {
+    pc::Enter();
+    pc::Console& c = gConsole;
+    if (column < 1 || row < 1 || column > c.right - c.left + 1 || row > c.bottom - c.top + 1) return;
+    c.x = c.left + column - 1;
+    c.y = c.top + row - 1;
+}
+
+int CursorColumn() { return gConsole.x - gConsole.left + 1; }
+int CursorRow() { return gConsole.y - gConsole.top + 1; }
+
+void SetForeground(std::uint8_t colour) {
+    pc::Enter();
+    std::uint8_t attr = static_cast<std::uint8_t>((gConsole.attr & 0x70) | (colour & 0x0F));
+    if (colour > 15) attr |= 0x80;
+    gConsole.attr = attr;
+}
+
+void SetBackground(std::uint8_t colour) {
+    pc::Enter();
+    gConsole.attr = static_cast<std::uint8_t>((gConsole.attr & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void WriteConsole(std::string_view text) {
+    pc::Enter();
+    if (!gConsole.activated) pc::CurrentHost().Teletype(text);
+    for (const char ch : text) pc::WriteCode(static_cast<std::uint8_t>(ch));
+}
+
+std::string ReadLine() {
+    std::string line;
+    for (;;) {
+        const std::uint8_t key = ReadKeyCode();
+        pc::Enter();
+        if (key == 0) {
+            ReadKeyCode();  // an extended key edits nothing
+        } else if (key == 13) {
+            WriteConsole("\r\n");
+            return line;
+        } else if (key == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                pc::EraseBack();
+            }
+        } else if (key == 27) {
+            for (; !line.empty(); line.pop_back()) pc::EraseBack();
+        } else if (key >= 32 && line.size() < pc::kMaxLineInput) {
+            line.push_back(static_cast<char>(key));
+            pc::StoreAndAdvance(key);
+        }
+    }
+}
+
+void HideCursor() {
+    pc::Enter();
+    gConsole.shape = pc::CursorShape{32, 32};
+}
+
+void RestoreCursor() {
+    pc::Enter();
+    gConsole.shape = pc::CursorShape{6, 7};
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The text console: BIOS text modes, the text window, the cursor, writing and
+// reading through the current attribute. Coordinates are 1-based; those of the
+// cursor are inside the window.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Low byte: BIOS mode 0, 1, 2, 3 or 7 (others act as 3); add 256 for the
+// 8 x 8 font (50 rows in the colour modes).
+void SetTextMode(std::uint16_t mode);
+void ClearWindow();
+void ClearToLineEnd();
+void InsertLineAtCursor();
+void SetTextWindow(int x1, int y1, int x2, int y2);
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetForeground(std::uint8_t colour);
+void SetBackground(std::uint8_t colour);
+void WriteConsole(std::string_view text);
+// Echoed line input up to 255 characters, ended by Enter.
+std::string ReadLine();
+void HideCursor();
+void RestoreCursor();
+
+std::uint8_t CurrentAttr();
+std::uint8_t NormalAttr();
+
+// The console unit's own start: NormalAttr from the cell under the cursor,
+// and mode 3 if the current mode is not a text mode it knows.
+void StartConsole();
+
+namespace pc {
+
+inline constexpr std::size_t kMaxLineInput = 255;
+
+struct CursorShape {
+    std::uint8_t start = 6;
+    std::uint8_t end = 7;
+    bool Hidden() const { return (start & 0x20) != 0; }
+};
+
+// What a host needs to present the screen.
+struct ScreenView {
+    std::uint16_t mode = 3;        // as last set, with the font bit
+    std::uint8_t biosMode = 3;     // 0, 1, 2, 3 or 7
+    int columns = 80;
+    int rows = 25;
+    const std::uint8_t* cells = nullptr;  // character, attribute; rows x columns
+    int cursorX = 0;                      // 0-based screen cell
+    int cursorY = 0;
+    CursorShape cursor;
+};
+ScreenView CurrentScreen();
+
+// Boot state: mode 3, 80 x 25, blank in attribute 07h, cursor top-left.
+void ResetConsole();
+// Set by the first SetTextMode; before it, console output also goes to the
+// host's normal terminal.
+bool DisplayActivated();
+
+}  // namespace pc

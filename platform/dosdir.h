@@ -1,0 +1,38 @@
+#pragma once
+// Directory search and the current directory, over the DOS name space that
+// presents host directories as DOS would (8.3 names in capitals).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dosattr {
+inline constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0x08,
+                              Directory = 0x10, Archive = 0x20;
+}
+
+struct SearchRec {
+    std::string name;  // up to 12 characters
+    std::uint8_t attributes = 0;
+    std::uint32_t size = 0;
+    std::uint32_t packedTime = 0;  // date in the high word
+    // The search in progress.
+    std::vector<SearchRec> pending;
+    std::size_t nextPending = 0;
+};
+
+// The first entry matching the mask (which may carry a directory part);
+// attributes 0 finds plain files only. False when none matches.
+bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& rec);
+// The next entry; false when none is left.
+bool FindNextFile(SearchRec& rec);
+
+// The full path of the current drive's current directory, in DOS form ("C:\ART").
+std::string GetCurrentDir();
+// Changes directory, and drive when the path names one. The path may be in DOS
+// form or native form (/home/me/art, ~/art). Returns 0 or the DOS error
+// number; an empty path succeeds unchanged.
+int ChangeDir(std::string_view path);
+
+// The error number of the last directory search or program run (0 for none).
+int LastDosError();

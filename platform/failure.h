@@ -1,0 +1,25 @@
+#pragma once
+// Ending the program: normally, or on a fatal file failure.
+#include <string>
+#include <string_view>
+
+// Ends the program with the exit code. The machine puts back what the program
+// left hooked, and the host restores the terminal.
+[[noreturn]] void Halt(int exitCode);
+
+// A file or directory operation failed and nobody handles it: the run-time
+// error report (error number and what failed) is printed after everything is
+// restored, and the program ends with the error number as its exit code.
+[[noreturn]] void IoFailure(int error, std::string_view what);
+
+namespace pc {
+
+// The last run-time error report, as printed.
+const std::string& LastFailureReport();
+
+// Thrown by Halt through the program's frames up to the machine's entry.
+struct ProgramHalt {
+    int exitCode = 0;
+};
+
+}  // namespace pc

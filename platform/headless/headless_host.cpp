@@ -1,0 +1,48 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+
+#include "platform/mouse.h"
+
+namespace pc {
+
+void HeadlessHost::Add(std::uint64_t atUs, std::function<void()> deliver) {
+    Event event{atUs, added_++, std::move(deliver)};
+    const auto at = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event,
+                                     [](const Event& a, const Event& b) {
+                                         return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
+                                     });
+    events_.insert(at, std::move(event));
+}
+
+void HeadlessHost::AtKey(std::uint64_t atUs, const KeyEvent& event) {
+    Add(atUs, [event] { HostKeyEvent(event); });
+}
+
+void HeadlessHost::AtMouseMove(std::uint64_t atUs, int x, int y) {
+    Add(atUs, [x, y] { HostMouseMove(x, y); });
+}
+
+void HeadlessHost::AtMouseButtons(std::uint64_t atUs, std::uint8_t buttons) {
+    Add(atUs, [buttons] { HostMouseButtons(buttons); });
+}
+
+void HeadlessHost::AtProbe(std::uint64_t atUs, std::function<void()> probe) { Add(atUs, std::move(probe)); }
+
+void HeadlessHost::Pump() {
+    while (next_ < events_.size() && events_[next_].atUs <= nowUs_) {
+        // Taken out first: a probe may add events of its own.
+        std::function<void()> deliver = std::move(events_[next_].deliver);
+        ++next_;
+        deliver();
+    }
+}
+
+void HeadlessHost::Idle(std::uint64_t deadlineUs) {
+    if (nowUs_ >= stopAtUs_) throw HostStop{};
+    std::uint64_t until = std::min(deadlineUs, stopAtUs_);
+    if (next_ < events_.size()) until = std::min(until, events_[next_].atUs);
+    nowUs_ = std::max(nowUs_, until);
+}
+
+}  // namespace pc

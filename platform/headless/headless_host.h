@@ -1,0 +1,57 @@
+#pragma once
+// A host with no screen and a virtual clock: time moves only while the
+// program waits, straight to the next thing that can happen, so minutes of
+// program time pass in microseconds. Input comes from a script of events at
+// chosen virtual times.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/keyboard.h"
+
+namespace pc {
+
+class HeadlessHost final : public Host {
+public:
+    // The run ends (HostStop) when the program waits at or past this time.
+    explicit HeadlessHost(std::uint64_t stopAtUs) : stopAtUs_(stopAtUs) {}
+
+    void AtKey(std::uint64_t atUs, const KeyEvent& event);
+    void AtMouseMove(std::uint64_t atUs, int x, int y);
+    void AtMouseButtons(std::uint64_t atUs, std::uint8_t buttons);
+    // Runs the probe at a safe point once the time has come.
+    void AtProbe(std::uint64_t atUs, std::function<void()> probe);
+
+    std::uint64_t NowUs() override { return nowUs_; }
+    void Pump() override;
+    void Idle(std::uint64_t deadlineUs) override;
+    void Activate() override { activated_ = true; }
+    void Teletype(std::string_view text) override { teletype_ += text; }
+    void Shutdown() override { shutDown_ = true; }
+
+    bool Activated() const { return activated_; }
+    bool ShutDown() const { return shutDown_; }
+    // What the program wrote to the normal terminal before its first mode set.
+    const std::string& TeletypeText() const { return teletype_; }
+
+private:
+    struct Event {
+        std::uint64_t atUs = 0;
+        std::uint64_t order = 0;  // events at the same time keep their order
+        std::function<void()> deliver;
+    };
+    void Add(std::uint64_t atUs, std::function<void()> deliver);
+
+    std::uint64_t stopAtUs_;
+    std::uint64_t nowUs_ = 0;
+    std::uint64_t added_ = 0;
+    std::vector<Event> events_;  // sorted by time, then order
+    std::size_t next_ = 0;
+    bool activated_ = false;
+    bool shutDown_ = false;
+    std::string teletype_;
+};
+
+}  // namespace pc

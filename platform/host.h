@@ -1,0 +1,47 @@
+#pragma once
+// The seam between the emulated PC and whatever a person sees and touches.
+// The machine calls a host through this interface; a host feeds the machine
+// through the "from the host" calls of keyboard.h and mouse.h.
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+// Thrown by a host that ends the run on its own (the headless host when the
+// test's time is up); the machine then returns kStoppedByHost.
+struct HostStop {};
+inline constexpr int kStoppedByHost = -1;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Monotonic time since the machine started.
+    virtual std::uint64_t NowUs() = 0;
+
+    // A safe point of the main flow: deliver waiting input into the machine,
+    // and present a frame if one is due. Called very often: must be cheap
+    // when there is nothing to do.
+    virtual void Pump() = 0;
+
+    // The program has nothing to do before deadline_us. Sleep until then,
+    // or until input arrives; returning early is always allowed.
+    virtual void Idle(std::uint64_t deadline_us) = 0;
+
+    // The program set its first text mode: the full-screen display begins.
+    virtual void Activate() {}
+    // Console output written before Activate, for the normal terminal.
+    virtual void Teletype(std::string_view) {}
+
+    // The speaker's tone changed; 0 is silence.
+    virtual void SpeakerTone(unsigned /*hz*/) {}
+
+    // A child program takes over the console, then gives it back.
+    virtual void SuspendForChild() {}
+    virtual void ResumeAfterChild() {}
+
+    // The program is ending: put everything the host changed back as found.
+    virtual void Shutdown() {}
+};
+
+}  // namespace pc

@@ -1,0 +1,99 @@
+#include "platform/keyboard.h"
+
+#include <array>
+#include <deque>
+
+#include "platform/interrupts.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/timer.h"
+
+namespace pc {
+namespace {
+
+// The BIOS key buffer: 16 words, of which 15 can be held (head == tail is empty).
+struct KeyBuffer {
+    std::array<std::uint16_t, 16> words{};
+    std::size_t head = 0, tail = 0;
+
+    bool Empty() const { return head == tail; }
+    void Push(std::uint16_t word) {
+        const std::size_t next = (tail + 1) % words.size();
+        if (next == head) return;  // full: the keystroke is lost
+        words[tail] = word;
+        tail = next;
+    }
+    std::uint16_t Pop() {
+        const std::uint16_t word = words[head];
+        head = (head + 1) % words.size();
+        return word;
+    }
+};
+
+KeyBuffer gBuffer;
+std::deque<KeyEvent> gPending;
+KeyEvent gPort60;
+// The scan code ReadKeyCode still owes after handing out the 0 of an extended key.
+std::uint8_t gOwedScan = 0;
+
+bool IsModifier(std::uint8_t scan) {
+    return scan == scan::LeftShift || scan == scan::RightShift || scan == scan::LeftCtrl ||
+           scan == scan::LeftAlt || scan == scan::CapsLock;
+}
+
+}  // namespace
+
+void HostKeyEvent(const KeyEvent& event) { gPending.push_back(event); }
+
+const KeyEvent& CurrentKeyEvent() { return gPort60; }
+
+void ResetKeyboard() {
+    gBuffer = KeyBuffer{};
+    gPending.clear();
+    gPort60 = KeyEvent{};
+    gOwedScan = 0;
+}
+
+void BiosKeyboardInterrupt() {
+    const KeyEvent& event = gPort60;
+    if (!event.press || IsModifier(event.scan)) return;
+    gBuffer.Push(static_cast<std::uint16_t>(event.scan << 8 | event.ascii));
+}
+
+void DeliverKeyEvents() {
+    while (!gPending.empty()) {
+        gPort60 = gPending.front();
+        gPending.pop_front();
+        RaiseInterrupt(0x09);
+    }
+}
+
+}  // namespace pc
+
+bool KeyWaiting() {
+    pc::SafePoint();
+    if (pc::gOwedScan != 0 || !pc::gBuffer.Empty()) return true;
+    pc::IdlePoll();
+    return !pc::gBuffer.Empty();
+}
+
+std::uint8_t ReadKeyCode() {
+    if (pc::gOwedScan != 0) {
+        const std::uint8_t scan = pc::gOwedScan;
+        pc::gOwedScan = 0;
+        return scan;
+    }
+    for (;;) {
+        pc::SafePoint();
+        if (!pc::gBuffer.Empty()) break;
+        pc::CurrentHost().Idle(pc::NextTickDueUs());
+    }
+    const std::uint16_t word = pc::gBuffer.Pop();
+    const auto ascii = static_cast<std::uint8_t>(word & 0xFF);
+    const auto scan = static_cast<std::uint8_t>(word >> 8);
+    if (ascii == 0) {
+        // Ctrl+Space and Ctrl+2 give character 0 with scan code 3: a 0 then a 3.
+        pc::gOwedScan = scan;
+    }
+    return ascii;
+}

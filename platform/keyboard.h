@@ -1,0 +1,33 @@
+#pragma once
+// The keyboard: key events from the host raise interrupt 09h; the BIOS
+// handler behind it turns a press into a key code in the BIOS key buffer,
+// which KeyWaiting and ReadKeyCode read.
+#include <cstdint>
+
+// What the keyboard controller reports for one key: its scan code, whether it
+// went down or up, and the character the BIOS makes of it (0 for keys that
+// have none, such as arrows and function keys).
+struct KeyEvent {
+    std::uint8_t scan = 0;
+    std::uint8_t ascii = 0;
+    bool press = true;
+};
+
+bool KeyWaiting();
+// Waits for a key; an extended key gives 0, then its scan code on the next call.
+std::uint8_t ReadKeyCode();
+
+namespace pc {
+
+// ---- from the host ----
+void HostKeyEvent(const KeyEvent& event);
+
+// The event the keyboard controller holds while interrupt 09h runs (port 60h).
+const KeyEvent& CurrentKeyEvent();
+
+void ResetKeyboard();
+void BiosKeyboardInterrupt();
+// Delivers the host's queued key events through interrupt 09h, in order.
+void DeliverKeyEvents();
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+#pragma once
+// The platform's settings, read from environment variables that all begin
+// with ANSIVIEW_. The program's command line is not read.
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+enum class HostKind : std::uint8_t { Terminal, Headless };
+
+struct Settings {
+    HostKind host = HostKind::Terminal;
+    bool hostChosen = false;   // ANSIVIEW_HOST was given
+    MachineOptions machine;
+    std::uint64_t headlessMs = 0;  // virtual time a headless run lasts
+    std::string error;             // a setting that could not be understood
+};
+
+// Reads the settings; startDir becomes the process's current directory.
+Settings ReadSettings();
+
+}  // namespace pc

@@ -1,0 +1,114 @@
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_names.h"
+#include "platform/failure.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 16384;
+constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
+
+void RequireOpen(const TextFile& file, const char* operation) {
+    if (file.handle < 0) IoFailure(103, std::string(operation) + " on a text file that is not open");
+}
+
+// True while a byte is waiting; refills the buffer from the file as needed.
+bool Fill(TextFile& file) {
+    if (file.next < file.filled) return true;
+    if (file.physicalEnd) return false;
+    ssize_t got;
+    do {
+        got = ::read(file.handle, file.buffer.data(), file.buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
+    file.next = 0;
+    file.filled = static_cast<std::size_t>(got);
+    if (got == 0) file.physicalEnd = true;
+    return got > 0;
+}
+
+// The next character without taking it: 26 at the end of the file.
+std::uint8_t Peek(TextFile& file) { return Fill(file) ? file.buffer[file.next] : kEndOfFile; }
+
+}  // namespace
+
+bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    std::string host;
+    int failure = pc::ResolveExisting(name, host);
+    int fd = -1;
+    if (failure == 0) {
+        fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) failure = pc::DosErrorFromErrno(errno);
+    }
+    if (failure != 0) {
+        if (error == nullptr) IoFailure(failure, "opening " + std::string(name));
+        *error = failure;
+        return false;
+    }
+    file.handle = fd;
+    file.name = std::string(name);
+    file.buffer.assign(kBufferBytes, 0);
+    file.next = 0;
+    file.filled = 0;
+    file.physicalEnd = false;
+    if (error != nullptr) *error = 0;
+    return true;
+}
+
+std::string ReadTextChars(TextFile& file, std::size_t n) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    std::string text;
+    while (text.size() < n) {
+        const std::uint8_t c = Peek(file);
+        if (c == kCR || c == kEndOfFile) break;
+        text.push_back(static_cast<char>(c));
+        ++file.next;
+    }
+    return text;
+}
+
+std::uint8_t ReadTextChar(TextFile& file) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    const std::uint8_t c = Peek(file);
+    if (c != kEndOfFile) ++file.next;
+    return c;
+}
+
+void SkipTextLine(TextFile& file) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    for (;;) {
+        const std::uint8_t c = Peek(file);
+        if (c == kEndOfFile) return;
+        ++file.next;
+        if (c == kCR) break;
+    }
+    if (Peek(file) == kLF) ++file.next;
+}
+
+bool AtLineEnd(TextFile& file) {
+    RequireOpen(file, "reading");
+    const std::uint8_t c = Peek(file);
+    return c == kCR || c == kEndOfFile;
+}
+
+bool AtFileEnd(TextFile& file) {
+    RequireOpen(file, "reading");
+    return Peek(file) == kEndOfFile;
+}
+
+void CloseTextFile(TextFile& file) {
+    if (file.handle >= 0) ::close(file.handle);
+    file.handle = -1;
+    file.buffer.clear();
+    file.buffer.shrink_to_fit();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// DOS text files, read only. A line ends at CR, and an LF right behind the CR
+// belongs to the line end; character 26 or the physical end ends the file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TextFile {
+    int handle = -1;
+    std::string name;
+    std::vector<std::uint8_t> buffer;
+    std::size_t next = 0;   // next unread byte in buffer
+    std::size_t filled = 0;
+    bool physicalEnd = false;
+};
+
+// Opens for reading. With error null a failure is fatal (IoFailure); with
+// error given, the DOS error number is stored there and false returned.
+bool OpenTextFile(TextFile& file, std::string_view name, int* error = nullptr);
+// Up to n characters, stopping before a CR or 26.
+std::string ReadTextChars(TextFile& file, std::size_t n);
+// The next character, CR and LF included; 26 at the end, without moving.
+std::uint8_t ReadTextChar(TextFile& file);
+// Moves past the next CR and an LF right behind it; stops at 26.
+void SkipTextLine(TextFile& file);
+bool AtLineEnd(TextFile& file);
+bool AtFileEnd(TextFile& file);
+void CloseTextFile(TextFile& file);

@@ -1,0 +1,21 @@
+#pragma once
+// The mouse driver operations the menus, dialogs and the saver use.
+#include <cstdint>
+
+#include "platform/mouse.h"
+
+// The mouse unit's start: cell divisors 8 and 8, before the main program runs.
+void StartMouseSupport();
+
+Registers MouseCall(Registers regs);
+// True when a driver reports itself installed; the pointer is then hidden.
+bool MouseReset();
+void MouseShow();
+void MouseHide();
+// Raw driver coordinates.
+void MousePosition(std::uint16_t& x, std::uint16_t& y);
+void MouseMoveTo(std::uint16_t x, std::uint16_t y);
+// Fills MouseState from the driver.
+void ReadMouseState();
+// True when the interrupt-33h driver carries the Logitech signature.
+bool IsLogitechDriver();

@@ -1,0 +1,114 @@
+#include "tests/harness/session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/program.h"
+#include "platform/console.h"
+
+namespace harness {
+
+Session::Session() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ansiview-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    options_.startDir = dir_.string();
+    options_.randomSeed = 1;
+    options_.dosEmulator.clear();
+}
+
+Session::~Session() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void Session::WriteFile(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Session::ReadFile(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Session::WriteConfig(std::string_view line5, std::string_view line7) const {
+    std::string text = "line 1\r\nline 2\r\nline 3\r\nline 4\r\n";
+    text += std::string(line5) + "\r\nline 6\r\n" + std::string(line7) + "\r\n";
+    WriteFile("kq-zr495.cfg", text);
+}
+
+void Session::Press(std::uint64_t atMs, const KeyEvent& event) {
+    KeyEvent press = event;
+    press.press = true;
+    script_.push_back([atMs, press](pc::HeadlessHost& h) { h.AtKey(atMs * 1000, press); });
+}
+
+void Session::Release(std::uint64_t atMs, const KeyEvent& event) {
+    KeyEvent release = event;
+    release.press = false;
+    script_.push_back([atMs, release](pc::HeadlessHost& h) { h.AtKey(atMs * 1000, release); });
+}
+
+void Session::Key(std::uint64_t atMs, const KeyEvent& press) {
+    Press(atMs, press);
+    Release(atMs, press);
+}
+
+void Session::Type(std::uint64_t atMs, std::string_view text) {
+    for (const char ch : text) {
+        const auto key = pc::KeyForChar(static_cast<std::uint8_t>(ch));
+        if (!key) throw std::invalid_argument("no key types this character");
+        Key(atMs++, *key);
+    }
+}
+
+void Session::Extended(std::uint64_t atMs, std::uint8_t scan, pc::Modifier mods) {
+    const auto key = pc::KeyForExtended(scan, mods);
+    if (!key) throw std::invalid_argument("not an extended key");
+    Key(atMs, *key);
+}
+
+void Session::MouseMove(std::uint64_t atMs, int x, int y) {
+    script_.push_back([atMs, x, y](pc::HeadlessHost& h) { h.AtMouseMove(atMs * 1000, x, y); });
+}
+
+void Session::MouseButtons(std::uint64_t atMs, std::uint8_t buttons) {
+    script_.push_back([atMs, buttons](pc::HeadlessHost& h) { h.AtMouseButtons(atMs * 1000, buttons); });
+}
+
+void Session::At(std::uint64_t atMs, std::function<void()> probe) {
+    script_.push_back([atMs, probe](pc::HeadlessHost& h) { h.AtProbe(atMs * 1000, probe); });
+}
+
+int Session::Run(std::uint64_t stopMs, void (*program)()) {
+    host_ = std::make_unique<pc::HeadlessHost>(stopMs * 1000);
+    for (const auto& add : script_) add(*host_);
+    return pc::RunMachine(*host_, options_, program != nullptr ? program : ProgramMain);
+}
+
+std::uint8_t CharAt(int column, int row) {
+    const pc::ScreenView v = pc::CurrentScreen();
+    return v.cells[2 * ((row - 1) * v.columns + (column - 1))];
+}
+
+std::uint8_t AttrAt(int column, int row) {
+    const pc::ScreenView v = pc::CurrentScreen();
+    return v.cells[2 * ((row - 1) * v.columns + (column - 1)) + 1];
+}
+
+std::string ScreenText(int column, int row, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(CharAt(column + i, row)));
+    return text;
+}
+
+std::string ScreenRow(int row) { return ScreenText(1, row, pc::CurrentScreen().columns); }
+
+}  // namespace harness

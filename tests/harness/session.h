@@ -1,0 +1,64 @@
+#pragma once
+// Runs the real program on the headless host, in a temporary directory of its
+// own, with scripted input at chosen virtual times; afterwards (or from a
+// probe during the run) the test reads the machine: screen, cursor, mode,
+// files, the speaker log and the exit code.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+
+namespace harness {
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const std::filesystem::path& Dir() const { return dir_; }
+    void WriteFile(const std::string& name, std::string_view bytes) const;
+    std::string ReadFile(const std::string& name) const;
+    // A configuration file whose line 5 and line 7 are given; lines end in CR LF.
+    void WriteConfig(std::string_view line5, std::string_view line7) const;
+
+    // Input at virtual times in milliseconds.
+    void Key(std::uint64_t atMs, const KeyEvent& press);  // press, then release
+    void Press(std::uint64_t atMs, const KeyEvent& event);
+    void Release(std::uint64_t atMs, const KeyEvent& event);
+    void Type(std::uint64_t atMs, std::string_view text);  // one key per ms
+    void Extended(std::uint64_t atMs, std::uint8_t scan, pc::Modifier mods = pc::Modifier::None);
+    void MouseMove(std::uint64_t atMs, int x, int y);
+    void MouseButtons(std::uint64_t atMs, std::uint8_t buttons);
+    void At(std::uint64_t atMs, std::function<void()> probe);
+
+    pc::MachineOptions& Options() { return options_; }
+
+    // Runs the program until it ends or waits at or past stopMs; returns the
+    // exit code, or pc::kStoppedByHost.
+    int Run(std::uint64_t stopMs = 600'000, void (*program)() = nullptr);
+
+    const pc::HeadlessHost& Host() const { return *host_; }
+
+private:
+    std::filesystem::path dir_;
+    pc::MachineOptions options_;
+    std::unique_ptr<pc::HeadlessHost> host_ = std::make_unique<pc::HeadlessHost>(0);
+    std::vector<std::function<void(pc::HeadlessHost&)>> script_;
+};
+
+// The screen as the machine holds it now.
+std::string ScreenRow(int row);                        // 1-based, every column
+std::string ScreenText(int column, int row, int length);
+std::uint8_t AttrAt(int column, int row);
+std::uint8_t CharAt(int column, int row);
+
+}  // namespace harness
