@@ -1,1 +1,401 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::ScreenText;
+using harness::Session;
+
+// Runs a console program on a fresh machine and leaves the machine as it ended.
+void RunOnMachine(void (*program)()) {
+    Session s;
+    s.Run(1000, program);
+}
+
+TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
+    struct Case {
+        std::uint16_t mode;
+        int columns, rows;
+        std::uint8_t bios;
+    };
+    const Case cases[] = {{0, 40, 25, 0}, {1, 40, 25, 1}, {2, 80, 25, 2}, {3, 80, 25, 3}, {7, 80, 25, 7},
+                          {259, 80, 50, 3}, {257, 40, 50, 1}, {263, 80, 25, 7}, {4, 80, 25, 3},
+                          {19, 80, 25, 3}, {0x1FF, 80, 50, 3}};
+    for (const Case& c : cases) {
+        static std::uint16_t mode;
+        mode = c.mode;
+        RunOnMachine([] {
+            WriteConsole("dirt");
+            SetForeground(12);
+            SetTextMode(mode);
+        });
+        const pc::ScreenView v = pc::CurrentScreen();
+        EXPECT_EQ(v.columns, c.columns) << c.mode;
+        EXPECT_EQ(v.rows, c.rows) << c.mode;
+        EXPECT_EQ(v.biosMode, c.bios) << c.mode;
+        EXPECT_EQ(CursorColumn(), 1);
+        EXPECT_EQ(CursorRow(), 1);
+        EXPECT_EQ(CurrentAttr(), NormalAttr()) << c.mode;
+        EXPECT_EQ(v.cells[0], ' ') << c.mode;
+    }
+}
+
+TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
+    RunOnMachine([] {
+        SetTextMode(3);
+        SetForeground(14);
+        SetBackground(1);
+        MoveCursor(79, 2);
+        WriteConsole("ab");  // wraps after the last column
+        WriteConsole("c");
+    });
+    EXPECT_EQ(ScreenText(79, 2, 2), "ab");
+    EXPECT_EQ(harness::AttrAt(80, 2), 0x1E);
+    EXPECT_EQ(harness::CharAt(1, 3), 'c');
+    EXPECT_EQ(CursorColumn(), 2);
+    EXPECT_EQ(CursorRow(), 3);
+}
+
+TEST(Console, ControlCodes) {
+    RunOnMachine([] {
+        SetTextMode(3);
+        WriteConsole("abc\x08X");   // back one, overwrite
+        WriteConsole("\rZ");        // to the left edge
+        WriteConsole("\nq");        // down, column kept
+        WriteConsole("\x08\x08\x08\x08\x08\x08w");  // 8 stops at the left edge
+    });
+    EXPECT_EQ(ScreenText(1, 1, 4), "ZbX ");
+    EXPECT_EQ(ScreenText(1, 2, 3), "wq ");
+}
+
+TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
+    RunOnMachine([] {
+        SetTextMode(3);
+        WriteConsole("a\x07" "b");
+    });
+    EXPECT_EQ(ScreenText(1, 1, 3), "ab ");
+    const auto& log = pc::SpeakerLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_GT(log[0].hz, 0u);
+    EXPECT_EQ(log[1].hz, 0u);
+    EXPECT_GT(log[1].atUs, log[0].atUs);
+}
+
+TEST(Console, ScrollingStaysInsideTheWindow) {
+    RunOnMachine([] {
+        SetTextMode(3);
+        for (int row = 1; row <= 25; ++row) {
+            MoveCursor(1, row);
+            WriteConsole(std::string(79, static_cast<char>('A' + row - 1)));
+        }
+        SetTextWindow(10, 5, 20, 8);
+        SetBackground(2);
+        MoveCursor(1, 4);
+        WriteConsole("\r\nnew");  // from the window's bottom row: scroll the window only
+    });
+    EXPECT_EQ(ScreenText(1, 5, 22), "EEEEEEEEEFFFFFFFFFFFEE") << "only the window's cells move up";
+    EXPECT_EQ(ScreenText(10, 7, 11), "HHHHHHHHHHH");
+    EXPECT_EQ(ScreenText(9, 8, 13), "Hnew        H");
+    EXPECT_EQ(harness::AttrAt(20, 8), 0x27) << "the new row is blank in the current attribute";
+    EXPECT_EQ(ScreenText(1, 9, 2), "II");
+    EXPECT_EQ(ScreenText(1, 4, 2), "DD");
+}
+
+TEST(Console, WindowRulesForMovesAndClears) {
+    RunOnMachine([] {
+        SetTextMode(3);
+        SetTextWindow(0, 1, 10, 10);   // ignored: x1 below 1
+        SetTextWindow(5, 5, 4, 10);    // ignored: x1 above x2
+        SetTextWindow(1, 1, 81, 10);   // ignored: beyond the columns
+        SetTextWindow(11, 6, 30, 9);
+        MoveCursor(3, 2);
+        MoveCursor(0, 1);   // ignored
+        MoveCursor(21, 1);  // ignored: outside the window
+        MoveCursor(1, 5);   // ignored
+        WriteConsole("x");
+        SetBackground(4);
+        ClearToLineEnd();
+    });
+    EXPECT_EQ(CursorColumn(), 4);
+    EXPECT_EQ(CursorRow(), 2);
+    EXPECT_EQ(harness::CharAt(13, 7), 'x');
+    EXPECT_EQ(harness::AttrAt(14, 7), 0x47);
+    EXPECT_EQ(harness::AttrAt(30, 7), 0x47);
+    EXPECT_EQ(harness::AttrAt(31, 7), 0x07) << "the clear stops at the window's right edge";
+}
+
+TEST(Console, ClearWindowAndInsertLine) {
+    RunOnMachine([] {
+        SetTextMode(3);
+        for (int row = 1; row <= 5; ++row) {
+            MoveCursor(1, row);
+            WriteConsole(std::string(5, static_cast<char>('0' + row)));
+        }
+        SetTextWindow(2, 2, 4, 4);
+        MoveCursor(1, 2);
+        InsertLineAtCursor();
+        SetTextWindow(1, 5, 80, 5);
+        SetBackground(6);
+        ClearWindow();
+    });
+    EXPECT_EQ(ScreenText(1, 2, 5), "22222");
+    EXPECT_EQ(ScreenText(1, 3, 5), "3   3");
+    EXPECT_EQ(ScreenText(1, 4, 5), "43334") << "the bottom row of the window is lost";
+    EXPECT_EQ(ScreenText(1, 5, 5), "     ");
+    EXPECT_EQ(harness::AttrAt(80, 5), 0x67);
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 1);
+}
+
+TEST(Console, ColoursAndBlink) {
+    struct Step {
+        bool foreground;
+        std::uint8_t colour;
+        std::uint8_t attrAfter;
+    };
+    static const Step steps[] = {
+        {true, 15, 0x0F},  {false, 1, 0x1F},  {true, 16 + 4, 0x94}, {false, 9, 0x94},
+        {true, 31, 0x9F},  {true, 3, 0x13},   {false, 7, 0x73},      {false, 0, 0x03},
+    };
+    static std::uint8_t seen[std::size(steps)];
+    static const Step* plan = steps;
+    RunOnMachine([] {
+        SetTextMode(3);
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            if (plan[i].foreground)
+                SetForeground(plan[i].colour);
+            else
+                SetBackground(plan[i].colour);
+            seen[i] = CurrentAttr();
+        }
+    });
+    for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(seen[i], steps[i].attrAfter) << "step " << i;
+}
+
+TEST(Console, FortyColumnModesWrapAtColumnForty) {
+    RunOnMachine([] {
+        SetTextMode(1);
+        MoveCursor(39, 1);
+        WriteConsole("abc");
+    });
+    EXPECT_EQ(harness::CharAt(39, 1), 'a');
+    EXPECT_EQ(harness::CharAt(40, 1), 'b');
+    EXPECT_EQ(harness::CharAt(1, 2), 'c');
+    EXPECT_EQ(TextVideoMemory()[80], 'c') << "a 40-column row is 80 bytes of video memory";
+}
+
+TEST(Console, ModeSevenWritesTheMonochromeMemory) {
+    RunOnMachine([] {
+        SetTextMode(3);
+        WriteConsole("colour");
+        SetTextMode(7);
+        WriteConsole("mono");
+    });
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(MonoVideoMemory()), 1), "m");
+    EXPECT_EQ(MonoVideoMemory()[6], 'o');
+    EXPECT_EQ(TextVideoMemory()[0], 'c') << "mode 7 neither clears nor writes the colour memory";
+    EXPECT_EQ(harness::ScreenText(1, 1, 4), "mono");
+}
+
+TEST(Console, FiftyRowModeScrollsAtRowFifty) {
+    RunOnMachine([] {
+        SetTextMode(259);
+        MoveCursor(1, 50);
+        WriteConsole("last\r\nnext");
+    });
+    EXPECT_EQ(ScreenText(1, 49, 4), "last");
+    EXPECT_EQ(ScreenText(1, 50, 4), "next");
+    EXPECT_EQ(CursorRow(), 50);
+}
+
+TEST(Console, CursorShapes) {
+    static pc::CursorShape hidden, shown;
+    RunOnMachine([] {
+        SetTextMode(3);
+        HideCursor();
+        hidden = pc::CurrentScreen().cursor;
+        RestoreCursor();
+        shown = pc::CurrentScreen().cursor;
+    });
+    EXPECT_EQ(hidden.start, 32);
+    EXPECT_EQ(hidden.end, 32);
+    EXPECT_TRUE(hidden.Hidden());
+    EXPECT_EQ(shown.start, 6);
+    EXPECT_EQ(shown.end, 7);
+    EXPECT_FALSE(shown.Hidden());
+}
+
+TEST(Console, NormalAttrIsTheCellUnderTheCursorWithoutBlink) {
+    RunOnMachine([] {
+        TextVideoMemory()[1] = 0x9E;  // blinking yellow on blue where the cursor rests
+        StartConsole();
+        SetTextMode(3);
+    });
+    EXPECT_EQ(NormalAttr(), 0x1E);
+    EXPECT_EQ(CurrentAttr(), 0x1E);
+}
+
+// ---- keyboard ----
+
+TEST(Keyboard, ExtendedKeysGiveZeroThenTheScanCode) {
+    Session s;
+    s.Type(0, "a");
+    s.Extended(0, pc::scan::Up);
+    s.Extended(0, pc::scan::F1, pc::Modifier::Shift);
+    s.Key(0, *pc::KeyForAltChar('x'));
+    s.Key(0, *pc::KeyForChar(0));  // Ctrl+2: character 0, scan code 3
+    static std::string codes;
+    static bool waitingAfterZero;
+    codes.clear();
+    s.Run(100, [] {
+        for (int i = 0; i < 9; ++i) {
+            const std::uint8_t code = ReadKeyCode();
+            if (code == 0 && i == 1) waitingAfterZero = KeyWaiting();
+            codes += std::to_string(code) + " ";
+        }
+    });
+    EXPECT_EQ(codes, "97 0 72 0 84 0 45 0 3 ");
+    EXPECT_TRUE(waitingAfterZero) << "the scan code of an extended key counts as waiting";
+}
+
+TEST(Keyboard, ReleasesAndModifiersProduceNoKey) {
+    Session s;
+    s.Press(0, KeyEvent{pc::scan::LeftShift, 0, true});
+    s.Release(0, KeyEvent{pc::scan::LeftShift, 0, false});
+    s.Release(5, *pc::KeyForChar('q'));
+    s.Key(10, *pc::KeyForChar('Q'));
+    static std::uint64_t readAtUs;
+    static std::uint8_t code;
+    s.Run(100, [] {
+        code = ReadKeyCode();
+        readAtUs = pc::NowUs();
+    });
+    EXPECT_EQ(code, 'Q');
+    EXPECT_EQ(readAtUs, 10'000u);
+}
+
+TEST(Keyboard, TheBufferHoldsFifteenKeys) {
+    Session s;
+    s.Type(0, "abcdefghijklmnopqrst");  // 20 keys while the program is busy
+    static std::string got;
+    got.clear();
+    s.Run(1000, [] {
+        WaitMs(100);
+        while (KeyWaiting()) got.push_back(static_cast<char>(ReadKeyCode()));
+    });
+    EXPECT_EQ(got, "abcdefghijklmno");
+}
+
+// ---- line input ----
+
+TEST(ReadLine, Editing) {
+    struct Case {
+        const char* typed;  // \x1b is ESC, \b Backspace
+        const char* line;
+        const char* screen;  // row 1 after the input
+    };
+    const Case cases[] = {
+        {"hello\r", "hello", "hello "},
+        {"helo\bp\r", "help", "help  "},
+        {"abc\x1bxy\r", "xy", "xy    "},
+        {"\b\ba\r", "a", "a     "},
+        {"a\tb\x01\r", "ab", "ab    "},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.Type(0, c.typed);
+        static std::string line;
+        s.Run(1000, [] {
+            SetTextMode(3);
+            line = ReadLine();
+        });
+        EXPECT_EQ(line, c.line) << c.typed;
+        EXPECT_EQ(ScreenText(1, 1, 6), c.screen) << c.typed;
+        EXPECT_EQ(CursorRow(), 2) << "Enter moves to the next row's start";
+        EXPECT_EQ(CursorColumn(), 1);
+    }
+}
+
+TEST(ReadLine, ExtendedKeysEditNothingAndTheLineStopsAt255) {
+    Session s;
+    s.Extended(0, pc::scan::Left);
+    s.Type(1, std::string(300, 'z') + "\r");
+    static std::string line;
+    s.Run(1000, [] {
+        SetTextMode(3);
+        MoveCursor(27, 13);
+        line = ReadLine();
+    });
+    EXPECT_EQ(line, std::string(255, 'z'));
+    EXPECT_EQ(harness::CharAt(27, 13), 'z');
+    EXPECT_EQ(harness::CharAt(1, 14), 'z') << "the echo wraps like any console output";
+}
+
+TEST(ReadLine, BackspaceCrossesAWrappedRow) {
+    Session s;
+    s.Type(0, "abcd\b\b\b\r");
+    static std::string line;
+    s.Run(1000, [] {
+        SetTextMode(3);
+        MoveCursor(79, 1);
+        line = ReadLine();
+    });
+    EXPECT_EQ(line, "a");
+    EXPECT_EQ(ScreenText(79, 1, 2), "a ");
+    EXPECT_EQ(ScreenText(1, 2, 2), "  ");
+}
+
+// ---- time and sound ----
+
+TEST(Timing, WaitMsMovesVirtualTimeExactly) {
+    static std::uint64_t before, after, zero;
+    Session s;
+    s.Run(100'000, [] {
+        before = pc::NowUs();
+        WaitMs(7500);
+        after = pc::NowUs();
+        WaitMs(0);
+        zero = pc::NowUs();
+    });
+    EXPECT_EQ(after - before, 7'500'000u);
+    EXPECT_EQ(zero, after);
+}
+
+TEST(Timing, TicksComeAt1092AMinute) {
+    Session s;
+    static std::uint64_t ticks, bios;
+    s.Run(200'000, [] {
+        WaitMs(60'000);
+        ticks = pc::TicksRaised();
+        bios = pc::BiosTickCount();
+    });
+    EXPECT_EQ(ticks, 1092u);
+    EXPECT_EQ(bios, 1092u);
+}
+
+TEST(Speaker, TonesOfEighteenHertzAndBelowAreIgnored) {
+    Session s;
+    s.Run(1000, [] {
+        SpeakerOn(18);
+        SpeakerOn(19);
+        WaitMs(250);
+        SpeakerOff();
+    });
+    const auto& log = pc::SpeakerLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].hz, 19u);
+    EXPECT_EQ(log[1].hz, 0u);
+    EXPECT_EQ(log[1].atUs - log[0].atUs, 250'000u);
+}
+
+}  // namespace
