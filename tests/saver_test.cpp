@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/appstate.h"
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::Session;
+
+std::string gKeysRead;
+
+// Starts the program for real, draws a line of text and then waits for keys
+// the way every menu does, so the saver runs underneath.
+void DrawThenWaitForKeys() {
+    StartUp();
+    MoveCursor(5, 3);
+    WriteConsole("picture");
+    for (;;) {
+        if (KeyWaiting()) gKeysRead.push_back(static_cast<char>(ReadKeyCode()));
+    }
+}
+
+std::uint64_t MsBetweenTicks(std::uint64_t tick) { return (pc::TickDueUs(tick) + pc::TickDueUs(tick + 1)) / 2000; }
+
+TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    struct Seen {
+        std::uint8_t active = 9;
+        std::string text;
+        std::uint32_t counter = 0;
+    };
+    static Seen before, taken, logo;
+    s.At(MsBetweenTicks(5461), [] { before = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter}; });
+    s.At(MsBetweenTicks(5462), [] { taken = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter}; });
+    s.At(MsBetweenTicks(5500), [] { logo = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter}; });
+    s.Run(MsBetweenTicks(5500) + 1, DrawThenWaitForKeys);
+    EXPECT_EQ(before.active, 0);
+    EXPECT_EQ(before.counter, 5461u);
+    EXPECT_EQ(taken.active, 1);
+    EXPECT_EQ(taken.counter, 5462u);
+    EXPECT_EQ(taken.text, "picture") << "the screen stays until the first logo";
+    EXPECT_EQ(logo.counter, 5500u);
+    EXPECT_NE(logo.text, "picture");
+    EXPECT_EQ(CurrentAttr(), 0x00) << "the saver leaves black on black";
+}
+
+TEST(Saver, AKeyGivesTheScreenBackAndIsStillRead) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    gKeysRead.clear();
+    const std::uint64_t keyMs = MsBetweenTicks(5600);
+    s.Type(keyMs, "x");
+    static std::string restored;
+    static std::uint8_t active = 9;
+    s.At(keyMs + 1, [] {
+        restored = harness::ScreenText(5, 3, 7);
+        active = App.SaverActive;
+    });
+    s.Run(keyMs + 2, DrawThenWaitForKeys);
+    EXPECT_EQ(restored, "picture");
+    EXPECT_EQ(active, 0);
+    EXPECT_EQ(CursorColumn(), 12);
+    EXPECT_EQ(CursorRow(), 3);
+    EXPECT_EQ(gKeysRead, "x");
+}
+
+TEST(Saver, AKeyJustBeforeTheScreenIsTakenOnlyRestartsTheCount) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    s.Type(MsBetweenTicks(5461), "a");
+    static std::uint32_t counter;
+    static std::uint8_t active;
+    s.At(MsBetweenTicks(5470), [] {
+        counter = App.SaverCounter;
+        active = App.SaverActive;
+    });
+    s.Run(MsBetweenTicks(5470) + 1, DrawThenWaitForKeys);
+    EXPECT_EQ(active, 0);
+    EXPECT_EQ(counter, 9u);
+}
+
+TEST(Saver, NeverStartsWhileADisplayIsBusy) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    static std::uint8_t active = 9;
+    s.At(1, [] { App.DisplayBusy = 1; });
+    s.At(MsBetweenTicks(12000), [] { active = App.SaverActive; });
+    s.Run(MsBetweenTicks(12000) + 1, DrawThenWaitForKeys);
+    EXPECT_EQ(active, 0);
+    EXPECT_EQ(App.SaverCounter, 1u);
+}
+
+TEST(Saver, PointerMovementCountsOnlyWhileTheMouseIsEnabled) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    s.At(1, [] { App.SaverTicks = 1092; });
+    s.MouseMove(MsBetweenTicks(1093), 100, 100);  // mouse off: ignored
+    static std::uint8_t activeAfterIgnoredMove = 9, activeAfterMove = 9;
+    static std::string restored;
+    s.At(MsBetweenTicks(1100), [] {
+        activeAfterIgnoredMove = App.SaverActive;
+        App.MouseEnabled = 1;
+        App.LastMouseX = 100;
+        App.LastMouseY = 100;
+    });
+    s.MouseMove(MsBetweenTicks(1150), 101, 100);
+    s.At(MsBetweenTicks(1151), [] {
+        activeAfterMove = App.SaverActive;
+        restored = harness::ScreenText(5, 3, 7);
+    });
+    s.Run(MsBetweenTicks(1151) + 1, DrawThenWaitForKeys);
+    EXPECT_EQ(activeAfterIgnoredMove, 1);
+    EXPECT_EQ(activeAfterMove, 0);
+    EXPECT_EQ(restored, "picture");
+}
+
+}  // namespace
