@@ -24,6 +24,16 @@ struct MouseStateRecord {
     bool MouseMiddle = false;
 };
 
+// ANSI display: the interpreter's state for the file being shown
+struct DisplayStateRecord {
+    std::int16_t AttrType = 0;
+    std::int16_t ForeCode = 0;
+    std::int16_t BackCode = 0;
+    std::uint16_t SavedColumn = 0;
+    std::uint16_t SavedRow = 0;
+    std::uint32_t PlainCount = 0;
+};
+
 struct AppState {
     // settings
     std::uint8_t LineMode = 0;
@@ -74,6 +84,9 @@ struct AppState {
 
     // counters
     std::int16_t CaptureCounter = 0;
+
+    // ANSI display
+    DisplayStateRecord DisplayState;
 };
 
 extern AppState App;
