@@ -1,0 +1,66 @@
+#include <string>
+
+#include "ansi/display.h"
+#include "app/appstate.h"
+#include "platform/bytefile.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr std::uint32_t kCells25 = 2000;
+constexpr std::uint32_t kCells50 = 4000;
+constexpr std::uint32_t kBytes25 = 2 * kCells25;
+constexpr std::uint32_t kBytes50 = 2 * kCells50;
+// DOS error 80: the file exists.
+constexpr int kFileExists = 80;
+
+std::string SnapshotName(std::int16_t number) { return "file" + std::to_string(number) + ".cap"; }
+
+bool NameTaken(const std::string& name) {
+    FileHandle handle;
+    if (!OpenFileHandle(handle, name)) return false;
+    CloseFileHandle(handle);
+    return true;
+}
+
+// The next snapshot name from CaptureCounter on that no file has yet, so a
+// snapshot never replaces a picture taken before.
+std::string FreeSnapshotName() {
+    for (int tries = 0; tries <= 0xFFFF; ++tries) {
+        const std::string name = SnapshotName(App.CaptureCounter);
+        App.CaptureCounter = static_cast<std::int16_t>(static_cast<std::uint16_t>(App.CaptureCounter) + 1);
+        if (!NameTaken(name)) return name;
+    }
+    IoFailure(kFileExists, "creating a capture file: every name is taken");
+}
+
+}  // namespace
+
+void WriteSnapshot(std::uint16_t mode) {
+    ByteFile file;
+    CreateByteFile(file, FreeSnapshotName());
+    const std::uint32_t cells = mode == 259 ? kCells50 : kCells25;
+    const std::uint8_t* memory = TextVideoMemory();
+    for (std::uint32_t i = 0; i < 2 * cells; ++i) WriteFileByte(file, memory[i]);
+    CloseByteFile(file);
+}
+
+void ViewCapture(std::uint16_t /*mode*/) {
+    const std::string name = App.CaptureFile.name;
+    OpenByteFile(App.CaptureFile, name);
+    const std::uint32_t size = ByteFileSize(App.CaptureFile);
+    if (size == kBytes25) SetTextMode(3);
+    if (size == kBytes50) SetTextMode(259);
+    // Larger files show what fits the colour text memory; the rest stays unread.
+    const std::uint32_t shown = size < pc::kColourTextBytes ? size : pc::kColourTextBytes;
+    std::uint8_t* memory = TextVideoMemory();
+    for (std::uint32_t i = 0; i + 1 < shown; i += 2) {
+        memory[i] = ReadFileByte(App.CaptureFile);
+        memory[i + 1] = ReadFileByte(App.CaptureFile);
+    }
+    ReadLine();
+    CloseByteFile(App.CaptureFile);
+    SetTextMode(3);
+}

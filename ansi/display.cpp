@@ -1,0 +1,70 @@
+#include "ansi/display.h"
+
+#include <string>
+
+#include "ansi/interpreter.h"
+#include "app/appstate.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "services/mouse_support.h"
+
+namespace {
+
+constexpr std::uint8_t kEscape = 27;
+
+bool ButtonDown() {
+    const MouseStateRecord& m = App.MouseState;
+    return m.MouseLeft || m.MouseRight || m.MouseMiddle;
+}
+
+void WaitForKeyOrClick() {
+    for (;;) {
+        if (App.MouseEnabled) ReadMouseState();
+        if (KeyWaiting()) return;
+        if (App.MouseEnabled && ButtonDown()) return;
+    }
+}
+
+// The key poll between two elements; false when ESC ends the display.
+bool PollDisplayKeys(std::uint16_t mode) {
+    if (!KeyWaiting()) return true;
+    App.LastKey = ReadKeyCode();
+    if (App.LastKey == kEscape) return false;
+    if (App.LastKey == 'p' || App.LastKey == 'P') {
+        while (!KeyWaiting()) {
+        }
+        App.LastKey = ReadKeyCode();
+    }
+    if (App.LastKey == 's' || App.LastKey == 'S') WriteSnapshot(mode);
+    return true;
+}
+
+}  // namespace
+
+void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
+    MoveCursor(1, 1);
+    App.DisplayState.PlainCount = 0;
+    SetTextMode(mode);
+    StartDisplayState();
+    const std::string name = App.AnsiFile.name;
+    OpenTextFile(App.AnsiFile, name);
+
+    bool more = true;
+    while (more) {
+        if (!PollDisplayKeys(mode)) {
+            SetTextMode(3);
+            CloseTextFile(App.AnsiFile);
+            return;
+        }
+        more = AnsiElement(delayMs);
+    }
+    CloseTextFile(App.AnsiFile);
+
+    WaitForKeyOrClick();
+    if (KeyWaiting()) {
+        App.LastKey = ReadKeyCode();
+        if (App.LastKey == 's') WriteSnapshot(mode);
+    }
+    if (App.LineMode == 25) SetTextMode(3);
+    if (App.LineMode == 50) SetTextMode(259);
+}
