@@ -1,1 +1,122 @@
 #include "platform/bytefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "platform/dos_names.h"
+#include "platform/failure.h"
+#include "platform/machine.h"
+
+namespace {
+
+void RequireOpen(const ByteFile& file, const char* operation) {
+    if (file.handle < 0) IoFailure(103, std::string(operation) + " a byte file that is not open");
+}
+
+int OpenHost(const std::string& host, int flags) {
+    int fd;
+    do {
+        fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void Opened(ByteFile& file, int fd, bool writable, std::string_view name) {
+    file.handle = fd;
+    file.writable = writable;
+    file.name = std::string(name);
+}
+
+}  // namespace
+
+void OpenByteFile(ByteFile& file, std::string_view name) {
+    pc::MarkWork();
+    std::string host;
+    if (const int error = pc::ResolveFile(name, host); error != 0)
+        IoFailure(error, "opening " + std::string(name));
+    int fd = OpenHost(host, O_RDWR);
+    bool writable = true;
+    // A file that allows no writing is still shown; writing to it then fails.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+        fd = OpenHost(host, O_RDONLY);
+        writable = false;
+    }
+    if (fd < 0) IoFailure(pc::DosErrorFromErrno(errno), "opening " + std::string(name));
+    Opened(file, fd, writable, name);
+}
+
+void CreateByteFile(ByteFile& file, std::string_view name) {
+    pc::MarkWork();
+    std::string host;
+    if (const int error = pc::ResolveForCreate(name, host); error != 0)
+        IoFailure(error, "creating " + std::string(name));
+    const int fd = OpenHost(host, O_RDWR | O_CREAT | O_TRUNC);
+    if (fd < 0) IoFailure(pc::DosErrorFromErrno(errno), "creating " + std::string(name));
+    Opened(file, fd, true, name);
+}
+
+std::uint8_t ReadFileByte(ByteFile& file) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    std::uint8_t byte = 0;
+    ssize_t got;
+    do {
+        got = ::read(file.handle, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
+    if (got == 0) IoFailure(100, "reading past the end of " + file.name);
+    return byte;
+}
+
+void WriteFileByte(ByteFile& file, std::uint8_t value) {
+    RequireOpen(file, "writing");
+    pc::MarkWork();
+    if (!file.writable) IoFailure(5, "writing " + file.name + ", which allows no writing");
+    ssize_t put;
+    do {
+        put = ::write(file.handle, &value, 1);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) IoFailure(errno == EBADF ? 5 : pc::DosErrorFromErrno(errno), "writing " + file.name);
+    if (put == 0) IoFailure(101, "writing " + file.name);
+}
+
+std::uint32_t ByteFileSize(ByteFile& file) {
+    RequireOpen(file, "sizing");
+    struct stat st{};
+    if (::fstat(file.handle, &st) != 0) IoFailure(pc::DosErrorFromErrno(errno), "sizing " + file.name);
+    if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::uint32_t>::max())
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(st.st_size);
+}
+
+void CloseByteFile(ByteFile& file) {
+    pc::MarkWork();
+    if (file.handle >= 0) ::close(file.handle);
+    file.handle = -1;
+    file.writable = false;
+}
+
+bool OpenFileHandle(FileHandle& handle, std::string_view name) {
+    pc::MarkWork();
+    handle.handle = -1;
+    std::string host;
+    if (pc::ResolveFile(name, host) != 0) return false;
+    handle.handle = OpenHost(host, O_RDONLY);
+    return handle.handle >= 0;
+}
+
+void CloseFileHandle(FileHandle& handle) {
+    if (handle.handle >= 0) ::close(handle.handle);
+    handle.handle = -1;
+}
+
+PackedDateTime GetFileDateTime(const FileHandle& handle) {
+    struct stat st{};
+    if (handle.handle < 0 || ::fstat(handle.handle, &st) != 0) IoFailure(6, "reading the date of a file that is not open");
+    const std::uint32_t packed = pc::PackDosDateTime(st.st_mtime);
+    return PackedDateTime{static_cast<std::uint16_t>(packed >> 16), static_cast<std::uint16_t>(packed & 0xFFFF)};
+}

@@ -2,33 +2,44 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <map>
-#include <vector>
+#include <set>
+#include <utility>
+
+#include "platform/dosdir.h"
 
 namespace pc {
 namespace {
 
 struct Drives {
-    std::map<char, std::string> roots;         // letter -> host folder
-    std::map<char, std::string> currentDirs;   // letter -> host folder
+    std::map<char, std::string> roots;        // letter -> host folder
+    std::map<char, std::string> currentDirs;  // letter -> host folder at or below its root
     char current = 'C';
 };
 Drives gDrives;
 
-bool IsDirectory(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-bool Exists(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0;
-}
+// The DOS names handed out in one host folder. They are kept for the whole
+// run, so an entry answers to the same name however often the folder is read,
+// and an alias is never handed to a second entry.
+struct FolderNames {
+    std::map<std::string, std::string> dosByHost;
+    std::set<std::string> taken;
+};
+std::map<std::string, FolderNames> gFolders;
+
+using NamePairs = std::vector<std::pair<std::string, std::string>>;  // host name, DOS name
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+std::string UpperCopy(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Upper(c);
+    return out;
+}
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -36,200 +47,417 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IsDosNameChar(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool Exists(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::string Join(const std::string& dir, std::string_view name) {
     if (dir == "/") return "/" + std::string(name);
     return dir + "/" + std::string(name);
 }
 
-// The entry of dir that answers to name: the name itself, or one equal to it
-// without regard to case.
-bool FindEntry(const std::string& dir, std::string_view name, std::string& found) {
-    if (name == "." || name == "..") {
-        found = std::string(name);
-        return true;
-    }
-    if (Exists(Join(dir, name))) {
-        found = std::string(name);
-        return true;
-    }
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return false;
-    bool ok = false;
-    while (const dirent* e = ::readdir(d)) {
-        if (SameIgnoringCase(e->d_name, name)) {
-            found = e->d_name;
-            ok = true;
-            break;
+std::vector<std::string> SplitNames(std::string_view path) {
+    std::vector<std::string> names;
+    std::string part;
+    for (const char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty()) names.push_back(std::move(part));
+            part.clear();
+        } else {
+            part.push_back(c);
         }
     }
-    ::closedir(d);
-    return ok;
+    if (!part.empty()) names.push_back(std::move(part));
+    return names;
 }
 
-std::string Normalise(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= path.size()) {
-        const std::size_t j = path.find('/', i);
-        const std::string part = path.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    std::string out;
-    for (const auto& p : parts) out += "/" + p;
+std::string Compose(const std::string& root, const std::vector<std::string>& names) {
+    std::string out = root == "/" ? "" : root;
+    for (const auto& n : names) out += "/" + n;
     return out.empty() ? "/" : out;
 }
 
+// Host names under a drive root, from the root down to the folder.
+std::vector<std::string> NamesBelow(const std::string& root, const std::string& host) {
+    return SplitNames(std::string_view(host).substr(root == "/" ? 0 : root.size()));
+}
+
+bool Inside(const std::string& host, const std::string& root) {
+    return root == "/" || host == root || host.rfind(root + "/", 0) == 0;
+}
+
+// The drive whose root holds the most of the host path.
+bool DriveOf(const std::string& host, char& drive) {
+    std::size_t best = 0;
+    bool found = false;
+    for (const auto& [letter, root] : gDrives.roots) {
+        if (Inside(host, root) && root.size() >= best) {
+            best = root.size();
+            drive = letter;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// An alias: capitals, no blanks or dots, '_' for what DOS can't hold (one
+// per UTF-8 character), the base cut to leave room for "~n".
+void AliasParts(std::string_view hostName, std::string& base, std::string& ext) {
+    while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
+    const std::size_t dot = hostName.rfind('.');
+    const auto clean = [](std::string_view s) {
+        std::string out;
+        for (const char c : s) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == ' ' || c == '.' || (byte & 0xC0) == 0x80) continue;
+            const char u = Upper(c);
+            out.push_back(byte < 0x80 && IsDosNameChar(u) ? u : '_');
+        }
+        return out;
+    };
+    base = clean(dot == std::string_view::npos ? hostName : hostName.substr(0, dot));
+    ext = dot == std::string_view::npos ? "" : clean(hostName.substr(dot + 1)).substr(0, 3);
+    if (base.empty()) base = "_";
+}
+
+void NameNewEntries(FolderNames& folder, const std::vector<std::string>& hostNames) {
+    std::vector<const std::string*> needAlias;
+    // Names that fit are placed first, so an alias never takes a name that a
+    // host entry of the same listing carries itself.
+    for (const auto& name : hostNames) {
+        if (folder.dosByHost.count(name) != 0) continue;
+        const std::string plain = PlainDosName(name);
+        if (!plain.empty() && folder.taken.insert(plain).second)
+            folder.dosByHost[name] = plain;
+        else
+            needAlias.push_back(&name);
+    }
+    for (const std::string* name : needAlias) {
+        std::string base, ext;
+        AliasParts(*name, base, ext);
+        for (std::uint32_t n = 1; n <= 9'999'999; ++n) {
+            const std::string tag = "~" + std::to_string(n);
+            std::string alias = base.substr(0, 8 - tag.size()) + tag;
+            if (!ext.empty()) alias += "." + ext;
+            if (folder.taken.insert(alias).second) {
+                folder.dosByHost[*name] = alias;
+                break;
+            }
+        }
+    }
+}
+
+// The entries now in the host folder with their DOS names, in host byte order.
+bool NameFolder(const std::string& hostDir, NamePairs& live) {
+    DIR* d = ::opendir(hostDir.c_str());
+    if (d == nullptr) return false;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    FolderNames& folder = gFolders[hostDir];
+    NameNewEntries(folder, names);
+    live.clear();
+    for (auto& name : names) {
+        const auto named = folder.dosByHost.find(name);
+        if (named != folder.dosByHost.end()) live.emplace_back(std::move(name), named->second);
+    }
+    return true;
+}
+
+std::string DosNameIn(const std::string& hostDir, const std::string& hostName) {
+    NamePairs live;
+    if (NameFolder(hostDir, live))
+        for (const auto& [host, dos] : live)
+            if (host == hostName) return dos;
+    return UpperCopy(hostName).substr(0, 12);
+}
+
+// The entry of the host folder that answers to the name: for a DOS path its
+// DOS name first, then the host name as written, then the host name without
+// regard to case; a native path tries the host name as written first.
+bool FindEntry(const std::string& hostDir, const std::string& name, bool native, std::string& found) {
+    if (native && Exists(Join(hostDir, name))) {
+        found = name;
+        return true;
+    }
+    NamePairs live;
+    if (!NameFolder(hostDir, live)) return false;
+    const std::string upper = UpperCopy(name);
+    const auto pick = [&](auto&& matches) {
+        for (const auto& [host, dos] : live) {
+            if (matches(host, dos)) {
+                found = host;
+                return true;
+            }
+        }
+        return false;
+    };
+    return pick([&](const std::string&, const std::string& dos) { return dos == upper; }) ||
+           pick([&](const std::string& host, const std::string&) { return host == name; }) ||
+           pick([&](const std::string& host, const std::string&) { return SameIgnoringCase(host, name); });
+}
+
+bool HasDrive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 bool IsNative(std::string_view path) {
-    return !path.empty() && (path[0] == '/' || path[0] == '~' || path.find('/') != std::string_view::npos);
+    if (path.empty()) return false;
+    if (path[0] == '/' || path == "~" || path.rfind("~/", 0) == 0) return true;
+    return path.find('/') != std::string_view::npos;
 }
 
 std::string ExpandHome(std::string_view path) {
     if (path.empty() || path[0] != '~') return std::string(path);
     const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/") + std::string(path.substr(1));
+    return std::string(home != nullptr && *home != '\0' ? home : "/") + std::string(path.substr(1));
 }
 
-// Splits a path into the host folder it starts from and the names that follow.
-int Start(std::string_view path, std::string& base, std::vector<std::string>& names) {
-    std::string rest;
-    if (IsNative(path)) {
+int Walk(std::string_view path, bool lastMayBeNew, ResolvedPath& out) {
+    const bool native = IsNative(path);
+    std::string root = "/";
+    std::vector<std::string> stack;  // host names below root
+    std::vector<std::string> names;
+    char drive = gDrives.current;
+    if (native) {
         const std::string expanded = ExpandHome(path);
-        base = expanded[0] == '/' ? "/" : HostCurrentDir();
-        rest = expanded;
-        for (char& c : rest)
-            if (c == '\\') c = '/';
+        if (expanded[0] != '/') stack = SplitNames(HostCurrentDir());
+        names = SplitNames(expanded);
     } else {
-        char drive = gDrives.current;
-        if (path.size() >= 2 && path[1] == ':') {
+        if (HasDrive(path)) {
             drive = Upper(path[0]);
             path.remove_prefix(2);
         }
-        if (gDrives.roots.count(drive) == 0) return 15;
-        rest = std::string(path);
-        for (char& c : rest)
-            if (c == '\\') c = '/';
-        base = !rest.empty() && rest[0] == '/' ? gDrives.roots[drive] : gDrives.currentDirs[drive];
+        const auto known = gDrives.roots.find(drive);
+        if (known == gDrives.roots.end()) return 15;
+        root = known->second;
+        if (path.empty() || (path[0] != '\\' && path[0] != '/'))
+            stack = NamesBelow(root, gDrives.currentDirs[drive]);
+        names = SplitNames(path);
     }
-    std::size_t i = 0;
-    while (i <= rest.size()) {
-        const std::size_t j = rest.find('/', i);
-        std::string part = rest.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (!part.empty()) names.push_back(part);
-        if (j == std::string::npos) break;
-        i = j + 1;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& name = names[k];
+        const bool last = k + 1 == names.size();
+        if (name == ".") continue;
+        if (name == "..") {
+            // DOS has no parent of a root; the host's "/.." is "/".
+            if (stack.empty()) {
+                if (native) continue;
+                return 3;
+            }
+            stack.pop_back();
+            continue;
+        }
+        std::string found;
+        if (!FindEntry(Compose(root, stack), name, native, found)) {
+            if (!last) return 3;
+            if (!lastMayBeNew) return 2;
+            found = name;
+        }
+        stack.push_back(found);
+        if (!last && !IsDirectory(Compose(root, stack))) return 3;
     }
+    out.host = Compose(root, stack);
+    if (native) {
+        if (!DriveOf(out.host, drive)) return 3;
+        out.atRoot = out.host == gDrives.roots[drive];
+    } else {
+        out.atRoot = stack.empty();
+    }
+    out.drive = drive;
     return 0;
 }
 
-int Walk(std::string_view path, std::string& hostPath, bool lastMayBeNew) {
-    std::string dir;
-    std::vector<std::string> names;
-    if (const int error = Start(path, dir, names); error != 0) return error;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        const bool last = k + 1 == names.size();
-        std::string found;
-        if (!FindEntry(dir, names[k], found)) {
-            if (!last) return 3;
-            if (!lastMayBeNew) return 2;
-            found = names[k];
+std::string Normalise(const std::string& path) {
+    std::vector<std::string> kept;
+    for (auto& name : SplitNames(path)) {
+        if (name == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (name != ".") {
+            kept.push_back(std::move(name));
         }
-        dir = Normalise(Join(dir, found));
-        if (!last && !IsDirectory(dir)) return 3;
     }
-    hostPath = dir;
-    return 0;
+    return Compose("/", kept);
 }
 
 }  // namespace
 
+std::string PlainDosName(std::string_view hostName) {
+    const std::size_t dot = hostName.find('.');
+    if (hostName.empty() || dot == 0 || dot != hostName.rfind('.')) return "";
+    const std::string_view base = hostName.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? "" : hostName.substr(dot + 1);
+    if (base.size() > 8 || ext.size() > 3 || (dot != std::string_view::npos && ext.empty())) return "";
+    std::string name = UpperCopy(hostName);
+    for (const char c : name)
+        if (c != '.' && !IsDosNameChar(c)) return "";
+    return name;
+}
+
+bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries) {
+    entries.clear();
+    NamePairs live;
+    if (!NameFolder(hostDir, live)) return false;
+    const auto describe = [](const std::string& path, DosEntry& entry) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0) return false;
+        std::uint8_t attributes = 0;
+        // A link that leads nowhere can be neither opened nor entered.
+        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) attributes = dosattr::System;
+        if (S_ISDIR(st.st_mode))
+            attributes |= dosattr::Directory;
+        else if (!S_ISREG(st.st_mode))
+            attributes |= dosattr::System;
+        else
+            attributes |= dosattr::Archive;
+        if ((st.st_mode & S_IWUSR) == 0) attributes |= dosattr::ReadOnly;
+        if (!entry.hostName.empty() && entry.hostName[0] == '.' && entry.dosName[0] != '.')
+            attributes |= dosattr::Hidden;
+        entry.attributes = attributes;
+        entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                               static_cast<std::uint64_t>(st.st_size),
+                                               std::numeric_limits<std::uint32_t>::max()))
+                                         : 0;
+        entry.packedTime = PackDosDateTime(st.st_mtime);
+        return true;
+    };
+    std::vector<DosEntry> own;
+    if (belowRoot) {
+        for (const char* name : {".", ".."}) {
+            DosEntry entry{name, name};
+            if (describe(Normalise(Join(hostDir, name)), entry)) own.push_back(entry);
+        }
+    }
+    for (auto& [host, dos] : live) {
+        DosEntry entry{dos, host};
+        if (describe(Join(hostDir, host), entry)) entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DosEntry& a, const DosEntry& b) { return a.dosName < b.dosName; });
+    entries.insert(entries.begin(), own.begin(), own.end());
+    return true;
+}
+
 void ResetDos(const MachineOptions& options) {
     gDrives = Drives{};
-    gDrives.roots = options.drives;
+    gFolders.clear();
+    for (const auto& [letter, root] : options.drives) gDrives.roots[Upper(letter)] = Normalise(root);
     if (gDrives.roots.count('C') == 0) gDrives.roots['C'] = "/";
     for (const auto& [letter, root] : gDrives.roots) gDrives.currentDirs[letter] = root;
     const std::string start = Normalise(options.startDir.empty() ? "/" : options.startDir);
-    // The start folder belongs to the drive whose root holds the most of it.
-    std::size_t best = 0;
-    for (const auto& [letter, root] : gDrives.roots) {
-        const bool inside = start == root || root == "/" || start.rfind(root + "/", 0) == 0;
-        if (inside && root.size() >= best) {
-            best = root.size();
-            gDrives.current = letter;
-        }
-    }
-    gDrives.currentDirs[gDrives.current] = start;
+    // A start folder outside every drive leaves C: current at its root.
+    char drive = 'C';
+    if (DriveOf(start, drive)) gDrives.currentDirs[drive] = start;
+    gDrives.current = drive;
 }
 
-int ResolveExisting(std::string_view path, std::string& hostPath) { return Walk(path, hostPath, false); }
-int ResolveForCreate(std::string_view path, std::string& hostPath) { return Walk(path, hostPath, true); }
+int ResolveExisting(std::string_view path, ResolvedPath& resolved) { return Walk(path, false, resolved); }
+
+int ResolveExisting(std::string_view path, std::string& hostPath) {
+    ResolvedPath resolved;
+    const int error = Walk(path, false, resolved);
+    if (error == 0) hostPath = resolved.host;
+    return error;
+}
+
+int ResolveFile(std::string_view path, std::string& hostPath) {
+    if (path.empty()) return 2;
+    const int error = ResolveExisting(path, hostPath);
+    if (error != 0) return error == 15 ? 3 : error;
+    return IsDirectory(hostPath) ? 5 : 0;
+}
+
+int ResolveForCreate(std::string_view path, std::string& hostPath) {
+    if (path.empty()) return 2;
+    ResolvedPath resolved;
+    const int error = Walk(path, true, resolved);
+    if (error != 0) return error == 15 ? 3 : error;
+    if (IsDirectory(resolved.host)) return 5;
+    hostPath = resolved.host;
+    return 0;
+}
 
 std::string HostCurrentDir() { return gDrives.currentDirs[gDrives.current]; }
 
 std::string DosCurrentDir() {
     const std::string& root = gDrives.roots[gDrives.current];
-    std::string rest = HostCurrentDir().substr(root == "/" ? 0 : root.size());
-    std::string dos{gDrives.current, ':'};
-    if (rest.empty()) rest = "/";
-    for (const char c : rest) dos.push_back(c == '/' ? '\\' : Upper(c));
+    std::string dos{gDrives.current, ':', '\\'};
+    std::string dir = root;
+    bool first = true;
+    for (const auto& name : NamesBelow(root, HostCurrentDir())) {
+        if (!first) dos.push_back('\\');
+        first = false;
+        dos += DosNameIn(dir, name);
+        dir = Join(dir, name);
+    }
     return dos;
 }
 
 int ChangeCurrentDir(std::string_view path) {
     if (path.empty()) return 0;
-    if (!IsNative(path) && path.size() == 2 && path[1] == ':') {
+    if (!IsNative(path) && HasDrive(path)) {
         const char drive = Upper(path[0]);
         if (gDrives.roots.count(drive) == 0) return 15;
+        // The drive becomes current even when the folder then fails.
         gDrives.current = drive;
-        return 0;
+        if (path.size() == 2) return 0;
     }
-    if (!IsNative(path) && path.size() >= 2 && path[1] == ':') {
-        const char drive = Upper(path[0]);
-        if (gDrives.roots.count(drive) == 0) return 15;
-        gDrives.current = drive;
-    }
-    std::string host;
-    const int error = ResolveExisting(path, host);
+    ResolvedPath resolved;
+    const int error = ResolveExisting(path, resolved);
     if (error != 0) return error == 2 ? 3 : error;
-    if (!IsDirectory(host)) return 3;
-    // A native path may lead onto another drive's folder.
-    char drive = gDrives.current;
-    std::size_t best = 0;
-    for (const auto& [letter, root] : gDrives.roots) {
-        const bool inside = host == root || root == "/" || host.rfind(root + "/", 0) == 0;
-        if (inside && root.size() >= best) {
-            best = root.size();
-            drive = letter;
-        }
-    }
-    const std::string& driveRoot = gDrives.roots[gDrives.current];
-    const bool insideCurrent = host == driveRoot || driveRoot == "/" || host.rfind(driveRoot + "/", 0) == 0;
-    if (!insideCurrent) gDrives.current = drive;
-    gDrives.currentDirs[gDrives.current] = host;
+    if (!IsDirectory(resolved.host)) return 3;
+    gDrives.current = resolved.drive;
+    gDrives.currentDirs[resolved.drive] = resolved.host;
     return 0;
 }
 
 int DosErrorFromErrno(int error) {
     switch (error) {
         case ENOENT: return 2;
-        case ENOTDIR: return 3;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return 3;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
-        case EEXIST: return 5;
+        case EEXIST:
+        case ETXTBSY: return 5;
         case EMFILE:
         case ENFILE: return 4;
+        case EBADF: return 6;
         case ENOMEM: return 8;
         case ENOSPC:
-        case EFBIG: return 101;
+        case EFBIG:
+        case EDQUOT: return 101;
         default: return 100;
     }
+}
+
+std::uint32_t PackDosDateTime(std::time_t when) {
+    std::tm local{};
+    if (::localtime_r(&when, &local) == nullptr) return (1u << 5 | 1u) << 16;
+    const int year = local.tm_year + 1900;
+    if (year < 1980) return (1u << 5 | 1u) << 16;
+    if (year > 2107) return (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
+    const auto date = static_cast<std::uint32_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    const auto time = static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    return date << 16 | time;
 }
 
 }  // namespace pc

@@ -1,16 +1,109 @@
 #include "platform/dosdir.h"
 
-#include <sys/stat.h>
+#include <array>
 
 #include "platform/dos_names.h"
+#include "platform/machine.h"
 
 namespace pc {
 namespace {
+
 int gLastDosError = 0;
+
+constexpr std::uint8_t kSearchable = dosattr::Hidden | dosattr::System | dosattr::Directory;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// A name or mask as DOS compares them: 8 base and 3 extension characters,
+// padded with blanks; '*' fills the rest of its part with '?'.
+std::array<char, 11> Padded(std::string_view text) {
+    std::array<char, 11> out;
+    out.fill(' ');
+    // "." and ".." are names of their own, not a base and an extension.
+    if (text == "." || text == "..") {
+        for (std::size_t i = 0; i < text.size(); ++i) out[i] = '.';
+        return out;
+    }
+    const std::size_t dot = text.find('.');
+    const auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
+                return;
+            }
+            out[at + i] = Upper(part[i]);
+        }
+    };
+    fill(text.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) fill(text.substr(dot + 1), 8, 3);
+    return out;
 }
+
+bool HasWildcard(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
+
+bool Fail(int error) {
+    gLastDosError = error;
+    return false;
+}
+
+}  // namespace
+
+void SetLastDosError(int error) { gLastDosError = error; }
+
+bool MatchesDosMask(std::string_view mask, std::string_view dosName) {
+    const auto m = Padded(mask);
+    const auto n = Padded(dosName);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (m[i] != '?' && m[i] != n[i]) return false;
+    return true;
+}
+
 }  // namespace pc
 
 int LastDosError() { return pc::gLastDosError; }
+
+bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& rec) {
+    pc::MarkWork();
+    rec.pending.clear();
+    rec.nextPending = 0;
+    std::size_t split = mask.find_last_of("\\/");
+    if (split == std::string_view::npos && mask.size() >= 2 && mask[1] == ':') split = 1;
+    const std::string_view folder = split == std::string_view::npos ? "" : mask.substr(0, split + 1);
+    const std::string_view names = split == std::string_view::npos ? mask : mask.substr(split + 1);
+
+    pc::ResolvedPath where;
+    const int error = pc::ResolveExisting(folder, where);
+    if (error != 0) return pc::Fail(3);
+    std::vector<pc::DosEntry> entries;
+    if (!pc::ListDosFolder(where.host, !where.atRoot, entries)) return pc::Fail(3);
+
+    // Only the volume label answers a search for it alone, and there is none.
+    const bool volumeOnly = attributes == dosattr::Volume;
+    for (auto& entry : entries) {
+        if (volumeOnly || (entry.attributes & pc::kSearchable & ~attributes) != 0) continue;
+        if (!pc::MatchesDosMask(names, entry.dosName)) continue;
+        SearchRec found;
+        found.name = std::move(entry.dosName);
+        found.attributes = entry.attributes;
+        found.size = entry.size;
+        found.packedTime = entry.packedTime;
+        rec.pending.push_back(std::move(found));
+    }
+    if (rec.pending.empty()) return pc::Fail(pc::HasWildcard(names) ? 18 : 2);
+    return FindNextFile(rec);
+}
+
+bool FindNextFile(SearchRec& rec) {
+    pc::MarkWork();
+    if (rec.nextPending >= rec.pending.size()) return pc::Fail(18);
+    const SearchRec& next = rec.pending[rec.nextPending++];
+    rec.name = next.name;
+    rec.attributes = next.attributes;
+    rec.size = next.size;
+    rec.packedTime = next.packedTime;
+    pc::SetLastDosError(0);
+    return true;
+}
 
 std::string GetCurrentDir() { return pc::DosCurrentDir(); }
 

@@ -21,18 +21,31 @@ struct SearchRec {
     std::size_t nextPending = 0;
 };
 
-// The first entry matching the mask (which may carry a directory part);
-// attributes 0 finds plain files only. False when none matches.
+// The first entry matching the mask (which may carry a directory part),
+// sorted by DOS name; attributes 0 finds plain files only, the Hidden, System
+// and Directory bits add those entries. False when none matches; LastDosError
+// is then 3 for a missing folder, 18 for no match (2 when the mask names one
+// file without wildcards).
 bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& rec);
-// The next entry; false when none is left.
+// The next entry; false (LastDosError 18) when none is left.
 bool FindNextFile(SearchRec& rec);
 
 // The full path of the current drive's current directory, in DOS form ("C:\ART").
 std::string GetCurrentDir();
 // Changes directory, and drive when the path names one. The path may be in DOS
-// form or native form (/home/me/art, ~/art). Returns 0 or the DOS error
+// form or native form (/home/me/art, ~/art); "D:" alone makes that drive
+// current in its own current directory, and "D:\\X" makes D current even when X
+// then fails (15 for an unknown drive, 3 for a missing folder). Returns 0 or the DOS error
 // number; an empty path succeeds unchanged.
 int ChangeDir(std::string_view path);
 
 // The error number of the last directory search or program run (0 for none).
 int LastDosError();
+
+namespace pc {
+void SetLastDosError(int error);
+// A DOS mask ("*.ANS", "A?B*.C", "README") matched against a DOS name the way
+// DOS does: each part padded with blanks, '*' filling the rest of its part
+// with '?', a '?' matching any character or the padding, no case.
+bool MatchesDosMask(std::string_view mask, std::string_view dosName);
+}  // namespace pc

@@ -40,11 +40,15 @@ std::uint8_t Peek(TextFile& file) { return Fill(file) ? file.buffer[file.next] :
 
 bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     pc::MarkWork();
+    // Opening an open file starts it again, as the run-time library does.
+    CloseTextFile(file);
     std::string host;
-    int failure = pc::ResolveExisting(name, host);
+    int failure = pc::ResolveFile(name, host);
     int fd = -1;
     if (failure == 0) {
-        fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        do {
+            fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
         if (fd < 0) failure = pc::DosErrorFromErrno(errno);
     }
     if (failure != 0) {
