@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
+#include "platform/terminal/terminal_host.h"
 
 namespace {
 
@@ -43,6 +45,17 @@ int main() {
         std::fprintf(stderr, "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=headless)\n");
         return 2;
     }
-    std::fprintf(stderr, "ansiview: the terminal host is not built yet; set ANSIVIEW_HOST=headless\n");
-    return 2;
+    int code = 0;
+    int endSignal = 0;
+    {
+        pc::term::TerminalHost host(pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO});
+        code = pc::RunMachine(host, settings.machine, ProgramMain);
+        endSignal = host.EndSignal();
+    }
+    // Ended by a signal: the terminal is back as found; end as that signal would.
+    if (endSignal != 0) {
+        std::signal(endSignal, SIG_DFL);
+        std::raise(endSignal);
+    }
+    return code == pc::kStoppedByHost ? 0 : code;
 }

@@ -73,6 +73,16 @@ Settings ReadSettings() {
     const std::string shell = Env("SHELL");
     if (!shell.empty()) s.machine.shell = shell;
 
+    const std::string colours = Env("ANSIVIEW_COLOURS");
+    if (colours == "24bit")
+        s.colours = ColourChoice::Direct24;
+    else if (colours == "256")
+        s.colours = ColourChoice::Table256;
+    else if (colours == "16")
+        s.colours = ColourChoice::Ansi16;
+    else if (!colours.empty())
+        s.error = "ANSIVIEW_COLOURS must be 24bit, 256 or 16";
+
     const std::string ms = Env("ANSIVIEW_HEADLESS_MS");
     if (!ms.empty()) s.headlessMs = std::strtoull(ms.c_str(), nullptr, 10);
     return s;

@@ -9,12 +9,15 @@
 namespace pc {
 
 enum class HostKind : std::uint8_t { Terminal, Headless };
+// ANSIVIEW_COLOURS: the terminal host's colour depth, or detected when unset.
+enum class ColourChoice : std::uint8_t { Detect, Ansi16, Table256, Direct24 };
 
 struct Settings {
     HostKind host = HostKind::Terminal;
     bool hostChosen = false;   // ANSIVIEW_HOST was given
     MachineOptions machine;
     std::uint64_t headlessMs = 0;  // virtual time a headless run lasts
+    ColourChoice colours = ColourChoice::Detect;
     std::string error;             // a setting that could not be understood
 };
 

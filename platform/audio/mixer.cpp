@@ -1,0 +1,132 @@
+#include "platform/audio/mixer.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc::audio {
+namespace {
+
+constexpr std::int16_t kSpeakerAmplitude = 6000;
+
+void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
+
+// ALSA writes its complaints about a missing card straight to stderr, which
+// would land on the full-screen display: stderr points elsewhere meanwhile.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+}  // namespace
+
+Mixer::Mixer() {
+    SDL_LogSetOutputFunction(DiscardLog, nullptr);
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &Mixer::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    rateHz_ = have.freq;
+    bufferFrames_ = have.samples;
+    speaker_ = SquareWave(rateHz_, kSpeakerAmplitude);
+}
+
+Mixer::~Mixer() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Mixer::Callback(void* self, std::uint8_t* stream, int bytes) {
+    auto& mixer = *static_cast<Mixer*>(self);
+    const int frames = bytes / static_cast<int>(sizeof(std::int16_t));
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    mixer.speaker_.MixInto(reinterpret_cast<std::int16_t*>(stream), frames, mixer.rendered_);
+    mixer.rendered_ += static_cast<std::uint64_t>(frames);
+}
+
+void Mixer::Start(std::uint64_t nowUs) { Resume(nowUs); }
+
+void Mixer::Pause() {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+}
+
+void Mixer::Resume(std::uint64_t nowUs) {
+    if (device_ == 0) return;
+    SDL_LockAudioDevice(device_);
+    originUs_ = nowUs;
+    // Two buffers ahead of what is playing: a change is never in the past.
+    originSample_ = std::max(rendered_ + 2 * static_cast<std::uint64_t>(bufferFrames_), lastScheduled_);
+    SDL_UnlockAudioDevice(device_);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+std::uint64_t Mixer::SampleAt(std::uint64_t atUs) const {
+    const std::uint64_t elapsedUs = atUs > originUs_ ? atUs - originUs_ : 0;
+    return originSample_ + elapsedUs * static_cast<std::uint64_t>(rateHz_) / 1'000'000;
+}
+
+void Mixer::SpeakerTone(unsigned hz, std::uint64_t atUs) {
+    if (device_ == 0) return;
+    SDL_LockAudioDevice(device_);
+    std::uint64_t at = SampleAt(atUs);
+    // The device's clock drifts from ours: a change that would fall behind
+    // what was played moves the mapping along instead of being lost.
+    if (at < rendered_) {
+        originUs_ = atUs;
+        originSample_ = rendered_ + static_cast<std::uint64_t>(bufferFrames_);
+        at = originSample_;
+    }
+    at = std::max(at, lastScheduled_);
+    lastScheduled_ = at;
+    speaker_.Schedule(ToneChange{at, hz});
+    SDL_UnlockAudioDevice(device_);
+}
+
+void Mixer::SpeakerToneAtSample(unsigned hz, std::uint64_t atSample) {
+    if (device_ == 0) return;
+    SDL_LockAudioDevice(device_);
+    lastScheduled_ = std::max(atSample, lastScheduled_);
+    speaker_.Schedule(ToneChange{lastScheduled_, hz});
+    SDL_UnlockAudioDevice(device_);
+}
+
+std::uint64_t Mixer::SamplesRendered() {
+    if (device_ == 0) return 0;
+    SDL_LockAudioDevice(device_);
+    const std::uint64_t rendered = rendered_;
+    SDL_UnlockAudioDevice(device_);
+    return rendered;
+}
+
+}  // namespace pc::audio

@@ -1,0 +1,103 @@
+#include "platform/terminal/frame.h"
+
+#include <algorithm>
+
+namespace pc::term {
+namespace {
+
+// What a monochrome display adapter shows for an attribute.
+Cell MonoCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn) {
+    constexpr Rgb kBlack = 0x000000, kNormal = 0xAAAAAA, kBright = 0xFFFFFF;
+    Cell cell{glyph, kNormal, kBlack, false};
+    const int fore = attr & 0x07, back = (attr >> 4) & 0x07;
+    const bool bright = (attr & 0x08) != 0;
+    if (back == 7 && fore == 0) {
+        cell.fg = kBlack;
+        cell.bg = kNormal;
+    } else if (back == 0 && fore == 0) {
+        cell.fg = kBlack;  // invisible
+    } else {
+        cell.fg = bright ? kBright : kNormal;
+        cell.underline = fore == 1 && back == 0;
+    }
+    if ((attr & 0x80) != 0 && !blinkOn) {
+        cell.fg = cell.bg;
+        cell.underline = false;
+    }
+    return cell;
+}
+
+Cell ColourCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn, bool grey) {
+    Cell cell{glyph, kVgaPalette[attr & 0x0F], kVgaPalette[(attr >> 4) & 0x07], false};
+    if ((attr & 0x80) != 0 && !blinkOn) cell.fg = cell.bg;
+    if (grey) {
+        cell.fg = GreyOf(cell.fg);
+        cell.bg = GreyOf(cell.bg);
+    }
+    return cell;
+}
+
+int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+}  // namespace
+
+Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous, bool followCursor) {
+    const int width = CellWidthFor(screen.columns);
+    Viewport view;
+    view.columns = std::max(1, std::min(screen.columns, termColumns / width));
+    view.rows = std::max(1, std::min(screen.rows, termRows));
+    view.clipped = view.columns < screen.columns || view.rows < screen.rows;
+    if (view.clipped && termRows > 1 && view.rows == termRows) view.rows = termRows - 1;  // the hint row
+    view.left = Clamp(previous.left, 0, screen.columns - view.columns);
+    view.top = Clamp(previous.top, 0, screen.rows - view.rows);
+    if (followCursor) {
+        if (screen.cursorX < view.left) view.left = screen.cursorX;
+        if (screen.cursorX >= view.left + view.columns) view.left = screen.cursorX - view.columns + 1;
+        if (screen.cursorY < view.top) view.top = screen.cursorY;
+        if (screen.cursorY >= view.top + view.rows) view.top = screen.cursorY - view.rows + 1;
+        view.left = Clamp(view.left, 0, screen.columns - view.columns);
+        view.top = Clamp(view.top, 0, screen.rows - view.rows);
+    }
+    return view;
+}
+
+Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy) {
+    view.left = Clamp(view.left + dx, 0, screen.columns - view.columns);
+    view.top = Clamp(view.top + dy, 0, screen.rows - view.rows);
+    return view;
+}
+
+Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn, const Viewport& view) {
+    Frame frame;
+    frame.columns = view.columns;
+    frame.rows = view.rows;
+    frame.cellWidth = CellWidthFor(screen.columns);
+    frame.cells.resize(static_cast<std::size_t>(view.columns * view.rows));
+    const bool mono = screen.biosMode == 7;
+    const bool grey = screen.biosMode == 0 || screen.biosMode == 2;
+    const int pointerX = pointer.x / 8, pointerY = pointer.y / 8;
+    for (int y = 0; y < view.rows; ++y) {
+        for (int x = 0; x < view.columns; ++x) {
+            const int sx = view.left + x, sy = view.top + y;
+            const std::uint8_t* src = screen.cells + 2 * (sy * screen.columns + sx);
+            std::uint8_t attr = src[1];
+            // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
+            if (pointer.visible && sx == pointerX && sy == pointerY) attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
+            frame.cells[static_cast<std::size_t>(y * view.columns + x)] =
+                mono ? MonoCell(src[0], attr, blinkOn) : ColourCell(src[0], attr, blinkOn, grey);
+        }
+    }
+    const int cx = screen.cursorX - view.left, cy = screen.cursorY - view.top;
+    frame.cursorVisible = !screen.cursor.Hidden() && cx >= 0 && cy >= 0 && cx < view.columns && cy < view.rows;
+    frame.cursorX = std::max(0, cx);
+    frame.cursorY = std::max(0, cy);
+    if (view.clipped) {
+        frame.hint = " columns " + std::to_string(view.left + 1) + "-" + std::to_string(view.left + view.columns) +
+                     " rows " + std::to_string(view.top + 1) + "-" + std::to_string(view.top + view.rows) + " of " +
+                     std::to_string(screen.columns) + "x" + std::to_string(screen.rows) +
+                     " - Shift+arrows or the wheel to see the rest ";
+    }
+    return frame;
+}
+
+}  // namespace pc::term

@@ -1,0 +1,53 @@
+#pragma once
+// What the terminal is to show: the emulated screen turned into glyphs and
+// true colours, cut to the part of it the terminal has room for.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/mouse.h"
+#include "platform/terminal/palette.h"
+
+namespace pc::term {
+
+struct Cell {
+    std::uint8_t glyph = ' ';
+    Rgb fg = 0xAAAAAA;
+    Rgb bg = 0x000000;
+    bool underline = false;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The part of the emulated screen shown, in emulated cells.
+struct Viewport {
+    int left = 0, top = 0;
+    int columns = 80, rows = 25;
+    bool clipped = false;  // part of the screen is hidden: a hint row shows it
+    friend bool operator==(const Viewport&, const Viewport&) = default;
+};
+
+struct Frame {
+    int columns = 0, rows = 0;  // emulated cells shown
+    int cellWidth = 1;          // terminal columns per cell: 2 in the 40-column modes
+    std::vector<Cell> cells;    // rows x columns
+    bool cursorVisible = false;
+    int cursorX = 0, cursorY = 0;  // in the frame's cells
+    std::string hint;              // a row of its own under the cells; empty when all is shown
+    friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// Terminal columns per emulated cell for a screen of this width.
+inline int CellWidthFor(int screenColumns) { return screenColumns <= 40 ? 2 : 1; }
+
+// The viewport for a terminal of the given size. It keeps its place (the user
+// may have panned), then moves as little as it must to hold the cursor when
+// followCursor is set.
+Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous, bool followCursor);
+// Moves the viewport by cells, within the screen.
+Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy);
+
+// blinkOn: the phase of PC-style blinking in which blinking text is drawn.
+Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn, const Viewport& view);
+
+}  // namespace pc::term

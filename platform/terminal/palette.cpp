@@ -1,0 +1,92 @@
+#include "platform/terminal/palette.h"
+
+#include <array>
+
+namespace pc::term {
+namespace {
+
+int Red(Rgb c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(Rgb c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(Rgb c) { return static_cast<int>(c & 0xFF); }
+
+int Distance(Rgb a, Rgb b) {
+    const int dr = Red(a) - Red(b), dg = Green(a) - Green(b), db = Blue(a) - Blue(b);
+    return dr * dr + dg * dg + db * db;
+}
+
+Rgb Table256Colour(int index) {
+    if (index >= 232) {
+        const auto v = static_cast<Rgb>(8 + 10 * (index - 232));
+        return v << 16 | v << 8 | v;
+    }
+    constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+    const int i = index - 16;
+    return static_cast<Rgb>(kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6]);
+}
+
+// The 16 VGA colours are looked up on every colour change.
+struct Lookup {
+    std::array<int, 16> table256{};
+    Lookup() {
+        for (std::size_t i = 0; i < 16; ++i) table256[i] = Nearest256(kVgaPalette[i]);
+    }
+};
+const Lookup& Vga() {
+    static const Lookup lookup;
+    return lookup;
+}
+
+int VgaIndex(Rgb colour) {
+    for (std::size_t i = 0; i < 16; ++i)
+        if (kVgaPalette[i] == colour) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+Rgb GreyOf(Rgb colour) {
+    const int y = (299 * Red(colour) + 587 * Green(colour) + 114 * Blue(colour) + 500) / 1000;
+    const auto v = static_cast<Rgb>(y);
+    return v << 16 | v << 8 | v;
+}
+
+int Nearest256(Rgb colour) {
+    int best = 16;
+    for (int i = 16; i < 256; ++i)
+        if (Distance(colour, Table256Colour(i)) < Distance(colour, Table256Colour(best))) best = i;
+    return best;
+}
+
+int NearestAnsi(Rgb colour) {
+    int best = 0;
+    for (int i = 1; i < 16; ++i)
+        if (Distance(colour, kVgaPalette[static_cast<std::size_t>(i)]) <
+            Distance(colour, kVgaPalette[static_cast<std::size_t>(best)]))
+            best = i;
+    // BIOS colour index to ANSI index: red and blue bits change places.
+    return (best & 0x0A) | (best & 1) << 2 | (best & 4) >> 2;
+}
+
+void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth depth) {
+    switch (depth) {
+        case ColourDepth::Direct24:
+            out += foreground ? "38;2;" : "48;2;";
+            out += std::to_string(Red(colour)) + ';' + std::to_string(Green(colour)) + ';' +
+                   std::to_string(Blue(colour));
+            return;
+        case ColourDepth::Table256: {
+            const int vga = VgaIndex(colour);
+            out += foreground ? "38;5;" : "48;5;";
+            out += std::to_string(vga >= 0 ? Vga().table256[static_cast<std::size_t>(vga)] : Nearest256(colour));
+            return;
+        }
+        case ColourDepth::Ansi16: {
+            const int ansi = NearestAnsi(colour);
+            const int base = foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100);
+            out += std::to_string(base + (ansi & 7));
+            return;
+        }
+    }
+}
+
+}  // namespace pc::term

@@ -1,0 +1,351 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/audio/mixer.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/terminal/cp437.h"
+#include "platform/timer.h"
+
+namespace pc::term {
+namespace {
+
+constexpr std::uint64_t kFrameUs = 16'667;          // about 60 frames a second
+constexpr std::uint64_t kBlinkHalfUs = 228'571;     // 16 frames of the VGA's 70 Hz
+constexpr std::uint64_t kEscTimeoutUs = 30'000;     // a lone Esc, not the start of a sequence
+constexpr std::uint64_t kReadEveryUs = 1'000;
+constexpr std::uint64_t kPasteEveryUs = 2'000;
+constexpr int kFeatureWaitMs = 300;
+
+std::uint64_t MonotonicNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool AnyBlinking(const ScreenView& screen, const Viewport& view) {
+    for (int y = view.top; y < view.top + view.rows; ++y)
+        for (int x = view.left; x < view.left + view.columns; ++x)
+            if ((screen.cells[2 * (y * screen.columns + x) + 1] & 0x80) != 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const TerminalOptions& options)
+    : options_(options), tty_(options.inFd, options.outFd), epochNs_(MonotonicNs()) {
+    linuxConsole_ = Env("TERM") == "linux";
+}
+
+TerminalHost::~TerminalHost() { LeaveDisplay(); }
+
+std::uint64_t TerminalHost::NowUs() { return (MonotonicNs() - epochNs_) / 1000; }
+
+void TerminalHost::Write(const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t length = bytes.size();
+    while (length > 0) {
+        const ssize_t n = ::write(options_.outFd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void TerminalHost::Teletype(std::string_view text) {
+    if (active_) return;
+    Write(Cp437ToUtf8(text));
+}
+
+std::string TerminalHost::RestoreSequence() const {
+    std::string s;
+    if (features_.synchronized) s += "\x1b[?2026l";
+    s += "\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?2004l";
+    if (features_.kitty) s += "\x1b[<u";
+    s += "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h";
+    // The Linux console has no alternate screen: leave it clear instead.
+    s += linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
+    return s;
+}
+
+void TerminalHost::EnterDisplay() {
+    std::string setup = "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[3 q";
+    if (features_.kitty) setup += "\x1b[>15u";
+    if (!tty_.Enter(setup, RestoreSequence())) return;
+    mouseMode_ = 0;
+    shadow_ = Shadow{};
+    nextFrameUs_ = 0;
+    QuerySize();
+}
+
+void TerminalHost::LeaveDisplay() { tty_.Restore(); }
+
+void TerminalHost::ProbeFeatures() {
+    // Raw first, so the answers are not echoed; the display starts after.
+    if (!tty_.Enter("", "")) return;
+    Write(std::string(kFeatureQueries));
+    const std::uint64_t until = NowUs() + kFeatureWaitMs * 1000u;
+    while (!features_.answered) {
+        const std::uint64_t now = NowUs();
+        if (now >= until) break;
+        pollfd fd{options_.inFd, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>((until - now) / 1000 + 1)) <= 0) continue;
+        ReadInput(NowUs());
+        DecodeInputBytes(NowUs());
+    }
+    tty_.Restore();
+}
+
+void TerminalHost::Activate() {
+    if (active_) return;
+    ProbeFeatures();
+    encode_.depth = ChooseDepth(options_.colours, Env("TERM"), Env("COLORTERM"), features_);
+    encode_.synchronized = features_.synchronized;
+    mixer_ = std::make_unique<audio::Mixer>();
+    mixer_->Start(NowUs());
+    active_ = true;
+    EnterDisplay();
+    Present(NowUs());
+}
+
+void TerminalHost::Shutdown() {
+    if (active_ && !suspended_) {
+        // The last picture stays up to this point; the terminal comes back as found.
+        LeaveDisplay();
+    }
+    active_ = false;
+    mixer_.reset();
+}
+
+void TerminalHost::SuspendForChild() {
+    if (!active_ || suspended_) return;
+    Present(NowUs());
+    LeaveDisplay();
+    suspended_ = true;
+}
+
+void TerminalHost::ResumeAfterChild() {
+    if (!active_ || !suspended_) return;
+    suspended_ = false;
+    EnterDisplay();
+    Present(NowUs());
+}
+
+void TerminalHost::SpeakerTone(unsigned hz) {
+    if (mixer_) mixer_->SpeakerTone(hz, NowUs());
+}
+
+void TerminalHost::QuerySize() {
+    winsize size{};
+    if (::ioctl(options_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        termColumns_ = size.ws_col;
+        termRows_ = size.ws_row;
+    }
+    shadow_.valid = false;
+}
+
+void TerminalHost::HandleSignals() {
+    const unsigned long signals = tty_.TakeSignals();
+    if (tty_.EndSignal() != 0) throw HostStop{};
+    if (signals == 0) return;
+    if ((signals & (1ul << SIGTSTP)) != 0 && active_ && !suspended_) {
+        tty_.StopHere();
+        EnterDisplay();
+        SkipMissedTicks();
+    } else if ((signals & (1ul << SIGCONT)) != 0 && active_ && !suspended_) {
+        // Continued after a stop we did not see coming (SIGSTOP): the
+        // terminal may have been used meanwhile.
+        tty_.Restore();
+        EnterDisplay();
+        SkipMissedTicks();
+    }
+    if ((signals & (1ul << SIGWINCH)) != 0 && active_) QuerySize();
+}
+
+void TerminalHost::ReadInput(std::uint64_t nowUs) {
+    for (;;) {
+        pollfd fd{options_.inFd, POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0) return;
+        char buffer[4096];
+        const ssize_t n = ::read(options_.inFd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        input_.append(buffer, static_cast<std::size_t>(n));
+        lastInputUs_ = nowUs;
+        if (static_cast<std::size_t>(n) < sizeof buffer) return;
+    }
+}
+
+void TerminalHost::DecodeInputBytes(std::uint64_t nowUs) {
+    std::size_t at = 0;
+    while (at < input_.size()) {
+        const bool timedOut = nowUs - lastInputUs_ >= kEscTimeoutUs;
+        const DecodeResult result = DecodeInput(std::string_view(input_).substr(at), timedOut);
+        if (result.status == DecodeStatus::NeedMore) break;
+        if (result.status == DecodeStatus::Accepted) Handle(result.event);
+        at += std::max<std::size_t>(result.length, 1);
+    }
+    input_.erase(0, at);
+}
+
+void TerminalHost::Handle(const InputEvent& event) {
+    switch (event.type) {
+        case InputType::Reply: NoteReply(event.reply, features_); return;
+        case InputType::Mouse: HandleMouse(event.mouse); return;
+        case InputType::PasteBegin: pasting_ = true; return;
+        case InputType::PasteEnd: pasting_ = false; return;
+        case InputType::Key: break;
+    }
+    if (pasting_) {
+        if (event.key.press) paste_.push_back(event.key);
+        return;
+    }
+    if (Pan(event)) return;
+    if (features_.kitty) {
+        HostKeyEvent(event.key);
+        return;
+    }
+    KeyEvent release = event.key;
+    release.press = false;
+    HostKeyEvent(event.key);
+    HostKeyEvent(release);
+}
+
+bool TerminalHost::Pan(const InputEvent& event) {
+    if (!view_.clipped || event.mods != Modifier::Shift) return false;
+    int dx = 0, dy = 0;
+    switch (event.baseScan) {
+        case scan::Left: dx = -1; break;
+        case scan::Right: dx = 1; break;
+        case scan::Up: dy = -1; break;
+        case scan::Down: dy = 1; break;
+        case scan::PgUp: dy = -view_.rows; break;
+        case scan::PgDn: dy = view_.rows; break;
+        default: return false;
+    }
+    if (event.key.press) view_ = PanViewport(CurrentScreen(), view_, dx, dy);
+    return true;
+}
+
+void TerminalHost::HandleMouse(const MouseReport& report) {
+    if (report.button >= 64) {
+        if (view_.clipped && report.press) view_ = PanViewport(CurrentScreen(), view_, 0, report.button == 64 ? -3 : 3);
+        return;
+    }
+    const ScreenView screen = CurrentScreen();
+    const int width = CellWidthFor(screen.columns);
+    const int column = std::clamp(view_.left + (report.column - 1) / width, 0, screen.columns - 1);
+    const int row = std::clamp(view_.top + report.row - 1, 0, std::min(screen.rows, view_.top + view_.rows) - 1);
+    HostMouseMove(8 * column, 8 * row);
+    if (!report.motion) {
+        // SGR reports name the button: 0 left, 1 middle, 2 right. The driver's bits: 1 left, 2 right, 4 middle.
+        constexpr std::uint8_t kBits[] = {1, 4, 2, 0};
+        const std::uint8_t bit = kBits[report.button & 3];
+        mouseButtons_ = report.press ? (mouseButtons_ | bit) : (mouseButtons_ & ~bit);
+        HostMouseButtons(mouseButtons_);
+    }
+}
+
+void TerminalHost::FeedPaste() {
+    // The BIOS buffer holds 15 keys: a paste goes in while the program
+    // waits for input, one key at a time.
+    KeyEvent key = paste_.front();
+    paste_.pop_front();
+    HostKeyEvent(key);
+    key.press = false;
+    HostKeyEvent(key);
+    lastPasteUs_ = NowUs();
+}
+
+void TerminalHost::UpdateMouseReporting() {
+    const int want = MouseInUse() ? 1003 : view_.clipped ? 1000 : 0;
+    if (want == mouseMode_) return;
+    if (mouseMode_ != 0) out_ += "\x1b[?" + std::to_string(mouseMode_) + "l\x1b[?1006l";
+    if (want != 0) out_ += "\x1b[?" + std::to_string(want) + "h\x1b[?1006h";
+    if (want == 0) mouseButtons_ = 0;
+    mouseMode_ = want;
+}
+
+Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
+    const ScreenView screen = CurrentScreen();
+    const bool cursorMoved = screen.cursorX != lastCursorX_ || screen.cursorY != lastCursorY_;
+    lastCursorX_ = screen.cursorX;
+    lastCursorY_ = screen.cursorY;
+    view_ = FitViewport(screen, termColumns_, termRows_, view_, cursorMoved && !screen.cursor.Hidden());
+    const bool blinkOn = (nowUs / kBlinkHalfUs) % 2 == 0;
+    return ComposeFrame(screen, CurrentMousePointer(), blinkOn, view_);
+}
+
+void TerminalHost::Present(std::uint64_t nowUs) {
+    if (!active_ || suspended_ || !tty_.Entered()) return;
+    out_.clear();
+    const Frame frame = BuildFrame(nowUs);
+    UpdateMouseReporting();
+    EncodeFrame(frame, shadow_, encode_, out_);
+    if (!out_.empty()) Write(out_);
+    nextFrameUs_ = nowUs + kFrameUs;
+}
+
+void TerminalHost::Pump() {
+    if (tty_.EndSignal() != 0) throw HostStop{};
+    if (!active_) return;
+    const std::uint64_t now = NowUs();
+    if (now >= nextReadUs_) {
+        HandleSignals();
+        ReadInput(now);
+        nextReadUs_ = now + kReadEveryUs;
+    }
+    if (!input_.empty()) DecodeInputBytes(now);
+    if (now >= nextFrameUs_) Present(now);
+}
+
+void TerminalHost::Idle(std::uint64_t deadlineUs) {
+    HandleSignals();
+    std::uint64_t now = NowUs();
+    if (active_ && !suspended_) {
+        std::uint64_t wake = deadlineUs;
+        if (!paste_.empty()) {
+            if (now - lastPasteUs_ >= kPasteEveryUs) {
+                FeedPaste();
+                return;
+            }
+            wake = std::min(wake, lastPasteUs_ + kPasteEveryUs);
+        }
+        const Frame frame = BuildFrame(now);
+        if (frame != shadow_.shown || !shadow_.valid) {
+            if (now >= nextFrameUs_) Present(now);
+            else wake = std::min(wake, nextFrameUs_);
+        }
+        if (AnyBlinking(CurrentScreen(), view_)) wake = std::min(wake, (now / kBlinkHalfUs + 1) * kBlinkHalfUs);
+        if (!input_.empty()) wake = std::min(wake, lastInputUs_ + kEscTimeoutUs);
+        deadlineUs = wake;
+    }
+    if (deadlineUs <= now) return;
+    pollfd fds[2] = {{options_.inFd, POLLIN, 0}, {tty_.WakeFd(), POLLIN, 0}};
+    const int timeoutMs = static_cast<int>(std::min<std::uint64_t>((deadlineUs - now + 999) / 1000, 1000));
+    const nfds_t count = active_ && !suspended_ ? 2 : 1;
+    ::poll(active_ && !suspended_ ? fds : fds + 1, count, timeoutMs);
+    HandleSignals();
+    if (!active_ || suspended_) return;
+    now = NowUs();
+    ReadInput(now);
+    nextReadUs_ = now + kReadEveryUs;
+    DecodeInputBytes(now);
+    if (now >= nextFrameUs_) Present(now);
+}
+
+}  // namespace pc::term

@@ -1,0 +1,99 @@
+#pragma once
+// The emulated PC in a real terminal: the video memory presented as text
+// (xterm-compatible terminals, tmux, the Linux console), keys and the mouse
+// read from it, and the speaker played through the audio output.
+//
+// Keys of the host itself, used only while the terminal is smaller than the
+// mode: Shift+arrows pan one cell, Shift+PgUp/PgDn a screenful; the mouse
+// wheel pans three rows.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/settings.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/features.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/tty.h"
+
+namespace pc::audio {
+class Mixer;
+}
+
+namespace pc::term {
+
+struct TerminalOptions {
+    ColourChoice colours = ColourChoice::Detect;
+    int inFd = 0;
+    int outFd = 1;
+};
+
+class TerminalHost final : public Host {
+public:
+    explicit TerminalHost(const TerminalOptions& options);
+    ~TerminalHost() override;
+
+    std::uint64_t NowUs() override;
+    void Pump() override;
+    void Idle(std::uint64_t deadlineUs) override;
+    void Activate() override;
+    void Teletype(std::string_view text) override;
+    void SpeakerTone(unsigned hz) override;
+    void SuspendForChild() override;
+    void ResumeAfterChild() override;
+    void Shutdown() override;
+
+    // The signal that ended the run (the caller raises it again once the
+    // machine has shut down), or 0.
+    int EndSignal() const { return tty_.EndSignal(); }
+
+private:
+    void EnterDisplay();
+    void LeaveDisplay();
+    std::string RestoreSequence() const;
+    void ProbeFeatures();
+    void HandleSignals();
+    void ReadInput(std::uint64_t nowUs);
+    void DecodeInputBytes(std::uint64_t nowUs);
+    void Handle(const InputEvent& event);
+    void HandleMouse(const MouseReport& report);
+    bool Pan(const InputEvent& event);
+    void FeedPaste();
+    Frame BuildFrame(std::uint64_t nowUs);
+    void Present(std::uint64_t nowUs);
+    void UpdateMouseReporting();
+    void QuerySize();
+    void Write(const std::string& bytes);
+
+    TerminalOptions options_;
+    Tty tty_;
+    std::unique_ptr<audio::Mixer> mixer_;
+    std::uint64_t epochNs_ = 0;
+    bool active_ = false;     // between Activate and Shutdown
+    bool suspended_ = false;  // a child or SIGTSTP holds the terminal
+    Features features_;
+    EncodeOptions encode_;
+    bool linuxConsole_ = false;
+
+    int termColumns_ = 80, termRows_ = 25;
+    Viewport view_;
+    int lastCursorX_ = -1, lastCursorY_ = -1;
+    Shadow shadow_;
+    std::uint64_t nextFrameUs_ = 0;
+    std::string out_;
+
+    std::string input_;
+    std::uint64_t lastInputUs_ = 0;
+    std::uint64_t nextReadUs_ = 0;
+    bool pasting_ = false;
+    std::deque<KeyEvent> paste_;
+    std::uint64_t lastPasteUs_ = 0;
+
+    int mouseMode_ = 0;  // 0 off, 1000 clicks and wheel, 1003 every motion
+    std::uint8_t mouseButtons_ = 0;
+};
+
+}  // namespace pc::term

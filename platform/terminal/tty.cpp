@@ -1,0 +1,162 @@
+#include "platform/terminal/tty.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace pc::term {
+namespace {
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kNoticeSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Everything the signal handlers may touch. There is one terminal.
+struct State {
+    int inFd = 0, outFd = 1;
+    termios saved{};
+    bool haveSaved = false;
+    std::atomic<bool> entered{false};
+    char restore[512] = {};
+    std::atomic<std::size_t> restoreLength{0};
+    int wake[2] = {-1, -1};
+    std::atomic<unsigned long> signals{0};
+    std::atomic<int> endSignal{0};
+    struct sigaction previous[65] = {};
+};
+State gState;
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe.
+void PutBack() {
+    if (!gState.entered.exchange(false)) return;
+    WriteAll(gState.outFd, gState.restore, gState.restoreLength.load());
+    if (gState.haveSaved) ::tcsetattr(gState.inFd, TCSADRAIN, &gState.saved);
+}
+
+void OnNotice(int signal) {
+    const int saved = errno;
+    gState.signals.fetch_or(1ul << signal);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gState.wake[1], &byte, 1);
+    errno = saved;
+}
+
+// The run ends at the next safe point; a second one, if the program does
+// not get there, ends it at once.
+void OnEnd(int signal) {
+    int none = 0;
+    if (!gState.endSignal.compare_exchange_strong(none, signal)) {
+        PutBack();
+        Tty::RaiseDefault(signal);
+        return;
+    }
+    OnNotice(signal);
+}
+
+void OnCrash(int signal) {
+    PutBack();
+    Tty::RaiseDefault(signal);
+}
+
+void Install(int signal, void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, &gState.previous[signal]);
+}
+
+}  // namespace
+
+Tty::Tty(int inFd, int outFd) {
+    gState.inFd = inFd;
+    gState.outFd = outFd;
+    gState.haveSaved = ::tcgetattr(inFd, &gState.saved) == 0;
+    if (::pipe2(gState.wake, O_NONBLOCK | O_CLOEXEC) != 0) gState.wake[0] = gState.wake[1] = -1;
+    for (const int s : kEndSignals) Install(s, OnEnd);
+    for (const int s : kCrashSignals) Install(s, OnCrash);
+    for (const int s : kNoticeSignals) Install(s, OnNotice);
+}
+
+Tty::~Tty() {
+    Restore();
+    for (const int s : kEndSignals) ::sigaction(s, &gState.previous[s], nullptr);
+    for (const int s : kCrashSignals) ::sigaction(s, &gState.previous[s], nullptr);
+    for (const int s : kNoticeSignals) ::sigaction(s, &gState.previous[s], nullptr);
+    for (int& fd : gState.wake) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+bool Tty::Enter(const std::string& setup, const std::string& restore) {
+    if (!gState.haveSaved) return false;
+    termios raw = gState.saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    SetRestore(restore);
+    if (::tcsetattr(gState.inFd, TCSADRAIN, &raw) != 0) return false;
+    gState.entered = true;
+    WriteAll(gState.outFd, setup.data(), setup.size());
+    return true;
+}
+
+void Tty::SetRestore(const std::string& restore) {
+    const std::size_t length = std::min(restore.size(), sizeof gState.restore);
+    gState.restoreLength = 0;
+    std::memcpy(gState.restore, restore.data(), length);
+    gState.restoreLength = length;
+}
+
+void Tty::Restore() { PutBack(); }
+
+bool Tty::Entered() const { return gState.entered; }
+
+int Tty::WakeFd() const { return gState.wake[0]; }
+
+unsigned long Tty::TakeSignals() {
+    char drain[64];
+    while (::read(gState.wake[0], drain, sizeof drain) > 0) {
+    }
+    return gState.signals.exchange(0);
+}
+
+int Tty::EndSignal() const { return gState.endSignal; }
+
+void Tty::StopHere() {
+    PutBack();
+    RaiseDefault(SIGTSTP);
+    Install(SIGTSTP, OnNotice);
+}
+
+void Tty::RaiseDefault(int signal) {
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+}
+
+}  // namespace pc::term
