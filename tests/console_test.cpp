@@ -399,3 +399,16 @@ TEST(Speaker, TonesOfEighteenHertzAndBelowAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Console, WorksWithNoHostAtAll) {
+    // No machine is running here: the console needs no host to draw into memory.
+    SetTextMode(3);
+    MoveCursor(3, 4);
+    WriteConsole("free");
+    EXPECT_EQ(harness::ScreenText(3, 4, 4), "free");
+    EXPECT_FALSE(KeyWaiting());
+}
+
+}  // namespace
