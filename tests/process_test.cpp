@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/dosdir.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Session;
+
+int Inside(Session& s, std::function<void()> body) {
+    static std::function<void()> current;
+    current = std::move(body);
+    return s.Run(1000, [] { current(); });
+}
+
+void WriteProgram(const Session& s, const std::string& name, std::string_view text, mode_t mode = 0755) {
+    s.WriteFile(name, text);
+    ::chmod((s.Dir() / name).c_str(), mode);
+}
+
+// A stand-in for the DOS emulator: records its arguments and environment.
+constexpr const char* kFakeEmulator =
+    "#!/bin/sh\n"
+    "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+    "printf '%s\\n%s\\n%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$(ls -A \"$HOME\")\" > \"$0.env\"\n";
+
+// The display variables decide how the emulator is shown; the tests run without.
+struct NoDisplay {
+    std::string display, wayland;
+    bool hadDisplay = std::getenv("DISPLAY") != nullptr, hadWayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    NoDisplay() {
+        if (hadDisplay) display = std::getenv("DISPLAY");
+        if (hadWayland) wayland = std::getenv("WAYLAND_DISPLAY");
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+    ~NoDisplay() {
+        if (hadDisplay) ::setenv("DISPLAY", display.c_str(), 1);
+        if (hadWayland) ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    }
+};
+
+TEST(RunProgram, DosErrorsForWhatCannotStart) {
+    Session s;
+    fs::create_directories(s.Dir() / "sub");
+    WriteProgram(s, "ok.sh", "#!/bin/sh\nexit 3\n");
+    WriteProgram(s, "plain.txt", "not a program", 0644);
+    WriteProgram(s, "garbage", std::string("\x01\x02\x03\x04", 4));
+    WriteProgram(s, "game.exe", "MZ\x90\x00");
+    WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
+    s.Options().shell = (s.Dir() / "no-shell").string();
+    const std::pair<const char*, int> cases[] = {
+        {"OK.SH", 0},
+        {"ok.sh", 0},
+        {"/bin/true", 0},
+        {"/bin/false", 0},
+        {"true", 2},
+        {"NONE.EXE", 2},
+        {"NODIR\\X.EXE", 3},
+        {"Q:\\X.EXE", 3},
+        {"", 2},
+        {"PLAIN.TXT", 5},
+        {"SUB", 5},
+        {"GARBAGE", 11},
+        {"GAME.EXE", 2},
+        {"TOOL.COM", 2},
+        {"c:\\command.com", 2},
+    };
+    Inside(s, [&] {
+        for (const auto& [path, error] : cases) {
+            RunProgram(path, "");
+            EXPECT_EQ(LastDosError(), error) << '"' << path << '"';
+        }
+    });
+}
+
+TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
+    Session s;
+    fs::create_directories(s.Dir() / "Sub Dir");
+    WriteProgram(s, "Sub Dir/args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
+    Inside(s, [] {
+        EXPECT_EQ(ChangeDir("SUBDIR~1"), 0);
+        RunProgram("ARGS.SH", "  one  two\tthree *.ans 'x y' ");
+        EXPECT_EQ(LastDosError(), 0);
+        RunProgram("/no/such/program", "");
+        EXPECT_EQ(LastDosError(), 3);
+    });
+    EXPECT_EQ(s.ReadFile("Sub Dir/args.txt"),
+              "one|two|three|*.ans|'x|y'|" + fs::canonical(s.Dir() / "Sub Dir").string() + "\n")
+        << "split on blanks only: no shell, no globbing, no quotes";
+}
+
+TEST(RunProgram, TheCommandInterpreterIsTheShell) {
+    Session s;
+    WriteProgram(s, "shell.sh", "#!/bin/sh\necho \"shell $#\" >> shell.txt\n");
+    s.Options().shell = (s.Dir() / "shell.sh").string();
+    Inside(s, [] {
+        for (const char* name : {"c:\\command.com", "C:\\COMMAND.COM", "C:/Command.Com"}) {
+            RunProgram(name, "");
+            EXPECT_EQ(LastDosError(), 0) << name;
+        }
+        RunProgram("\\COMMAND.COM", "");
+        EXPECT_EQ(LastDosError(), 2) << "only the DOS path of the interpreter stands for the shell";
+    });
+    EXPECT_EQ(s.ReadFile("shell.txt"), "shell 0\nshell 0\nshell 0\n");
+}
+
+TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
+    NoDisplay noDisplay;
+    Session s;
+    WriteProgram(s, "fakebox", kFakeEmulator);
+    WriteProgram(s, "game.exe", "MZ\x90\x00");
+    WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
+    WriteProgram(s, "script.exe", "#!/bin/sh\necho native > native.txt\n");
+    s.Options().dosEmulator = (s.Dir() / "fakebox").string();
+    Inside(s, [] {
+        RunProgram("GAME.EXE", "");
+        EXPECT_EQ(LastDosError(), 0);
+        RunProgram("SCRIPT.EXE", "");
+        EXPECT_EQ(LastDosError(), 0);
+    });
+    const std::string args = s.ReadFile("fakebox.args");
+    const std::string game = (s.Dir() / "game.exe").string();
+    EXPECT_NE(args.find("-conf\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("-exit\n" + game + "\n"), std::string::npos) << args;
+    const std::string env = s.ReadFile("fakebox.env");
+    const std::string home = env.substr(0, env.find('\n'));
+    EXPECT_NE(home, std::getenv("HOME") != nullptr ? std::getenv("HOME") : "");
+    EXPECT_NE(env.find("\ndummy\ndosbox.conf\n"), std::string::npos) << env;
+    EXPECT_FALSE(fs::exists(home)) << "the private home is removed afterwards";
+    EXPECT_EQ(s.ReadFile("native.txt"), "native\n") << "a script named .exe is no DOS program";
+
+    fs::remove(s.Dir() / "fakebox.args");
+    Inside(s, [] {
+        RunProgram("TOOL.COM", "");
+        EXPECT_EQ(LastDosError(), 0);
+    });
+    EXPECT_NE(s.ReadFile("fakebox.args").find((s.Dir() / "tool.com").string()), std::string::npos);
+}
+
+TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {
+    Session s;
+    WriteProgram(s, "sig.sh",
+                 "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\necho alive > alive.txt\n"
+                 "kill -INT $$\necho survived > survived.txt\n");
+    struct sigaction before{}, after{};
+    ::sigaction(SIGINT, nullptr, &before);
+    Inside(s, [] {
+        RunProgram("SIG.SH", "");
+        EXPECT_EQ(LastDosError(), 0);
+    });
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(s.ReadFile("alive.txt"), "alive\n");
+    EXPECT_FALSE(fs::exists(s.Dir() / "survived.txt")) << "the child keeps the default action of Ctrl+C";
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "our own handling comes back";
+}
+
+// Records the console hand-over around a child.
+class HandOverHost final : public pc::Host {
+public:
+    std::string log;
+    std::uint64_t NowUs() override { return 0; }
+    void Pump() override {}
+    void Idle(std::uint64_t) override {}
+    void SuspendForChild() override { log += "suspend "; }
+    void ResumeAfterChild() override { log += "resume "; }
+};
+
+TEST(RunProgram, TheHostHandsTheConsoleOverOnlyForAChildThatStarts) {
+    HandOverHost host;
+    pc::MachineOptions options;
+    options.startDir = "/";
+    pc::RunMachine(host, options, [] {
+        RunProgram("/bin/true", "");
+        RunProgram("C:\\NO\\SUCH.EXE", "");
+    });
+    EXPECT_EQ(host.log, "suspend resume ");
+}
+
+}  // namespace
