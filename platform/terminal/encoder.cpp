@@ -17,8 +17,6 @@ std::string_view RightHalf(std::uint8_t glyph) {
             return "═";
         case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDF:
             return kCp437[glyph];
-        case 0xDE:
-            return "█";
         default:
             return " ";
     }

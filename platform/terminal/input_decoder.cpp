@@ -7,7 +7,8 @@
 namespace pc::term {
 namespace {
 
-// Longer than any key or mouse report; a reply (DCS, OSC) may be longer.
+// Longer than any key or mouse report; a reply may be longer. Past the
+// first, a sequence is dropped whole; past the second, it is given up.
 constexpr std::size_t kMaxSequence = 64;
 constexpr std::size_t kMaxReply = 1024;
 constexpr char kEsc = '\x1b';
@@ -265,10 +266,11 @@ DecodeResult DecodeCsi(std::string_view bytes, bool escTimedOut) {
     if (prefix == 0 && i < bytes.size() && bytes[i] == '$' && (i + 1 == bytes.size() || bytes[i + 1] < 0x40))
         return Csi(bytes.substr(0, i + 1), prefix, Params{bytes.substr(paramsStart, paramsEnd - paramsStart)}, '$');
     while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
-    if (i >= bytes.size()) return i >= kMaxSequence ? Reject(i) : Unfinished(bytes, escTimedOut);
+    if (i >= bytes.size()) return i >= kMaxReply ? Reject(i) : Unfinished(bytes, escTimedOut);
     const char final = bytes[i];
     if (final < 0x40 || final > 0x7E) return Reject(i);  // broken: keep the byte that broke it
     ++i;
+    if (i > kMaxSequence) return Reject(i);
     if (final == 'M' && prefix == 0 && paramsEnd == paramsStart) {  // X10 mouse: three bytes follow
         if (bytes.size() < i + 3) return Unfinished(bytes, escTimedOut);
         return Reject(i + 3);

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/palette.h"
+
+namespace {
+
+using namespace pc::term;
+
+// A screen of the given size filled with one character and attribute.
+struct TestScreen {
+    std::vector<std::uint8_t> bytes;
+    pc::ScreenView view;
+
+    TestScreen(int columns, int rows, std::uint8_t biosMode = 3, std::uint8_t ch = ' ', std::uint8_t attr = 0x07) {
+        bytes.resize(static_cast<std::size_t>(2 * columns * rows));
+        for (std::size_t i = 0; i < bytes.size(); i += 2) {
+            bytes[i] = ch;
+            bytes[i + 1] = attr;
+        }
+        view.biosMode = biosMode;
+        view.mode = biosMode;
+        view.columns = columns;
+        view.rows = rows;
+        view.cells = bytes.data();
+        view.cursor.start = 0x20;  // hidden
+    }
+    void Put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
+        bytes[static_cast<std::size_t>(2 * (y * view.columns + x))] = ch;
+        bytes[static_cast<std::size_t>(2 * (y * view.columns + x) + 1)] = attr;
+    }
+};
+
+Viewport Whole(const pc::ScreenView& s) { return Viewport{0, 0, s.columns, s.rows, false}; }
+
+// Number of code points in a UTF-8 string.
+int CodePoints(std::string_view utf8) {
+    int n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+TEST(TerminalOutput, GlyphTableHasOneDistinctCodePointForEveryCode) {
+    std::set<std::string_view> seen;
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const std::string_view glyph = kCp437[static_cast<std::size_t>(code)];
+        EXPECT_EQ(CodePoints(glyph), 1);
+        EXPECT_EQ(glyph.find("\xef\xb8\x8f"), std::string_view::npos) << "variation selector";
+        EXPECT_GE(static_cast<unsigned char>(glyph[0]), 0x20) << "control byte";
+        if (code != 0 && code != 255) {
+            EXPECT_TRUE(seen.insert(glyph).second) << "duplicate " << glyph;
+        }
+    }
+    EXPECT_EQ(kCp437[0], " ");
+    EXPECT_EQ(kCp437[255], " ");
+    const std::vector<std::pair<int, std::string_view>> known = {
+        {0x01, "☺"}, {0x0F, "☼"}, {0x1F, "▼"}, {0x41, "A"}, {0x7F, "⌂"}, {0x80, "Ç"}, {0xB0, "░"},
+        {0xC9, "╔"}, {0xDB, "█"}, {0xE1, "ß"}, {0xF9, "∙"}, {0xFA, "·"}, {0xFE, "■"},
+    };
+    for (const auto& [code, glyph] : known) EXPECT_EQ(kCp437[static_cast<std::size_t>(code)], glyph) << code;
+}
+
+TEST(TerminalOutput, TeletypeTextIsCp437AsUtf8WithLineEndsKept) {
+    EXPECT_EQ(Cp437ToUtf8("ERROR\r\n\xc9\xcd\xbb"), "ERROR\r\n╔═╗");
+}
+
+TEST(TerminalOutput, VgaColoursInEachDepth) {
+    // From the measured table: the nearest xterm-256 entries for VGA 0-15.
+    const int k256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    const int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (std::size_t i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const Rgb c = kVgaPalette[i];
+        std::string direct, table, ansiFg, ansiBg;
+        AppendColour(direct, c, true, ColourDepth::Direct24);
+        AppendColour(table, c, false, ColourDepth::Table256);
+        AppendColour(ansiFg, c, true, ColourDepth::Ansi16);
+        AppendColour(ansiBg, c, false, ColourDepth::Ansi16);
+        EXPECT_EQ(direct, "38;2;" + std::to_string(c >> 16) + ";" + std::to_string((c >> 8) & 0xFF) + ";" +
+                              std::to_string(c & 0xFF));
+        EXPECT_EQ(table, "48;5;" + std::to_string(k256[i]));
+        const int a = kAnsi[i];
+        EXPECT_EQ(ansiFg, std::to_string((a < 8 ? 30 : 90) + (a & 7)));
+        EXPECT_EQ(ansiBg, std::to_string((a < 8 ? 40 : 100) + (a & 7)));
+    }
+    std::string brown;
+    AppendColour(brown, kVgaPalette[6], true, ColourDepth::Direct24);
+    EXPECT_EQ(brown, "38;2;170;85;0");
+}
+
+TEST(TerminalOutput, BlinkingTextTakesItsBackgroundInTheOffPhase) {
+    TestScreen screen(80, 25);
+    screen.Put(0, 0, 'B', 0x9E);  // blinking yellow on blue
+    screen.Put(1, 0, 'N', 0x1E);  // the same without blink
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        const Frame f = ComposeFrame(screen.view, {}, on, Whole(screen.view));
+        EXPECT_EQ(f.cells[0].fg, on ? 0xFFFF55u : 0x0000AAu);
+        EXPECT_EQ(f.cells[0].bg, 0x0000AAu) << "bit 7 is blink, not a bright background";
+        EXPECT_EQ(f.cells[1].fg, 0xFFFF55u);
+    }
+    Shadow shadow;
+    std::string bytes;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, bytes);
+    EXPECT_EQ(bytes.find("\x1b[5m"), std::string::npos);
+    EXPECT_EQ(bytes.find(";5m"), std::string::npos) << "never SGR 5";
+}
+
+TEST(TerminalOutput, MonochromeAndGreyModes) {
+    struct Case {
+        const char* name;
+        std::uint8_t mode, attr;
+        Rgb fg, bg;
+        bool underline;
+    };
+    const std::vector<Case> cases = {
+        {"mono normal", 7, 0x07, 0xAAAAAA, 0x000000, false},
+        {"mono bright", 7, 0x0F, 0xFFFFFF, 0x000000, false},
+        {"mono underline", 7, 0x01, 0xAAAAAA, 0x000000, true},
+        {"mono bright underline", 7, 0x09, 0xFFFFFF, 0x000000, true},
+        {"mono reverse", 7, 0x70, 0x000000, 0xAAAAAA, false},
+        {"mono invisible", 7, 0x00, 0x000000, 0x000000, false},
+        {"mono colour attribute is normal", 7, 0x1E, 0xFFFFFF, 0x000000, false},
+        {"grey mode 2 white", 2, 0x0F, 0xFFFFFF, 0x000000, false},
+        {"grey mode 0 red on blue", 0, 0x14, 0x333333, 0x131313, false},
+        {"colour mode 3", 3, 0x14, 0xAA0000, 0x0000AA, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(c.mode <= 1 ? 40 : 80, 25, c.mode, 'x', c.attr);
+        const Frame f = ComposeFrame(screen.view, {}, true, Whole(screen.view));
+        EXPECT_EQ(f.cells[0].fg, c.fg);
+        EXPECT_EQ(f.cells[0].bg, c.bg);
+        EXPECT_EQ(f.cells[0].underline, c.underline);
+    }
+}
+
+TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
+    TestScreen screen(80, 25);
+    Shadow shadow;
+    std::string first;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, first);
+    EXPECT_NE(first.find("\x1b[0m\x1b[2J"), std::string::npos) << "a first frame clears and paints everything";
+    EXPECT_NE(first.find(std::string(80, ' ')), std::string::npos) << "one colour change for a blank row";
+
+    std::string again;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, again);
+    EXPECT_EQ(again, "") << "nothing changed, nothing sent";
+
+    screen.Put(10, 4, 'A', 0x4E);
+    screen.Put(11, 4, 'B', 0x4E);
+    std::string changed;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, changed);
+    EXPECT_EQ(changed, "\x1b[5;11H\x1b[38;2;255;255;85;48;2;170;0;0mAB");
+
+    screen.Put(10, 5, 'C', 0x4E);
+    std::string next;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, next);
+    EXPECT_EQ(next, "\x1b[6;11HC") << "same colours: no SGR";
+
+    EncodeOptions sync{ColourDepth::Ansi16, true};
+    screen.Put(0, 0, 0xDB, 0x01);
+    std::string synced;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, synced);
+    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34;40m█\x1b[?2026l");
+}
+
+TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
+    TestScreen screen(40, 25, 1);
+    screen.Put(0, 0, 'A', 0x07);
+    screen.Put(1, 0, 0xC4, 0x07);  // ─
+    screen.Put(2, 0, 0xDB, 0x07);  // █
+    screen.Put(3, 0, 0xBF, 0x07);  // ┐
+    screen.Put(4, 0, 0xDD, 0x07);  // ▌
+    const Frame f = ComposeFrame(screen.view, {}, true, Whole(screen.view));
+    EXPECT_EQ(f.cellWidth, 2);
+    std::string glyphs;
+    for (int x = 0; x < 5; ++x) AppendGlyph(glyphs, f.cells[static_cast<std::size_t>(x)].glyph, f.cellWidth);
+    EXPECT_EQ(glyphs, "Ａ──██┐ █ ");
+    Shadow shadow;
+    std::string bytes;
+    EncodeFrame(f, shadow, {}, bytes);
+    screen.Put(20, 3, 'Z', 0x07);
+    bytes.clear();
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, bytes);
+    EXPECT_EQ(bytes, "\x1b[4;41HＺ") << "cell 21 starts at terminal column 41";
+}
+
+TEST(TerminalOutput, CursorAndMousePointer) {
+    TestScreen screen(80, 25, 3, ' ', 0x1F);
+    screen.view.cursor = pc::CursorShape{6, 7};
+    screen.view.cursorX = 5;
+    screen.view.cursorY = 2;
+    pc::MousePointer pointer{true, true, 8 * 3, 8 * 1, 0};
+    const Frame f = ComposeFrame(screen.view, pointer, true, Whole(screen.view));
+    EXPECT_TRUE(f.cursorVisible);
+    const Cell& under = f.cells[1 * 80 + 3];
+    EXPECT_EQ(under.fg, kVgaPalette[0]) << "attribute 1Fh under the pointer becomes 60h";
+    EXPECT_EQ(under.bg, kVgaPalette[6]);
+    EXPECT_EQ(f.cells[1 * 80 + 4].bg, kVgaPalette[1]);
+    pointer.visible = false;
+    EXPECT_EQ(ComposeFrame(screen.view, pointer, true, Whole(screen.view)).cells[1 * 80 + 3].bg, kVgaPalette[1]);
+
+    Shadow shadow;
+    std::string bytes;
+    EncodeFrame(f, shadow, {}, bytes);
+    const std::string end = "\x1b[3;6H\x1b[?25h";
+    EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end) << "the cursor ends at its cell, shown";
+    screen.view.cursor = pc::CursorShape{0x20, 0x20};
+    pointer.visible = true;
+    bytes.clear();
+    EncodeFrame(ComposeFrame(screen.view, pointer, true, Whole(screen.view)), shadow, {}, bytes);
+    EXPECT_EQ(bytes, "\x1b[?25l");
+}
+
+TEST(TerminalOutput, SmallTerminalShowsAViewportThatFollowsTheCursor) {
+    TestScreen screen(80, 50);
+    screen.view.cursor = pc::CursorShape{6, 7};
+    screen.view.cursorY = 40;
+    const Viewport view = FitViewport(screen.view, 80, 25, Viewport{}, true);
+    EXPECT_TRUE(view.clipped);
+    EXPECT_EQ(view.rows, 24) << "one row is the hint";
+    EXPECT_EQ(view.top, 40 - 24 + 1);
+    const Frame f = ComposeFrame(screen.view, {}, true, view);
+    EXPECT_NE(f.hint.find("rows 18-41 of 80x50"), std::string::npos) << f.hint;
+    EXPECT_EQ(PanViewport(screen.view, view, 0, 100).top, 26);
+    EXPECT_EQ(PanViewport(screen.view, view, -5, -100).left, 0);
+
+    const Viewport narrow = FitViewport(screen.view, 60, 60, Viewport{}, false);
+    EXPECT_EQ(narrow.columns, 60);
+    EXPECT_EQ(narrow.rows, 50);
+    EXPECT_TRUE(narrow.clipped);
+    const Viewport roomy = FitViewport(screen.view, 100, 60, Viewport{}, true);
+    EXPECT_FALSE(roomy.clipped);
+    EXPECT_EQ(roomy.top, 0);
+}
+
+}  // namespace
