@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/mixer.h"
+
+namespace {
+
+// The samples SDL's disk driver wrote while the mixer played until at least
+// `samples` were rendered.
+std::vector<std::int16_t> PlayToDisk(std::uint64_t samples, const std::function<void(pc::audio::Mixer&)>& schedule,
+                                     int& rateHz) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ansiview-audio-" + std::to_string(::getpid()) + ".raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    {
+        pc::audio::Mixer mixer;
+        EXPECT_TRUE(mixer.HasDevice());
+        rateHz = mixer.RateHz();
+        schedule(mixer);
+        mixer.Start(0);
+        for (int i = 0; i < 20'000 && mixer.SamplesRendered() < samples; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(std::filesystem::file_size(file)) / 2);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * 2));
+    std::filesystem::remove(file);
+    return out;
+}
+
+TEST(TerminalAudio, SpeakerToneStartsAndStopsAtItsSampleAtItsFrequency) {
+    int rate = 0;
+    const std::uint64_t start = 4800, length = 24'000;
+    const std::vector<std::int16_t> samples = PlayToDisk(
+        start + length + 4800,
+        [&](pc::audio::Mixer& mixer) {
+            mixer.SpeakerToneAtSample(440, start);
+            mixer.SpeakerToneAtSample(0, start + length);
+        },
+        rate);
+    ASSERT_GE(samples.size(), start + length + 1000);
+    std::size_t first = samples.size(), last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    EXPECT_EQ(first, start);
+    EXPECT_EQ(last, start + length - 1);
+    // A square wave: count its rising edges over the tone.
+    int rising = 0;
+    for (std::size_t i = first + 1; i <= last; ++i) rising += samples[i - 1] < 0 && samples[i] > 0;
+    const double hz = (rising + 1) * static_cast<double>(rate) / static_cast<double>(length);
+    EXPECT_NEAR(hz, 440.0, 2.0);
+    // Half of each period high, half low.
+    int high = 0;
+    for (std::size_t i = first; i <= last; ++i) high += samples[i] > 0;
+    EXPECT_NEAR(static_cast<double>(high) / static_cast<double>(length), 0.5, 0.01);
+}
+
+TEST(TerminalAudio, ToneChangesInTheCallersTimeLandWhereTheClockSays) {
+    int rate = 0;
+    const std::vector<std::int16_t> samples = PlayToDisk(
+        96'000,
+        [&](pc::audio::Mixer& mixer) {
+            mixer.SpeakerTone(1000, 100'000);  // 0.1 s after Start(0)
+            mixer.SpeakerTone(0, 350'000);
+        },
+        rate);
+    std::size_t first = samples.size(), last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    ASSERT_LT(first, samples.size());
+    const auto perUs = static_cast<double>(rate) / 1e6;
+    EXPECT_EQ(last - first + 1, static_cast<std::size_t>(250'000 * perUs)) << "the tone lasts 250 ms exactly";
+}
+
+}  // namespace
