@@ -54,8 +54,8 @@ struct AppState {
 
     // list state
     std::uint8_t* FileList = nullptr;
-    std::uint16_t FileCount = 0;
-    std::uint16_t FileSelection = 0;
+    std::int16_t FileCount = 0;
+    std::int16_t FileSelection = 0;
     bool BrowserQuit = false;
     std::string ListMask;
 

@@ -6,6 +6,8 @@
 #include "platform/dosdir.h"
 #include "platform/failure.h"
 #include "platform/interrupts.h"
+#include "services/mouse_dialog.h"
+#include "ui/exit_dialog.h"
 
 namespace {
 
@@ -25,8 +27,8 @@ const std::array<MenuCommand, kMenuEntries> kDispatch{
     nullptr,  // 9 Change MOD Volume
     nullptr,  // 10 Screen Saver Timer
     nullptr,  // 11 HELP & Information
-    nullptr,  // 12 Mouse On/Off
-    nullptr,  // 13 Exit to Dos/Shell
+    MouseDialog,                        // 12 Mouse On/Off
+    [] { ExitDialog(App.MenuChoice); },  // 13 Exit to Dos/Shell
 };
 
 using MenuProcedure = void (*)();

@@ -1,0 +1,67 @@
+#include "services/dialog_loop.h"
+
+#include "app/appstate.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "services/mouse_support.h"
+
+namespace {
+
+bool ButtonDown() {
+    const MouseStateRecord& m = App.MouseState;
+    return App.MouseEnabled != 0 && (m.MouseLeft || m.MouseRight || m.MouseMiddle);
+}
+
+bool IsDialogKey(std::uint8_t key, std::string_view dialogKeys) {
+    return key != 0 && dialogKeys.find(static_cast<char>(key)) != std::string_view::npos;
+}
+
+}  // namespace
+
+void EnterDialog(const CrunchedScreen& screen, std::uint32_t waitMs) {
+    if (App.LineMode == 25) SetTextMode(3);
+    if (App.LineMode == 50) SetTextMode(259);
+    ClearWindow();
+    DrawScreen(screen);
+    if (waitMs != 0) WaitMs(waitMs);
+    if (App.MouseEnabled != 0) {
+        MouseMoveTo(1, 1);
+        MouseShow();
+    }
+}
+
+void NextDialogPass(std::uint8_t& key, std::string_view dialogKeys, bool capitals) {
+    for (;;) {
+        App.MouseState.MouseColumn = 0;
+        App.MouseState.MouseRow = 0;
+        bool keyWaiting = false;
+        for (;;) {
+            if (App.MouseEnabled != 0) ReadMouseState();
+            keyWaiting = KeyWaiting();
+            if (ButtonDown() || keyWaiting) break;
+        }
+        if (keyWaiting) {
+            key = ReadKeyCode();
+            if (capitals && key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 32);
+        }
+        if (IsDialogKey(key, dialogKeys)) {
+            App.MouseState.MouseColumn = 0;
+            App.MouseState.MouseRow = 0;
+            return;
+        }
+        if (ButtonDown()) return;
+    }
+}
+
+bool ActionFires(std::uint8_t key, const DialogAction& action) {
+    if (key != 0 && key == action.key) return true;
+    const int column = App.MouseState.MouseColumn;
+    const int row = App.MouseState.MouseRow;
+    return column >= action.area.left && column <= action.area.right && row >= action.area.top &&
+           row <= action.area.bottom;
+}
+
+void LeaveDialog(bool pointerAlreadyHidden) {
+    if (App.MouseEnabled != 0 && !pointerAlreadyHidden) MouseHide();
+}

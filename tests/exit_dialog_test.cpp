@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/appstate.h"
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/timer.h"
+#include "platform/keys.h"
+#include "services/mouse_support.h"
+#include "tests/harness/session.h"
+#include "ui/exit_dialog.h"
+
+namespace {
+
+using harness::Session;
+
+std::uint16_t gChoice;
+bool gWithMouse;
+
+void StartThenExitDialog() {
+    StartUp();
+    if (gWithMouse && MouseReset()) App.MouseEnabled = 1;
+    std::uint16_t choice = 13;
+    ExitDialog(choice);
+    gChoice = choice;
+    Halt(0);
+}
+
+Session& Prepared(Session& s) {
+    s.WriteConfig("25", "Y");
+    gChoice = 0;
+    gWithMouse = false;
+    return s;
+}
+
+TEST(ExitDialog, Keys) {
+    struct Case {
+        const char* typed;
+        int choice;  // 0: the dialog is still waiting
+    };
+    const Case cases[] = {{"y", 13}, {"Y", 13}, {"n", 11}, {"N", 11}, {"\x1b", 0}, {"q", 0}, {"\x1bn", 11}};
+    for (const Case& c : cases) {
+        Session s;
+        Prepared(s).Type(200, c.typed);
+        const int code = s.Run(5000, StartThenExitDialog);
+        EXPECT_EQ(code, c.choice == 0 ? pc::kStoppedByHost : 0) << c.typed;
+        EXPECT_EQ(gChoice, c.choice) << c.typed;
+    }
+}
+
+// The pointer at a cell, in driver units, with the left button pressed and let go.
+void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t button = 1) {
+    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
+    s.MouseButtons(atMs + 1, button);
+    s.MouseButtons(atMs + 40, 0);
+}
+
+TEST(ExitDialog, ButtonAreasAndTheirEdges) {
+    struct Case {
+        int column, row;
+        std::uint8_t button;
+        int choice;
+    };
+    const Case cases[] = {
+        {21, 9, 1, 13}, {31, 11, 1, 13}, {20, 9, 1, 0}, {32, 10, 1, 0}, {25, 8, 1, 0}, {25, 12, 1, 0},
+        {37, 10, 2, 11}, {47, 11, 4, 11}, {48, 10, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        Prepared(s);
+        gWithMouse = true;
+        Click(s, 300, c.column, c.row, c.button);
+        const int code = s.Run(5000, StartThenExitDialog);
+        EXPECT_EQ(code, c.choice == 0 ? pc::kStoppedByHost : 0) << c.column << "," << c.row;
+        EXPECT_EQ(gChoice, c.choice) << c.column << "," << c.row;
+    }
+}
+
+TEST(ExitDialog, ShellRunsTheUsersShellAndComesBack) {
+    Session s;
+    Prepared(s);
+    const std::filesystem::path shell = s.Dir() / "fake-shell";
+    s.WriteFile("fake-shell", "#!/bin/sh\necho ran > shell-ran\n");
+    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+    s.Options().shell = shell.string();
+    s.Type(200, "s");
+    static std::string row15;
+    static pc::CursorShape cursor;
+    s.At(300, [] {
+        row15 = harness::ScreenText(35, 15, 14);
+        cursor = pc::CurrentScreen().cursor;
+    });
+    s.Run(5000, [] {
+        StartUp();
+        HideCursor();
+        std::uint16_t choice = 13;
+        ExitDialog(choice);
+        gChoice = choice;
+        for (;;) WaitMs(1000);
+    });
+    EXPECT_EQ(gChoice, 11);
+    EXPECT_EQ(row15, "EXIT to Return");
+    EXPECT_FALSE(cursor.Hidden());
+    EXPECT_EQ(s.ReadFile("shell-ran"), "ran\n");
+}
+
+TEST(ExitDialog, AShellThatCannotStartShowsItsMessageForOneSecond) {
+    Session s;
+    Prepared(s);
+    s.Options().shell = (s.Dir() / "no-such-shell").string();
+    s.Type(200, "S");
+    static std::string message;
+    static std::uint64_t returnedAtUs;
+    s.At(700, [] { message = harness::ScreenText(1, 16, 21); });
+    s.Run(5000, [] {
+        StartUp();
+        std::uint16_t choice = 13;
+        ExitDialog(choice);
+        returnedAtUs = pc::NowUs();
+        Halt(0);
+    });
+    EXPECT_EQ(message, "Command.com not found");
+    EXPECT_GE(returnedAtUs, 1'200'000u);
+}
+
+TEST(MainLoop, WithoutAMenuEveryPassIsTheExitDialog) {
+    Session s;
+    Prepared(s);
+    s.Type(200, "n");
+    static std::uint16_t choiceAfterNo;
+    s.At(250, [] { choiceAfterNo = App.LastMenuChoice; });
+    s.Type(500, "y");
+    EXPECT_EQ(s.Run(5000), 0);
+    EXPECT_EQ(App.MenuChoice, 13);
+    EXPECT_EQ(App.LastMenuChoice, 13);
+    EXPECT_EQ(choiceAfterNo, 13);
+}
+
+}  // namespace
