@@ -26,6 +26,8 @@ int OpenHost(const std::string& host, int flags) {
 }
 
 void Opened(ByteFile& file, int fd, bool writable, std::string_view name) {
+    // Opening an open file starts it again, as the run-time library does.
+    if (file.handle >= 0) ::close(file.handle);
     file.handle = fd;
     file.writable = writable;
     file.name = std::string(name);

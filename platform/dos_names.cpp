@@ -29,6 +29,9 @@ Drives gDrives;
 struct FolderNames {
     std::map<std::string, std::string> dosByHost;
     std::set<std::string> taken;
+    // Per alias stem, the first number not yet known to be taken: names are
+    // never given back, so the search for the next alias starts there.
+    std::map<std::string, std::uint32_t> nextNumber;
 };
 std::map<std::string, FolderNames> gFolders;
 
@@ -145,7 +148,9 @@ void NameNewEntries(FolderNames& folder, const std::vector<std::string>& hostNam
     for (const std::string* name : needAlias) {
         std::string base, ext;
         AliasParts(*name, base, ext);
-        for (std::uint32_t n = 1; n <= 9'999'999; ++n) {
+        // Every alias of a stem is made of its first six characters at most.
+        std::uint32_t& n = folder.nextNumber[base.substr(0, 6) + "." + ext];
+        for (n = std::max(n, 1u); n <= 9'999'999; ++n) {
             const std::string tag = "~" + std::to_string(n);
             std::string alias = base.substr(0, 8 - tag.size()) + tag;
             if (!ext.empty()) alias += "." + ext;
