@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -63,10 +64,12 @@ TEST(ScreensCodec, DecodesEachCodeAndTouchesNothingElse) {
             expected[cell.index * 2 + 1] = cell.attr;
         }
         // An exactly sized copy lets the sanitizer catch a read past the length.
-        auto* source = new std::uint8_t[c.stream.size() + 1];
-        std::memcpy(source, c.stream.data(), c.stream.size());
-        DecodeCrunched(memory.data(), kScreenBytes, source, c.destination, static_cast<std::uint16_t>(c.stream.size()));
-        delete[] source;
+        std::unique_ptr<std::uint8_t[]> source;
+        if (!c.stream.empty()) {
+            source.reset(new std::uint8_t[c.stream.size()]);
+            std::memcpy(source.get(), c.stream.data(), c.stream.size());
+        }
+        DecodeCrunched(memory.data(), kScreenBytes, source.get(), c.destination, static_cast<std::uint16_t>(c.stream.size()));
         for (std::size_t i = 0; i < memory.size(); ++i) {
             if (memory[i] != expected[i]) {
                 ADD_FAILURE() << c.what << ": byte " << i << " is " << int{memory[i]} << ", expected "

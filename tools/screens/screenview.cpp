@@ -49,9 +49,13 @@ void PrintTerminal(const Picture& pic) {
     };
     for (int r = 0; r < pic.rows; ++r) {
         std::string line;
+        int last = -1;
         for (int c = 0; c < 80; ++c) {
             const std::uint8_t ch = pic.cells[(r * 80 + c) * 2], attr = pic.cells[(r * 80 + c) * 2 + 1];
-            line += "\x1b[38;2;" + rgb(kPalette[attr & 15]) + ";48;2;" + rgb(kPalette[(attr >> 4) & 7]) + "m";
+            // Blink is shown as its colours only; the picture is for review.
+            if ((attr & 0x7F) != last)
+                line += "\x1b[38;2;" + rgb(kPalette[attr & 15]) + ";48;2;" + rgb(kPalette[(attr >> 4) & 7]) + "m";
+            last = attr & 0x7F;
             line += Utf8FromCp437(ch);
         }
         std::printf("%s\x1b[0m\n", line.c_str());
