@@ -17,11 +17,15 @@ bool ButtonDown() {
     return m.MouseLeft || m.MouseRight || m.MouseMiddle;
 }
 
-void WaitForKeyOrClick() {
+// True when a key ended the wait, false for a click. A key poll with no work
+// since the last one sleeps until the next tick, so after a click none is made.
+bool WaitForKeyOrClick() {
     for (;;) {
-        if (App.MouseEnabled) ReadMouseState();
-        if (KeyWaiting()) return;
-        if (App.MouseEnabled && ButtonDown()) return;
+        if (App.MouseEnabled) {
+            ReadMouseState();
+            if (ButtonDown()) return false;
+        }
+        if (KeyWaiting()) return true;
     }
 }
 
@@ -60,8 +64,7 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     }
     CloseTextFile(App.AnsiFile);
 
-    WaitForKeyOrClick();
-    if (KeyWaiting()) {
+    if (WaitForKeyOrClick()) {
         App.LastKey = ReadKeyCode();
         if (App.LastKey == 's') WriteSnapshot(mode);
     }
