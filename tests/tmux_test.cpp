@@ -1,0 +1,230 @@
+// End to end: real binaries in a real terminal (tmux on a private server),
+// checked through what tmux shows and the modes it says are on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+std::string Quote(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// One pane running `command` in a fresh directory; after the command ends the
+// pane shows EXIT=<status> and stays open.
+class Pane {
+public:
+    explicit Pane(const std::string& command, const std::function<void(const std::filesystem::path&)>& prepare = {},
+                  int columns = 80, int rows = 25) {
+        static int count = 0;
+        server_ = "ansiview-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+        dir_ = std::filesystem::temp_directory_path() / server_;
+        std::filesystem::create_directories(dir_);
+        if (prepare) prepare(dir_);
+        const std::string script = "cd " + Quote(dir_.string()) + " && SDL_AUDIODRIVER=dummy " + command +
+                                   "; echo EXIT=$?; sleep 600";
+        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + Quote(script) +
+             " \\; set -g escape-time 0");
+    }
+    ~Pane() {
+        Tmux("kill-server");
+        std::filesystem::remove_all(dir_);
+    }
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
+
+    const std::filesystem::path& Dir() const { return dir_; }
+    std::string Tmux(const std::string& args) const {
+        return Shell("tmux -L " + server_ + " -f /dev/null " + args + " 2>/dev/null");
+    }
+    std::string Screen() const { return Tmux("capture-pane -p"); }
+    std::string Colours() const { return Tmux("capture-pane -p -e"); }
+    std::string Modes() const {
+        std::string s = Tmux("display -p '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}'");
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+    void Bytes(const std::string& bytes) const { Tmux("send-keys -l " + Quote(bytes)); }
+
+    // Waits (up to 10 s) until the screen holds the text.
+    bool WaitFor(const std::string& text) const {
+        for (int i = 0; i < 200; ++i) {
+            if (Screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The program the pane's shell is running.
+    pid_t ProgramPid() const {
+        const std::string shell = Tmux("display -p '#{pane_pid}'");
+        return static_cast<pid_t>(std::stol(Shell("pgrep -P " + std::to_string(std::stol(shell)) + " -n")));
+    }
+
+private:
+    std::string server_;
+    std::filesystem::path dir_;
+};
+
+const std::string kRestored = "0 1 0 0";  // alternate screen off, cursor on, no mouse reports
+const std::string kDemo = std::string("ANSIVIEW_COLOURS=24bit ") + ANSIVIEW_TERMINAL_DEMO;
+
+void WriteConfig(const std::filesystem::path& dir, const std::string& line5) {
+    std::ofstream(dir / "kq-zr495.cfg") << "1\r\n2\r\n3\r\n4\r\n" << line5 << "\r\n6\r\nN\r\n";
+}
+
+TEST(Tmux, AnsiviewWithoutConfigurationPrintsTheErrorOnTheNormalTerminal) {
+    Pane pane(ANSIVIEW_BINARY);
+    ASSERT_TRUE(pane.WaitFor("EXIT=1")) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("ERROR CODE 2\nKQ-ZR495.CFG not found\nEXIT=1"), std::string::npos) << pane.Screen();
+    EXPECT_EQ(pane.Modes(), kRestored);
+}
+
+TEST(Tmux, AnsiviewRunsAndEndsWithTheTerminalAsFound) {
+    Pane pane(ANSIVIEW_BINARY, [](const std::filesystem::path& dir) { WriteConfig(dir, "25"); });
+    // Without a main menu the loop goes straight to its Exit dialog, where there is one.
+    for (int i = 0; i < 100 && pane.Screen().find("EXIT=") == std::string::npos; ++i) {
+        if (pane.Screen().find("[Y]es") != std::string::npos) pane.Keys("y");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
+    EXPECT_EQ(pane.Modes(), kRestored);
+}
+
+TEST(Tmux, DemoShowsColoursGlyphsAndEchoesKeys) {
+    Pane pane(kDemo);
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    const std::string colours = pane.Colours();
+    EXPECT_NE(colours.find("\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mHELLO TERMINAL"), std::string::npos) << colours;
+    EXPECT_NE(pane.Screen().find("╔═╗ ☺ ░▒▓█"), std::string::npos) << pane.Screen();
+    EXPECT_EQ(pane.Modes(), "1 1 1 1") << "full screen, BIOS cursor shown, mouse reports on while in use";
+
+    struct Case {
+        const char* keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a", "KEY 61"},   {"Up", "KEY 00 48"},    {"F5", "KEY 00 3F"},     {"C-Left", "KEY 00 73"},
+        {"M-x", "KEY 00 2D"}, {"BTab", "KEY 00 0F"}, {"S-F1", "KEY 00 54"}, {"BSpace", "KEY 08"},
+        {"Enter", "KEY 0D"}, {"Home", "KEY 00 47"}, {"DC", "KEY 00 53"},     {"F12", "KEY 00 86"},
+        {"Escape", "KEY 1B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        pane.Keys("x");  // a different key first, so each answer is new
+        ASSERT_TRUE(pane.WaitFor("KEY 78"));
+        pane.Keys(c.keys);
+        EXPECT_TRUE(pane.WaitFor(c.shown)) << pane.Screen();
+    }
+}
+
+TEST(Tmux, MouseReportsMoveThePointerAndPressTheButtons) {
+    Pane pane(kDemo);
+    ASSERT_TRUE(pane.WaitFor("MOUSE"));
+    pane.Bytes("\x1b[<0;10;5M");
+    EXPECT_TRUE(pane.WaitFor("MOUSE 72 32 1")) << pane.Screen();
+    pane.Bytes("\x1b[<2;10;5M");
+    EXPECT_TRUE(pane.WaitFor("MOUSE 72 32 3")) << pane.Screen();
+    pane.Bytes("\x1b[<0;10;5m\x1b[<2;10;5m\x1b[<35;80;25M");
+    EXPECT_TRUE(pane.WaitFor("MOUSE 632 192 0")) << pane.Screen();
+    // The pointer's cell is drawn with its attribute inverted (07h becomes 70h).
+    const std::string colours = pane.Colours();
+    EXPECT_NE(colours.find("\x1b[38;2;0;0;0m\x1b[48;2;170;170;170m"), std::string::npos) << colours;
+}
+
+TEST(Tmux, BracketedPasteArrivesWholeDespiteTheSmallKeyBuffer) {
+    Pane pane(kDemo);
+    ASSERT_TRUE(pane.WaitFor("HELLO"));
+    // No c, f or q: the demo acts on those.
+    const std::string text = "the-lazy-brown-dog-jumps-over-the-wide-river-bank-ok";
+    pane.Tmux("set-buffer " + Quote(text));
+    pane.Tmux("paste-buffer -p");
+    EXPECT_TRUE(pane.WaitFor("TYPED " + text)) << pane.Screen();
+}
+
+TEST(Tmux, EveryWayOutRestoresTheTerminal) {
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string key;  // sent to the program, or empty
+        int signal;       // sent to the program, or 0
+        std::string exit;
+    };
+    const Case cases[] = {
+        {"normal exit", "", "q", 0, "EXIT=0"},
+        {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
+        {"SIGHUP", "", "", SIGHUP, "EXIT=129"},
+        {"SIGINT", "", "", SIGINT, "EXIT=130"},
+        {"crash", "crash", "c", 0, "EXIT=139"},
+        {"I/O failure", "", "f", 0, "EXIT=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pane pane(kDemo + " " + c.args);
+        ASSERT_TRUE(pane.WaitFor("HELLO"));
+        if (!c.key.empty()) pane.Keys(c.key);
+        if (c.signal != 0) ::kill(pane.ProgramPid(), c.signal);
+        ASSERT_TRUE(pane.WaitFor(c.exit)) << pane.Screen();
+        EXPECT_EQ(pane.Modes(), kRestored);
+        EXPECT_EQ(pane.Screen().find("HELLO"), std::string::npos) << "the normal screen is back";
+        if (std::string(c.name) == "I/O failure") {
+            EXPECT_NE(pane.Screen().find("Runtime error 2 (File not found): DEMO.DAT"), std::string::npos) << pane.Screen();
+        }
+    }
+}
+
+bool WaitForModes(const Pane& pane, const std::string& modes) {
+    for (int i = 0; i < 200 && pane.Modes() != modes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return pane.Modes() == modes;
+}
+
+TEST(Tmux, SuspendGivesTheTerminalBackAndContinueRepaints) {
+    // Job control needs an interactive shell: under sh -c the program's
+    // process group is orphaned and the kernel discards a stop.
+    Pane pane("PS1=shell$\\  bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.WaitFor("shell$"));
+    pane.Keys(Quote(kDemo) + " Enter");
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    pane.Keys("C-z");
+    EXPECT_TRUE(pane.WaitFor("Stopped")) << pane.Screen();
+    EXPECT_EQ(pane.Modes(), kRestored);
+    pane.Keys("fg Enter");
+    EXPECT_TRUE(WaitForModes(pane, "1 1 1 1"));
+    EXPECT_TRUE(pane.WaitFor("HELLO TERMINAL")) << pane.Screen();
+    pane.Keys("a");
+    EXPECT_TRUE(pane.WaitFor("KEY 61")) << "keys still come in raw";
+    pane.Keys("q");
+    EXPECT_TRUE(WaitForModes(pane, kRestored));
+}
+
+TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
+    Pane pane(kDemo + " tall");
+    ASSERT_TRUE(pane.WaitFor("Shift+arrows")) << pane.Screen();
+    EXPECT_EQ(pane.Screen().find("BOTTOM ROW"), std::string::npos);
+    pane.Keys("S-PageDown S-PageDown");
+    EXPECT_TRUE(pane.WaitFor("BOTTOM ROW")) << pane.Screen();
+    EXPECT_TRUE(pane.WaitFor("rows 27-50 of 80x50")) << pane.Screen();
+}
+
+}  // namespace
