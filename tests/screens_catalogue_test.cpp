@@ -7,6 +7,7 @@
 
 #include "screens/catalogue.h"
 #include "screens/codec.h"
+#include "platform/memory.h"
 #include "screens/saver_logo.h"
 
 namespace {
@@ -314,6 +315,31 @@ TEST(ScreensCatalogue, SaverLogoIsBlockLettersOnBlack) {
         blocks += ch == 0xDB || ch == 0xDC || ch == 0xDF;
     }
     EXPECT_GT(blocks, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreensCatalogue, VolumeScreenLeavesTheRowsAboveAndTheCellsRightOfItsLinesAlone) {
+    std::uint8_t* video = TextVideoMemory();
+    for (std::size_t i = 0; i < 4000; i += 2) video[i] = 'x', video[i + 1] = 0x07;
+    DrawScreen(VolumeScreen);
+    const Picture alone(VolumeScreen);
+    for (int row = 1; row <= 25; ++row) {
+        int lineEnd = 0;
+        for (int col = 1; col <= 80; ++col)
+            if (alone.Written(col, row)) lineEnd = col;
+        if (row <= 5) {
+            EXPECT_EQ(lineEnd, 0) << row;
+        }
+        for (int col = lineEnd + 1; col <= 80; ++col) {
+            const std::size_t at = ((row - 1) * 80 + col - 1) * 2;
+            ASSERT_EQ(video[at], 'x') << "column " << col << " row " << row;
+            ASSERT_EQ(video[at + 1], 0x07) << "column " << col << " row " << row;
+        }
+    }
+    EXPECT_EQ(video[(9 * 80 + 13) * 2], 0xDB) << "the gauge's left end";
 }
 
 }  // namespace
