@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ansi/display.h"
+#include "app/appstate.h"
+#include "platform/memory.h"
+#include "platform/speaker.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+const std::filesystem::path kGallery = std::filesystem::path(ANSIVIEW_SOURCE_DIR) / "gallery";
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string gName;
+std::string gScreen;
+std::uint16_t gMode;
+
+// Shows one gallery picture and keeps the screen as it stands in the end wait.
+int ShowGalleryPicture(const std::string& name, std::uint16_t mode, std::size_t screenBytes) {
+    harness::Session s;
+    s.Options().startDir = kGallery.string();
+    gName = name;
+    gMode = mode;
+    gScreen.clear();
+    s.At(60'000, [screenBytes] { gScreen.assign(reinterpret_cast<const char*>(TextVideoMemory()), screenBytes); });
+    return s.Run(61'000, [] {
+        App = AppState{};
+        App.LineMode = 25;
+        App.AnsiFile.name = gName;
+        ShowAnsiFile(0, gMode);
+    });
+}
+
+TEST(Gallery, TheCaptureIsWhatTheViewerDrawsForItsPicture) {
+    EXPECT_EQ(ShowGalleryPicture("MRCITY.ANS", 3, 4000), pc::kStoppedByHost);
+    EXPECT_EQ(gScreen, ReadBytes(kGallery / "MRCITY.CAP"));
+}
+
+TEST(Gallery, EveryPictureDrawsAndWaitsForAKey) {
+    struct Case {
+        const char* name;
+        std::uint16_t mode;
+        bool music;
+    };
+    const Case cases[] = {{"VXDUSK.ANS", 3, false}, {"ZKLOGO.ANS", 3, false}, {"MRCITY.ANS", 3, false},
+                          {"QTLIGHT.ANS", 259, false}, {"USTUNE.ANS", 3, true}, {"ZKCOLORS.ANS", 3, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShowGalleryPicture(c.name, c.mode, 8000), pc::kStoppedByHost) << c.name;
+        EXPECT_EQ(pc::SpeakerLog().empty(), !c.music) << c.name;
+        // Something was drawn: more than one in ten cells is not a plain blank.
+        int drawn = 0;
+        for (std::size_t i = 0; i < gScreen.size(); i += 2) drawn += gScreen[i] != ' ' || (gScreen[i + 1] & 0x70) != 0;
+        EXPECT_GT(drawn, 200) << c.name;
+    }
+}
+
+}  // namespace
