@@ -46,10 +46,6 @@ bool Fail(int error) {
     return false;
 }
 
-}  // namespace
-
-void SetLastDosError(int error) { gLastDosError = error; }
-
 bool MatchesDosMask(std::string_view mask, std::string_view dosName) {
     const auto m = Padded(mask);
     const auto n = Padded(dosName);
@@ -57,6 +53,10 @@ bool MatchesDosMask(std::string_view mask, std::string_view dosName) {
         if (m[i] != '?' && m[i] != n[i]) return false;
     return true;
 }
+
+}  // namespace
+
+void SetLastDosError(int error) { gLastDosError = error; }
 
 }  // namespace pc
 

@@ -22,21 +22,24 @@ struct SearchRec {
 };
 
 // The first entry matching the mask (which may carry a directory part),
-// sorted by DOS name; attributes 0 finds plain files only, the Hidden, System
-// and Directory bits add those entries. False when none matches; LastDosError
-// is then 3 for a missing folder, 18 for no match (2 when the mask names one
-// file without wildcards).
+// sorted by DOS name. Masks match the DOS way: each part padded with blanks,
+// '*' filling the rest of its part with '?', a '?' matching any character or
+// the padding, no case; so a mask without a dot ("*", "README") finds only
+// names without an extension. Attributes 0 finds plain files only, the
+// Hidden, System and Directory bits add those entries. False when none
+// matches; LastDosError is then 3 for a missing folder, 18 for no match (2
+// when the mask names one file without wildcards).
 bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& rec);
 // The next entry; false (LastDosError 18) when none is left.
 bool FindNextFile(SearchRec& rec);
 
 // The full path of the current drive's current directory, in DOS form ("C:\ART").
 std::string GetCurrentDir();
-// Changes directory, and drive when the path names one. The path may be in DOS
-// form or native form (/home/me/art, ~/art); "D:" alone makes that drive
-// current in its own current directory, and "D:\\X" makes D current even when X
-// then fails (15 for an unknown drive, 3 for a missing folder). Returns 0 or the DOS error
-// number; an empty path succeeds unchanged.
+// Changes directory, and drive when the path names one. The path may be in
+// DOS form or native form (/home/me/art, ~/art); "D:" alone makes that drive
+// current in its own current directory, and "D:\\X" makes D current even
+// when X then fails. Returns 0, 15 for an unknown drive or 3 for a missing
+// folder; an empty path succeeds unchanged.
 int ChangeDir(std::string_view path);
 
 // The error number of the last directory search or program run (0 for none).
@@ -44,8 +47,4 @@ int LastDosError();
 
 namespace pc {
 void SetLastDosError(int error);
-// A DOS mask ("*.ANS", "A?B*.C", "README") matched against a DOS name the way
-// DOS does: each part padded with blanks, '*' filling the rest of its part
-// with '?', a '?' matching any character or the padding, no case.
-bool MatchesDosMask(std::string_view mask, std::string_view dosName);
-}  // namespace pc
+}
