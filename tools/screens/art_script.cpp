@@ -1,9 +1,9 @@
 #include "tools/screens/art_script.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "tools/screens/cp437.h"
 
@@ -173,7 +173,11 @@ private:
         out.clear();
         for (char32_t c : *codes) {
             const auto ch = Cp437FromUnicode(c);
-            if (!ch) return Fail("no CP437 form for U+" + std::to_string(static_cast<unsigned>(c)));
+            if (!ch) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+                return Fail(std::string("no CP437 form for ") + hex);
+            }
             out.push_back(*ch);
         }
         return true;
