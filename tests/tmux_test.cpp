@@ -218,6 +218,29 @@ TEST(Tmux, SuspendGivesTheTerminalBackAndContinueRepaints) {
     EXPECT_TRUE(WaitForModes(pane, kRestored));
 }
 
+TEST(Tmux, AChildProgramGetsTheNormalTerminalAndGivesItBack) {
+    Pane pane(kDemo, [](const std::filesystem::path& dir) {
+        std::ofstream(dir / "child.sh") << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon' ; sleep 1\n";
+    });
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    pane.Keys("r");
+    ASSERT_TRUE(pane.WaitFor("CHILD-RAN")) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("\nicanon"), std::string::npos) << "line input as found: " << pane.Screen();
+    EXPECT_EQ(pane.Modes(), kRestored);
+    pane.Keys("C-c");  // the child's, not the viewer's
+    EXPECT_TRUE(WaitForModes(pane, "1 1 1 1"));
+    EXPECT_TRUE(pane.WaitFor("HELLO TERMINAL")) << pane.Screen();
+    pane.Keys("a");
+    EXPECT_TRUE(pane.WaitFor("KEY 61"));
+}
+
+TEST(Tmux, FortyColumnCellsAreTwoColumnsWideForScreenAndMouse) {
+    Pane pane(kDemo + " forty");
+    ASSERT_TRUE(pane.WaitFor("ＨＥＬＬＯ  ＴＥＲＭＩＮＡＬ\nＢＬＩＮＫＩＮＧ\n╔═══╗   ☺   ░░▒▒▓▓██")) << pane.Screen();
+    pane.Bytes("\x1b[<35;21;3M");  // terminal column 21 is the 11th cell
+    EXPECT_TRUE(pane.WaitFor("ＭＯＵＳＥ  ８０  １６  ０")) << pane.Screen();
+}
+
 TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
     Pane pane(kDemo + " tall");
     ASSERT_TRUE(pane.WaitFor("Shift+arrows")) << pane.Screen();
@@ -225,6 +248,11 @@ TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
     pane.Keys("S-PageDown S-PageDown");
     EXPECT_TRUE(pane.WaitFor("BOTTOM ROW")) << pane.Screen();
     EXPECT_TRUE(pane.WaitFor("rows 27-50 of 80x50")) << pane.Screen();
+    // A taller window shows it all, without the hint.
+    pane.Tmux("resize-window -x 80 -y 50");
+    EXPECT_TRUE(pane.WaitFor("HELLO TERMINAL")) << pane.Screen();
+    EXPECT_TRUE(pane.WaitFor("BOTTOM ROW"));
+    EXPECT_EQ(pane.Screen().find("Shift+arrows"), std::string::npos);
 }
 
 }  // namespace

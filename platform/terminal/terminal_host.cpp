@@ -136,12 +136,14 @@ void TerminalHost::SuspendForChild() {
     if (!active_ || suspended_) return;
     Present(NowUs());
     LeaveDisplay();
+    tty_.ChildHasConsole(true);
     suspended_ = true;
 }
 
 void TerminalHost::ResumeAfterChild() {
     if (!active_ || !suspended_) return;
     suspended_ = false;
+    tty_.ChildHasConsole(false);
     EnterDisplay();
     Present(NowUs());
 }

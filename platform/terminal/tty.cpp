@@ -26,6 +26,7 @@ struct State {
     int wake[2] = {-1, -1};
     std::atomic<unsigned long> signals{0};
     std::atomic<int> endSignal{0};
+    std::atomic<bool> childHasConsole{false};
     struct sigaction previous[65] = {};
 };
 State gState;
@@ -58,6 +59,8 @@ void OnNotice(int signal) {
 // The run ends at the next safe point; a second one, if the program does
 // not get there, ends it at once.
 void OnEnd(int signal) {
+    // Ctrl+C and Ctrl+\ typed to a child program are the child's.
+    if (gState.childHasConsole && (signal == SIGINT || signal == SIGQUIT)) return;
     int none = 0;
     if (!gState.endSignal.compare_exchange_strong(none, signal)) {
         PutBack();
@@ -138,6 +141,8 @@ unsigned long Tty::TakeSignals() {
     }
     return gState.signals.exchange(0);
 }
+
+void Tty::ChildHasConsole(bool child) { gState.childHasConsole = child; }
 
 int Tty::EndSignal() const { return gState.endSignal; }
 

@@ -30,6 +30,8 @@ public:
     unsigned long TakeSignals();
     // The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or 0.
     int EndSignal() const;
+    // While a child program holds the console, Ctrl+C and Ctrl+\ are its own.
+    void ChildHasConsole(bool child);
     // Suspends the process as SIGTSTP would, the terminal put back first;
     // returns once the process is continued (Enter again then).
     void StopHere();

@@ -1,6 +1,7 @@
 // A small program of its own on the terminal host, for the tests that drive
 // a real terminal under tmux: text in colours and blink, the mouse pointer,
-// every key echoed. Arguments: "crash" (c raises SIGSEGV), "tall" (80 x 50).
+// every key echoed; r runs "sh child.sh". Arguments: "crash" (c raises
+// SIGSEGV), "tall" (80 x 50), "forty" (mode 1).
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal_host.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 bool gCrashOnKey = false;
 bool gTall = false;
+bool gForty = false;
 
 std::string Hex(unsigned value) {
     char text[8];
@@ -31,7 +34,7 @@ void Show(int row, const std::string& text) {
 }
 
 void DemoProgram() {
-    SetTextMode(gTall ? 259 : 3);
+    SetTextMode(gTall ? 259 : gForty ? 1 : 3);
     SetForeground(14);
     SetBackground(1);
     Show(1, "HELLO TERMINAL");
@@ -70,6 +73,7 @@ void DemoProgram() {
         if (key == 'q') return;
         if (key == 'c' && gCrashOnKey) std::raise(SIGSEGV);
         if (key == 'f') IoFailure(2, "DEMO.DAT");
+        if (key == 'r') RunProgram("/bin/sh", "child.sh");
     }
 }
 
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     gCrashOnKey = mode == "crash";
     gTall = mode == "tall";
+    gForty = mode == "forty";
     const pc::Settings settings = pc::ReadSettings();
     int code = 0;
     int endSignal = 0;
