@@ -1,13 +1,11 @@
 #pragma once
-// The PC character set against Unicode, for the screen tools.
-#include <array>
+// The PC character set from Unicode and back, for the screen tools.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-extern const std::array<char32_t, 256> kCp437ToUnicode;
-
+// The lowest code that draws as this character: a blank is 32, never 0 or 255.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code);
 std::string Utf8FromCp437(std::uint8_t ch);
 // Splits UTF-8 text into code points; nullopt on malformed input.
