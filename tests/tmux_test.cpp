@@ -103,10 +103,10 @@ TEST(Tmux, AnsiviewWithoutConfigurationPrintsTheErrorOnTheNormalTerminal) {
 
 TEST(Tmux, AnsiviewRunsAndEndsWithTheTerminalAsFound) {
     Pane pane(ANSIVIEW_BINARY, [](const std::filesystem::path& dir) { WriteConfig(dir, "25"); });
-    // Without a main menu the loop goes straight to its Exit dialog, where there is one.
-    for (int i = 0; i < 100 && pane.Screen().find("EXIT=") == std::string::npos; ++i) {
-        if (pane.Screen().find("[Y]es") != std::string::npos) pane.Keys("y");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Out through the Exit dialog: Esc on the menu, then Yes.
+    for (int i = 0; i < 30 && pane.Screen().find("EXIT=") == std::string::npos; ++i) {
+        pane.Keys(pane.Screen().find("[Y]es") != std::string::npos ? "y" : "Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
     EXPECT_EQ(pane.Modes(), kRestored);

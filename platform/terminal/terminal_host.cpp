@@ -77,14 +77,15 @@ std::string TerminalHost::RestoreSequence() const {
     if (features_.synchronized) s += "\x1b[?2026l";
     s += "\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?2004l";
     if (features_.kitty) s += "\x1b[<u";
-    s += "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h";
+    s += linuxConsole_ ? "\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h" : "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h";
     // The Linux console has no alternate screen: leave it clear instead.
     s += linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
     return s;
 }
 
 void TerminalHost::EnterDisplay() {
-    std::string setup = "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[3 q";
+    // The Linux console sets its cursor shape its own way.
+    std::string setup = linuxConsole_ ? "\x1b[?2c\x1b[?7l" : "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[3 q";
     if (features_.kitty) setup += "\x1b[>15u";
     if (!tty_.Enter(setup, RestoreSequence())) return;
     mouseMode_ = 0;
@@ -96,6 +97,9 @@ void TerminalHost::EnterDisplay() {
 void TerminalHost::LeaveDisplay() { tty_.Restore(); }
 
 void TerminalHost::ProbeFeatures() {
+    // The Linux console would print parts of the queries, and takes ESC P
+    // for a palette change; it has none of the features asked about.
+    if (linuxConsole_) return;
     // Raw first, so the answers are not echoed; the display starts after.
     if (!tty_.Enter("", "")) return;
     Write(std::string(kFeatureQueries));

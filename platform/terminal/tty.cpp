@@ -136,6 +136,7 @@ bool Tty::Entered() const { return gState.entered; }
 int Tty::WakeFd() const { return gState.wake[0]; }
 
 unsigned long Tty::TakeSignals() {
+    if (gState.signals.load() == 0) return 0;
     char drain[64];
     while (::read(gState.wake[0], drain, sizeof drain) > 0) {
     }
