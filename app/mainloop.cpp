@@ -8,6 +8,7 @@
 #include "platform/interrupts.h"
 #include "services/mouse_dialog.h"
 #include "ui/exit_dialog.h"
+#include "ui/main_menu.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ const std::array<MenuCommand, kMenuEntries> kDispatch{
 };
 
 using MenuProcedure = void (*)();
-// The main menu of each layout, once it is part of the program.
-constexpr MenuProcedure kMainMenu25 = nullptr;
-constexpr MenuProcedure kMainMenu50 = nullptr;
+// The main menu of each layout.
+constexpr MenuProcedure kMainMenu25 = MainMenu25;
+constexpr MenuProcedure kMainMenu50 = MainMenu50;
 
 }  // namespace
 
@@ -47,8 +48,8 @@ void MainLoop() {
     do {
         HideCursor();
         App.MenuChoice = 13;
-        if (App.LineMode == 25 && kMainMenu25 != nullptr) kMainMenu25();
-        if (App.LineMode == 50 && kMainMenu50 != nullptr) kMainMenu50();
+        if (App.LineMode == 25) kMainMenu25();
+        if (App.LineMode == 50) kMainMenu50();
         App.LastMenuChoice = App.MenuChoice;
         RunMenuCommand(App.MenuChoice);
         ClearWindow();

@@ -1,0 +1,22 @@
+#include "ui/main_menu_keys.h"
+
+namespace {
+
+constexpr std::uint8_t kEscape = 27, kSmallH = 'h', kSmallM = 'm', kPrefix = 0;
+constexpr std::uint8_t kF1 = 59, kF10 = 68, kUp = 72, kDown = 80, kEnter = 13;
+
+}  // namespace
+
+MenuKeyDecision DecideMenuKey(std::uint8_t key, bool afterPrefix, int current, int entries) {
+    if (!afterPrefix) {
+        if (key == kEscape) return {MenuKeyKind::Choose, 13};
+        if (key == kSmallH) return {MenuKeyKind::Choose, 11};
+        if (key == kSmallM) return {MenuKeyKind::Choose, 12};
+        if (key == kPrefix) return {MenuKeyKind::ReadScanCode, 0};
+    }
+    if (key >= kF1 && key <= kF10) return {MenuKeyKind::Choose, key - kF1 + 1};
+    if (key == kUp) return {MenuKeyKind::Move, current == 1 ? entries : current - 1};
+    if (key == kDown) return {MenuKeyKind::Move, current == entries ? 1 : current + 1};
+    if (key == kEnter) return {MenuKeyKind::Choose, current};
+    return {};
+}
