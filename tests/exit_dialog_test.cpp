@@ -126,9 +126,10 @@ TEST(ExitDialog, AShellThatCannotStartShowsItsMessageForOneSecond) {
     EXPECT_GE(returnedAtUs, 1'200'000u);
 }
 
-TEST(MainLoop, WithoutAMenuEveryPassIsTheExitDialog) {
+TEST(MainLoop, WithoutALayoutEveryPassIsTheExitDialog) {
     Session s;
     Prepared(s);
+    s.WriteConfig("00", "Y");
     s.Type(200, "n");
     static std::uint16_t choiceAfterNo;
     s.At(250, [] { choiceAfterNo = App.LastMenuChoice; });

@@ -13,6 +13,10 @@ namespace {
 
 using harness::Session;
 
+// Leaves the program the way a user does: ESC on the main menu, then Yes in
+// the Exit dialog (with no menu, the dialog ignores the ESC).
+void Leave(Session& s) { s.Type(200, "\x1by"); }
+
 TEST(StartUp, MissingConfigurationReportsErrorTwoAndEndsWithOne) {
     Session s;
     EXPECT_EQ(s.Run(), 1);
@@ -34,6 +38,7 @@ TEST(StartUp, LineFiveGivesLineMode) {
     for (const auto& c : cases) {
         Session s;
         s.WriteConfig(c.line5, "Y");
+        Leave(s);
         EXPECT_EQ(s.Run(), 0) << c.line5;
         EXPECT_EQ(App.LineMode, c.lineMode) << '"' << c.line5 << '"';
     }
@@ -48,6 +53,7 @@ using harness::Session;
 TEST(StartUp, StartValues) {
     Session s;
     s.WriteConfig("25", "Y");
+    Leave(s);
     ASSERT_EQ(s.Run(), 0);
     EXPECT_EQ(App.ShowFileInfo, 'Y');
     EXPECT_EQ(App.DisplayBusy, 0);
@@ -76,6 +82,7 @@ TEST(StartUp, LabelsFollowTheLayout) {
     {
         Session s;
         s.WriteConfig("50", "N");
+        Leave(s);
         ASSERT_EQ(s.Run(), 0);
         EXPECT_EQ(App.MenuLabels[9], "  F10-Screen Saver Timer  ");
         EXPECT_EQ(App.MenuLabels[10], "   H -HELP & Information  ");
@@ -84,6 +91,7 @@ TEST(StartUp, LabelsFollowTheLayout) {
     {
         Session s;
         s.WriteConfig("80", "N");
+        Leave(s);
         ASSERT_EQ(s.Run(), 0);
         for (const auto& label : App.MenuLabels) EXPECT_TRUE(label.empty());
     }
@@ -107,6 +115,7 @@ TEST(StartUp, ShortAndOddConfigurationFiles) {
     for (const Case& c : cases) {
         Session s;
         s.WriteFile("kq-zr495.cfg", c.text);
+        Leave(s);
         EXPECT_EQ(s.Run(), 0) << c.text;
         EXPECT_EQ(App.LineMode, c.lineMode) << c.text;
         EXPECT_EQ(App.ShowFileInfo == 'Y', c.showInfo) << c.text;
@@ -116,6 +125,7 @@ TEST(StartUp, ShortAndOddConfigurationFiles) {
 TEST(StartUp, TheConfigurationFileIsFoundWhateverItsCase) {
     Session s;
     s.WriteFile("KQ-ZR495.CFG", "\r\n\r\n\r\n\r\n50\r\n\r\nY\r\n");
+    Leave(s);
     EXPECT_EQ(s.Run(), 0);
     EXPECT_EQ(App.LineMode, 50);
 }
@@ -123,6 +133,7 @@ TEST(StartUp, TheConfigurationFileIsFoundWhateverItsCase) {
 TEST(ShutDown, RestoresVectorsCursorAndMode) {
     Session s;
     s.WriteConfig("25", "Y");
+    Leave(s);
     static FarPtr hookedTimer, hookedKeyboard;
     s.Run(1000, [] {
         StartUp();
