@@ -173,4 +173,136 @@ TEST(MainMenu, EscThenYesEndsTheRunInBothLayouts) {
     }
 }
 
+TEST(MainMenu, LabelsColoursAndModes) {
+    for (const Shape& shape : {kShape25, kShape50}) {
+        SCOPED_TRACE(shape.line5);
+        Session s;
+        s.WriteConfig(shape.line5, "N");
+        s.Extended(100, pc::scan::Down);
+        s.At(200, [&] {
+            const pc::ScreenView v = pc::CurrentScreen();
+            EXPECT_EQ(v.mode, shape.rowOffset == 6 ? 3 : 259);
+            for (int entry = 1; entry <= kMenuEntries; ++entry) {
+                const int row = entry + shape.rowOffset;
+                const std::string& label = App.MenuLabels[static_cast<std::size_t>(entry - 1)];
+                const int length = static_cast<int>(label.size());
+                if (entry == 2) {
+                    // The 25-line markers come and go on the blanks at both ends.
+                    EXPECT_EQ(harness::ScreenText(33, row, length - 10), label.substr(5, label.size() - 10));
+                    EXPECT_EQ(AttrAt(36, row), shape.highlightAttr);
+                    continue;
+                }
+                EXPECT_EQ(harness::ScreenText(28, row, length), label) << entry;
+                EXPECT_EQ(AttrAt(28, row), shape.labelAttr) << entry;
+                EXPECT_EQ(AttrAt(27 + length, row), shape.labelAttr) << entry;
+            }
+            if (shape.rowOffset == 23) {
+                EXPECT_TRUE(v.cursor.Hidden());
+            }
+        });
+        s.Run(1000);
+    }
+}
+
+TEST(MainMenu, TheFiftyLinePictureStandsTenRowsDown) {
+    static std::vector<std::string> picture;
+    Session plain;
+    plain.WriteConfig("50", "N");
+    plain.Run(100, [] {
+        SetTextMode(259);
+        SetBackground(0);
+        ClearWindow();
+        DrawScreen(MainMenuScreen50);
+        picture.clear();
+        for (int row = 1; row <= 13; ++row) picture.push_back(harness::ScreenRow(row));
+        Halt(0);
+    });
+    Session s;
+    s.WriteConfig("50", "N");
+    s.At(100, [] {
+        for (int row = 1; row <= 10; ++row)
+            EXPECT_EQ(harness::ScreenRow(row).find_first_not_of(std::string(" \0", 2)), std::string::npos) << row;
+        for (int row = 11; row <= 23; ++row) EXPECT_EQ(harness::ScreenRow(row), picture[row - 11]) << row;
+    });
+    s.Run(1000);
+    ASSERT_EQ(picture.size(), 13u);
+    EXPECT_NE(picture[1].find("VoXa"), std::string::npos) << "the picture has text near its top";
+}
+
+TEST(MainMenu, TheFiftyLineMenuHandsBackModeThree) {
+    Session s;
+    s.WriteConfig("50", "N");
+    s.Extended(100, pc::scan::F4);
+    static std::uint16_t modeDuring, modeAfter, choice;
+    s.At(50, [] { modeDuring = pc::CurrentScreen().mode; });
+    s.Run(1000, [] {
+        StartUp();
+        App.MenuChoice = 13;
+        MainMenu50();
+        modeAfter = pc::CurrentScreen().mode;
+        choice = App.MenuChoice;
+        Halt(0);
+    });
+    EXPECT_EQ(modeDuring, 259);
+    EXPECT_EQ(modeAfter, 3);
+    EXPECT_EQ(choice, 4);
+}
+
+// The markers on the highlighted row: the phase and colour of the pair in
+// view, or colour 1 (the background) when both have vanished.
+struct Markers {
+    int phase = -1;
+    int colour = -1;
+    int visible = 0;
+    bool operator==(const Markers&) const = default;
+};
+
+Markers MarkersOn(int row) {
+    Markers m;
+    for (int phase = 0; phase <= 4; ++phase) {
+        const int left = 28 + phase, right = 55 - phase;
+        if (CharAt(left, row) != 174) continue;
+        if ((AttrAt(left, row) & 0x0F) == 1) continue;
+        m.phase = phase;
+        m.colour = AttrAt(left, row) & 0x0F;
+        m.visible += 1;
+        EXPECT_EQ(CharAt(right, row), 175) << phase;
+        EXPECT_EQ(AttrAt(right, row), AttrAt(left, row)) << phase;
+        EXPECT_EQ(AttrAt(left, row) >> 4, 1) << "on blue";
+    }
+    if (m.visible == 0) m.colour = 1;
+    return m;
+}
+
+TEST(MainMenu, MarkersFlashThroughTheirPhasesAndColours) {
+    struct Case {
+        std::uint64_t atMs;
+        int row;
+        int phase, colour;  // phase -1: both vanished
+    };
+    // Step k starts at 70k ms; pair j of it shows from 10j ms for 10 ms. Down
+    // comes at 20000 ms, inside step 285 (phase 4): that step runs to its end
+    // at 20020 ms, then the markers start again at phase 0 on the next row.
+    const Case cases[] = {
+        {5, 7, 0, 0},      {15, 7, 0, 8},      {25, 7, 0, 4},     {35, 7, 0, 12},    {45, 7, 0, 4},
+        {55, 7, 0, 8},     {65, 7, -1, 1},     {75, 7, 1, 0},     {145, 7, 2, 0},    {285, 7, 4, 0},
+        {315, 7, 4, 12},   {355, 7, 4, 0},     {425, 7, 3, 0},    {635, 7, 0, 0},    {705, 7, 0, 0},
+        {775, 7, 1, 0},    {1015, 7, 4, 12},   {1085, 7, 4, 12},  {1165, 7, 3, 4},   {20'005, 7, 4, 8},
+        {20'015, 7, -1, 1}, {20'025, 8, 0, 0}, {20'085, 8, -1, 1}, {20'095, 8, 1, 0},
+    };
+    Session s;
+    s.WriteConfig("25", "N");
+    s.Extended(20'000, pc::scan::Down);
+    for (const Case& c : cases) {
+        s.At(c.atMs, [c] {
+            const Markers m = MarkersOn(c.row);
+            EXPECT_EQ(m.colour, c.colour) << "at " << c.atMs << " ms";
+            EXPECT_EQ(m.phase, c.phase) << "at " << c.atMs << " ms";
+            EXPECT_EQ(m.visible, c.phase < 0 ? 0 : 1) << "at " << c.atMs << " ms";
+            EXPECT_EQ(AttrAt(40, c.row), 0x1B) << "the label keeps its highlight";
+        });
+    }
+    s.Run(21'000);
+}
+
 }  // namespace
