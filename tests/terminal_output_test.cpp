@@ -169,7 +169,12 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
     screen.Put(0, 0, 0xDB, 0x01);
     std::string synced;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, synced);
-    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34;40m█\x1b[?2026l");
+    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34m█\x1b[?2026l") << "a full block needs no background";
+
+    screen.Put(1, 0, ' ', 0x20);
+    std::string blank;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, blank);
+    EXPECT_EQ(blank, "\x1b[?2026h\x1b[42m \x1b[?2026l") << "a blank needs no foreground";
 }
 
 TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {

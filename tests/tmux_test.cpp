@@ -119,6 +119,15 @@ TEST(Tmux, DemoShowsColoursGlyphsAndEchoesKeys) {
     EXPECT_NE(colours.find("\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mHELLO TERMINAL"), std::string::npos) << colours;
     EXPECT_NE(pane.Screen().find("╔═╗ ☺ ░▒▓█"), std::string::npos) << pane.Screen();
     EXPECT_EQ(pane.Modes(), "1 1 1 1") << "full screen, BIOS cursor shown, mouse reports on while in use";
+    // Blinking is redrawing: in one phase the text in its colour, in the other in its background's.
+    bool shown = false, hidden = false;
+    for (int i = 0; i < 100 && !(shown && hidden); ++i) {
+        const std::string now = pane.Colours();
+        shown = shown || now.find("\x1b[38;2;255;85;85m\x1b[48;2;0;0;0mBLINKING") != std::string::npos;
+        hidden = hidden || now.find("\x1b[38;2;0;0;0m\x1b[48;2;0;0;0mBLINKING") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_TRUE(shown && hidden) << shown << hidden;
 
     struct Case {
         const char* keys;
@@ -148,9 +157,13 @@ TEST(Tmux, MouseReportsMoveThePointerAndPressTheButtons) {
     EXPECT_TRUE(pane.WaitFor("MOUSE 72 32 3")) << pane.Screen();
     pane.Bytes("\x1b[<0;10;5m\x1b[<2;10;5m\x1b[<35;80;25M");
     EXPECT_TRUE(pane.WaitFor("MOUSE 632 192 0")) << pane.Screen();
-    // The pointer's cell is drawn with its attribute inverted (07h becomes 70h).
+    pane.Bytes("\x1b[<35;1;1M");
+    EXPECT_TRUE(pane.WaitFor("MOUSE 0 0 0")) << pane.Screen();
+    // The pointer's cell is drawn with its attribute inverted: 1Eh becomes 61h.
     const std::string colours = pane.Colours();
-    EXPECT_NE(colours.find("\x1b[38;2;0;0;0m\x1b[48;2;170;170;170m"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("\x1b[38;2;0;0;170m\x1b[48;2;170;85;0mH\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mELLO"),
+              std::string::npos)
+        << colours;
 }
 
 TEST(Tmux, BracketedPasteArrivesWholeDespiteTheSmallKeyBuffer) {

@@ -55,7 +55,14 @@ void SetPen(std::string& out, Shadow& s, const Cell& cell, ColourDepth depth) {
 void WriteCell(std::string& out, Shadow& s, const Cell& cell, int column, int row, int cellWidth,
                const EncodeOptions& options) {
     MoveTo(out, s, column, row);
-    SetPen(out, s, cell, options.depth);
+    // A blank shows no foreground and a full block no background: the pen
+    // keeps what it has rather than paying for a colour nobody sees.
+    Cell look = cell;
+    if (s.penKnown && !cell.underline) {
+        if (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF) look.fg = s.pen.fg;
+        if (cell.glyph == 0xDB) look.bg = s.pen.bg;
+    }
+    SetPen(out, s, look, options.depth);
     AppendGlyph(out, cell.glyph, cellWidth);
     s.column += cellWidth;
     // A glyph drawn as a wide emoji would leave the cursor one column off.
