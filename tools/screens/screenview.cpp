@@ -3,10 +3,13 @@
 //   screenview --list
 //   screenview NAME [--png FILE] [--quiet]
 //   screenview --all DIR        (a PNG of every screen and the logo)
+//   screenview --sheet FILE COLUMNS NAME...   (half-size pictures side by side)
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,9 +76,14 @@ bool LoadFont(std::vector<std::uint8_t>& glyphs) {
     return ok;
 }
 
-bool WritePng(const Picture& pic, const std::vector<std::uint8_t>& font, const std::string& path) {
-    const int width = 80 * 8, height = pic.rows * kGlyphRows;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+Image Draw(const Picture& pic, const std::vector<std::uint8_t>& font) {
+    Image img{80 * 8, pic.rows * kGlyphRows, {}};
+    img.rgb.resize(static_cast<std::size_t>(img.width) * img.height * 3);
     for (int r = 0; r < pic.rows; ++r)
         for (int c = 0; c < 80; ++c) {
             const std::uint8_t ch = pic.cells[(r * 80 + c) * 2], attr = pic.cells[(r * 80 + c) * 2 + 1];
@@ -83,16 +91,41 @@ bool WritePng(const Picture& pic, const std::vector<std::uint8_t>& font, const s
                 for (int x = 0; x < 8; ++x) {
                     const bool on = (font[ch * kGlyphRows + y] >> (7 - x)) & 1;
                     const std::uint32_t colour = kPalette[on ? attr & 15 : (attr >> 4) & 7];
-                    std::uint8_t* p = &pixels[((static_cast<std::size_t>(r) * kGlyphRows + y) * width + c * 8 + x) * 3];
+                    std::uint8_t* p = &img.rgb[((static_cast<std::size_t>(r) * kGlyphRows + y) * img.width + c * 8 + x) * 3];
                     p[0] = colour >> 16, p[1] = (colour >> 8) & 0xFF, p[2] = colour & 0xFF;
                 }
         }
+    return img;
+}
+
+bool WritePng(const Image& img, const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
+    image.width = static_cast<png_uint_32>(img.width);
+    image.height = static_cast<png_uint_32>(img.height);
     image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), width * 3, nullptr) != 0;
+    return png_image_write_to_file(&image, path.c_str(), 0, img.rgb.data(), img.width * 3, nullptr) != 0;
+}
+
+// Half-size copies of the pictures in a grid, a grey gap between them.
+Image Sheet(const std::vector<Image>& images, int columns) {
+    constexpr int kGap = 4;
+    const int cellW = 320;
+    int cellH = 0;
+    for (const Image& img : images) cellH = std::max(cellH, img.height / 2);
+    const int rows = (static_cast<int>(images.size()) + columns - 1) / columns;
+    Image sheet{columns * (cellW + kGap), rows * (cellH + kGap), {}};
+    sheet.rgb.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 3, 0x55);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const Image& img = images[i];
+        const int ox = static_cast<int>(i) % columns * (cellW + kGap), oy = static_cast<int>(i) / columns * (cellH + kGap);
+        for (int y = 0; y < img.height / 2; ++y)
+            for (int x = 0; x < cellW; ++x)
+                for (int k = 0; k < 3; ++k)
+                    sheet.rgb[((static_cast<std::size_t>(oy) + y) * sheet.width + ox + x) * 3 + k] =
+                        img.rgb[(static_cast<std::size_t>(y) * 2 * img.width + x * 2) * 3 + k];
+    }
+    return sheet;
 }
 
 }  // namespace
@@ -100,7 +133,7 @@ bool WritePng(const Picture& pic, const std::vector<std::uint8_t>& font, const s
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::fprintf(stderr, "usage: screenview --list | NAME [--png FILE] [--quiet] | --all DIR\n");
+        std::fprintf(stderr, "usage: screenview --list | NAME [--png FILE] [--quiet] | --all DIR | --sheet FILE COLUMNS NAME...\n");
         return 2;
     }
     if (args[0] == "--list") {
@@ -118,9 +151,21 @@ int main(int argc, char** argv) {
         for (const std::string& n : names) {
             Picture pic;
             Render(n, pic);
-            if (!WritePng(pic, font, args[1] + "/" + n + ".png")) return std::fprintf(stderr, "cannot write %s\n", n.c_str()), 1;
+            if (!WritePng(Draw(pic, font), args[1] + "/" + n + ".png"))
+                return std::fprintf(stderr, "cannot write %s\n", n.c_str()), 1;
         }
         return 0;
+    }
+    if (args[0] == "--sheet" && args.size() >= 4) {
+        if (!fontLoaded) return std::fprintf(stderr, "cannot read %s\n", kFontPath), 1;
+        const int columns = std::max(1, std::atoi(args[2].c_str()));
+        std::vector<Image> images;
+        for (std::size_t i = 3; i < args.size(); ++i) {
+            Picture pic;
+            if (!Render(args[i], pic)) return std::fprintf(stderr, "no stored screen %s\n", args[i].c_str()), 1;
+            images.push_back(Draw(pic, font));
+        }
+        return WritePng(Sheet(images, columns), args[1]) ? 0 : (std::fprintf(stderr, "cannot write %s\n", args[1].c_str()), 1);
     }
     Picture pic;
     if (!Render(args[0], pic)) return std::fprintf(stderr, "no stored screen %s (see --list)\n", args[0].c_str()), 1;
@@ -134,7 +179,7 @@ int main(int argc, char** argv) {
     if (!quiet) PrintTerminal(pic);
     if (!png.empty()) {
         if (!fontLoaded) return std::fprintf(stderr, "cannot read %s\n", kFontPath), 1;
-        if (!WritePng(pic, font, png)) return std::fprintf(stderr, "cannot write %s\n", png.c_str()), 1;
+        if (!WritePng(Draw(pic, font), png)) return std::fprintf(stderr, "cannot write %s\n", png.c_str()), 1;
     }
     return 0;
 }
