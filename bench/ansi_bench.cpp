@@ -1,0 +1,123 @@
+// The interpreter's throughput through ShowAnsiFile with CharDelay 0 on the
+// headless host, beside plain scans of the same file as yardsticks.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "ansi/display.h"
+#include "ansi/interpreter.h"
+#include "app/appstate.h"
+#include "platform/console.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/textfile.h"
+#include "services/mouse_support.h"
+
+namespace {
+
+constexpr const char* kName = "BENCH.ANS";
+
+// Art-like text: colour changes, cursor moves and blocks on 79-column lines.
+std::string GenerateArt(std::size_t bytes) {
+    std::mt19937 random(7);
+    std::string art;
+    std::string line;
+    while (art.size() < bytes) {
+        line.clear();
+        int column = 0;
+        while (column < 79) {
+            switch (random() % 8) {
+                case 0: line += "\x1b[0;1;3" + std::to_string(random() % 8) + ";4" + std::to_string(random() % 8) + "m"; break;
+                case 1: line += "\x1b[3" + std::to_string(random() % 8) + "m"; break;
+                case 2: {
+                    const int n = 1 + static_cast<int>(random() % 5);
+                    if (column + n > 79) break;
+                    line += "\x1b[" + std::to_string(n) + "C";
+                    column += n;
+                    break;
+                }
+                default: {
+                    const int n = 1 + static_cast<int>(random() % 12);
+                    for (int i = 0; i < n && column < 79; ++i, ++column)
+                        line += static_cast<char>("\xb0\xb1\xb2\xdb\xdc\xdf  .:"[random() % 10]);
+                }
+            }
+        }
+        art += line + "\r\n";
+    }
+    return art;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void ShowProgram() {
+    App = AppState{};
+    StartConsole();
+    StartMouseSupport();
+    App.LineMode = 25;
+    App.AnsiFile.name = kName;
+    ShowAnsiFile(0, 3);
+}
+
+std::uint64_t gReaderSum = 0;
+
+void ReaderProgram() {
+    TextFile file;
+    OpenTextFile(file, kName);
+    for (;;) {
+        const std::string c = ReadTextChars(file, 1);
+        if (!c.empty()) gReaderSum += static_cast<std::uint8_t>(c[0]);
+        if (AtLineEnd(file)) {
+            SkipTextLine(file);
+            if (AtFileEnd(file)) break;
+        }
+    }
+    CloseTextFile(file);
+}
+
+double RunOnMachine(const std::filesystem::path& dir, void (*program)()) {
+    // The end wait is the first idle poll, where the host's time is up.
+    pc::HeadlessHost host(0);
+    pc::MachineOptions options;
+    options.startDir = dir.string();
+    const auto start = std::chrono::steady_clock::now();
+    pc::RunMachine(host, options, program);
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 16;
+    const std::size_t bytes = megabytes << 20;
+    char pattern[] = "/tmp/ansi-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return 1;
+    const std::filesystem::path dir = pattern;
+    const std::string art = GenerateArt(bytes);
+    std::ofstream(dir / "bench.ans", std::ios::binary).write(art.data(), static_cast<std::streamsize>(art.size()));
+    const double mb = static_cast<double>(art.size()) / (1 << 20);
+
+    const auto scanStart = std::chrono::steady_clock::now();
+    std::FILE* in = std::fopen((dir / "bench.ans").c_str(), "rb");
+    std::uint64_t escapes = 0;
+    unsigned char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        for (std::size_t i = 0; i < got; ++i) escapes += buffer[i] == 27;
+    std::fclose(in);
+    const double scan = Seconds(std::chrono::steady_clock::now() - scanStart);
+
+    const double reader = RunOnMachine(dir, ReaderProgram);
+    const double shown = RunOnMachine(dir, ShowProgram);
+
+    std::printf("file: %.1f MB, %llu escape sequences\n", mb, static_cast<unsigned long long>(escapes));
+    std::printf("byte scan (fread, count ESC):        %8.1f MB/s\n", mb / scan);
+    std::printf("text reader (ReadTextChars of 1):    %8.1f MB/s\n", mb / reader);
+    std::printf("ShowAnsiFile, CharDelay 0:           %8.1f MB/s\n", mb / shown);
+    std::filesystem::remove_all(dir);
+    return gReaderSum == 0 ? 1 : 0;
+}
