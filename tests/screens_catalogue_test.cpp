@@ -307,11 +307,17 @@ TEST(ScreensCatalogue, ClocksReadTheirMinutesAndDifferFromEachOther) {
     for (int row = 10; row <= 17; ++row) EXPECT_EQ(one.Text(27, row, 42), eleven.Text(27, row, 42)) << row;
 }
 
-TEST(ScreensCatalogue, SaverLogoIsBlockLettersOnBlack) {
+// The saver copies each logo row up to 34 cells to the right, and a row's
+// tail runs on into the next screen row: only blanks may lie beyond column 46.
+TEST(ScreensCatalogue, SaverLogoIsBlockLettersOnBlackThatNeverWrap) {
     int blocks = 0;
     for (std::size_t i = 0; i < SaverLogo.size(); i += 2) {
         const std::uint8_t ch = SaverLogo[i], attr = SaverLogo[i + 1];
+        const std::size_t column = i / 2 % 80 + 1;
         EXPECT_EQ(attr & 0xF0, 0) << "cell " << i / 2;
+        if (column > 46) {
+            EXPECT_EQ(ch, ' ') << "cell " << i / 2;
+        }
         blocks += ch == 0xDB || ch == 0xDC || ch == 0xDF;
     }
     EXPECT_GT(blocks, 100);
