@@ -305,4 +305,130 @@ TEST(MainMenu, MarkersFlashThroughTheirPhasesAndColours) {
     s.Run(21'000);
 }
 
+std::string CellsOf(int row) {
+    std::string cells;
+    for (int column = 28; column <= 55; ++column) {
+        cells.push_back(static_cast<char>(CharAt(column, row)));
+        cells.push_back(static_cast<char>(AttrAt(column, row)));
+    }
+    return cells;
+}
+
+TEST(MainMenu, MarkersStopWhileTheSaverHasTheScreen) {
+    // 5460 idle ticks: the saver takes the screen at tick 5462 and first
+    // blanks it at tick 5500, so in between the menu's row must stand still.
+    const std::uint64_t takenMs = pc::TickDueUs(5462) / 1000 + 1;
+    const std::uint64_t blankedMs = pc::TickDueUs(5500) / 1000;
+    const std::uint64_t keyMs = blankedMs + 1000;
+    Session s;
+    s.WriteConfig("25", "N");
+    std::vector<std::string> frozen;
+    std::vector<int> active;
+    for (const std::uint64_t at : {takenMs - 30, takenMs - 15, takenMs, takenMs + 15, takenMs + 35, blankedMs - 1}) {
+        s.At(at, [&] {
+            frozen.push_back(CellsOf(7));
+            active.push_back(App.SaverActive);
+        });
+    }
+    s.Type(keyMs, "M");
+    std::vector<Markers> after;
+    for (const std::uint64_t at : {keyMs + 5, keyMs + 15, keyMs + 25}) {
+        s.At(at, [&] {
+            after.push_back(MarkersOn(7));
+            active.push_back(App.SaverActive);
+        });
+    }
+    EXPECT_EQ(s.Run(keyMs + 100), pc::kStoppedByHost);
+    ASSERT_EQ(frozen.size(), 6u);
+    EXPECT_NE(frozen[0], frozen[1]) << "animating before the saver";
+    EXPECT_EQ(frozen[2], frozen[3]);
+    EXPECT_EQ(frozen[2], frozen[4]);
+    EXPECT_EQ(frozen[2], frozen[5]);
+    EXPECT_EQ(active, (std::vector<int>{0, 0, 1, 1, 1, 1, 0, 0, 0}));
+    // The key gives the screen back and reaches the menu, which starts over.
+    EXPECT_EQ(after, (std::vector<Markers>{{0, 0, 1}, {0, 8, 1}, {0, 4, 1}}));
+}
+
+// The pointer at a cell in driver units, a button held for 40 ms.
+void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t buttons) {
+    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
+    s.MouseButtons(atMs + 1, buttons);
+    s.MouseButtons(atMs + 40, 0);
+}
+
+constexpr std::uint8_t kLeft = 1, kRight = 2, kMiddle = 4;
+
+TEST(MainMenu, ClicksInTheZoneAndJustOutside) {
+    struct Case {
+        int column, row;
+        std::uint8_t buttons;
+        int entry;  // 0: nothing happens
+    };
+    struct LayoutCases {
+        Shape shape;
+        std::vector<Case> cases;
+    };
+    const LayoutCases layouts[] = {
+        {kShape25,
+         {{26, 7, kLeft, 1}, {53, 16, kRight, 10}, {40, 17, kMiddle, 11}, {30, 9, kLeft, 3},
+          {25, 7, kLeft, 0}, {54, 10, kLeft, 0}, {55, 10, kRight, 0}, {40, 6, kLeft, 0}, {40, 20, kMiddle, 0},
+          {1, 1, kLeft, 0}}},
+        {kShape50,
+         {{28, 24, kLeft, 1}, {51, 33, kRight, 10}, {40, 34, kMiddle, 11}, {30, 26, kLeft, 3},
+          {27, 24, kLeft, 0}, {52, 30, kLeft, 0}, {53, 30, kRight, 0}, {40, 23, kLeft, 0}, {40, 37, kMiddle, 0},
+          {40, 9, kLeft, 0}}},
+    };
+    for (const LayoutCases& layout : layouts) {
+        for (const Case& c : layout.cases) {
+            SCOPED_TRACE(std::string(layout.shape.line5) + " lines, click at " + std::to_string(c.column) + "," +
+                         std::to_string(c.row));
+            Session s;
+            s.WriteConfig(layout.shape.line5, "N");
+            s.Type(100, "m");  // the Mouse On/Off dialog, then On
+            s.Type(300, "1");
+            Click(s, 1500, c.column, c.row, c.buttons);
+            Seen seen;
+            s.At(2000, [&] {
+                seen.lastChoice = App.LastMenuChoice;
+                seen.highlighted = HighlightedEntry(layout.shape);
+            });
+            EXPECT_EQ(s.Run(3000), pc::kStoppedByHost);
+            EXPECT_EQ(App.MouseEnabled, 1);
+            const int expected = c.entry == 0 ? 12 : c.entry;
+            EXPECT_EQ(seen.lastChoice, expected);
+            EXPECT_EQ(seen.highlighted, expected);
+        }
+    }
+}
+
+TEST(MainMenu, WithTheMouseOffClicksDoNothingAndTheMarkersRun) {
+    Session s;
+    s.WriteConfig("25", "N");
+    Click(s, 100, 40, 9, kLeft);
+    Markers during;
+    s.At(115, [&] { during = MarkersOn(7); });
+    EXPECT_EQ(s.Run(1000), pc::kStoppedByHost);
+    EXPECT_EQ(App.LastMenuChoice, 1);
+    EXPECT_EQ(during, (Markers{1, 4, 1}));
+}
+
+TEST(MainMenu, WithTheMouseOnTheMarkersStayAway) {
+    Session s;
+    s.WriteConfig("25", "N");
+    s.Type(100, "m");
+    s.Type(300, "1");
+    std::vector<std::string> rows;
+    for (const std::uint64_t at : {1000, 1015, 1030, 1045})
+        s.At(at, [&] { rows.push_back(CellsOf(18)); });
+    EXPECT_EQ(s.Run(1100), pc::kStoppedByHost);
+    ASSERT_EQ(rows.size(), 4u);
+    const std::string label = App.MenuLabels[11];
+    for (const std::string& row : rows) {
+        for (std::size_t i = 0; i < label.size(); ++i) {
+            EXPECT_EQ(row[2 * i], label[i]) << i;
+            EXPECT_EQ(static_cast<std::uint8_t>(row[2 * i + 1]), 0x1B) << i;
+        }
+    }
+}
+
 }  // namespace
