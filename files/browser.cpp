@@ -1,0 +1,209 @@
+#include "files/browser.h"
+
+#include <string>
+
+#include "app/appstate.h"
+#include "files/browser_page.h"
+#include "files/file_list.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "services/mouse_support.h"
+
+const BrowserLayout kBrowserLayout25{
+    .Picture = &BrowserScreen25, .EntryMode = 0, .ChoiceMode = 0, .GridRows = 20,
+    .IndicatorRow = 24, .PageColumn = 74, .PagesColumn = 77, .HideCursorOnHighlight = false,
+    .Zones = {{{48, 24, 50, 24}, {9, 24, 9, 24}, {11, 24, 11, 24}, {16, 24, 17, 24},
+               {13, 24, 14, 24}, {19, 24, 22, 24}, {24, 24, 26, 24}, {28, 24, 31, 24},
+               {33, 24, 36, 24}, {59, 24, 63, 24}, {5, 24, 5, 24}, {7, 24, 7, 24},
+               {3, 2, 77, 21}}},
+};
+
+const BrowserLayout kBrowserLayout50{
+    .Picture = &BrowserScreen50, .EntryMode = 259, .ChoiceMode = 3, .GridRows = 40,
+    .IndicatorRow = 47, .PageColumn = 71, .PagesColumn = 76, .HideCursorOnHighlight = true,
+    .Zones = {{{23, 48, 27, 48}, {3, 44, 5, 44}, {3, 45, 5, 45}, {3, 47, 5, 47},
+               {3, 46, 5, 46}, {23, 44, 28, 44}, {23, 45, 27, 45}, {3, 48, 8, 48},
+               {3, 49, 8, 49}, {23, 49, 29, 49}, {23, 46, 25, 46}, {23, 47, 25, 47},
+               {3, 2, 77, 41}}},
+};
+
+namespace {
+
+enum class Act : std::uint8_t { Quit, Move, View, NextPage, PreviousPage, Pick };
+
+struct BrowserAction {
+    Act act;
+    int key;  // -1: clicks only
+    BrowserMove move;
+    std::uint32_t waitMs;
+};
+
+// In the order of the layouts' zones.
+constexpr std::array<BrowserAction, kBrowserActions> kActions{{
+    {Act::Quit, 27, {}, 0},
+    {Act::Move, 72, BrowserMove::Up, 125},
+    {Act::Move, 80, BrowserMove::Down, 125},
+    {Act::Move, 75, BrowserMove::Left, 125},
+    {Act::Move, 77, BrowserMove::Right, 125},
+    {Act::Move, 71, BrowserMove::FirstOnPage, 0},
+    {Act::Move, 79, BrowserMove::LastOnPage, 0},
+    {Act::Move, 73, BrowserMove::Back10, 125},
+    {Act::Move, 81, BrowserMove::Forward10, 125},
+    {Act::View, 13, {}, 0},
+    {Act::NextPage, 43, {}, 0},
+    {Act::PreviousPage, 45, {}, 0},
+    {Act::Pick, -1, {}, 0},
+}};
+
+constexpr std::uint8_t kNameFore = 8, kNameBack = 7;
+constexpr std::uint8_t kHighlightFore = 11, kHighlightBack = 0;
+constexpr std::uint8_t kIndicatorFore = 10, kIndicatorBack = 2;
+
+// A key (one byte: a character or an extended key's scan code) or a click.
+struct BrowserEvent {
+    int key = -1;
+    int column = 0, row = 0;
+};
+
+struct Browser {
+    const std::uint8_t* list;
+    int count;
+    const BrowserLayout& layout;
+    BrowserSpot spot;
+};
+
+void WriteName(const Browser& b, int position, std::uint8_t fore, std::uint8_t back) {
+    const GridPlace place = PlaceOf(position, b.layout.GridRows);
+    SetForeground(fore);
+    SetBackground(back);
+    MoveCursor(15 * place.Col - 12, place.Row + 1);
+    WriteConsole(FileListName(b.list, IndexOf({b.spot.Page, position}, b.layout.GridRows)));
+}
+
+void WriteHighlight(const Browser& b) {
+    WriteName(b, b.spot.Position, kHighlightFore, kHighlightBack);
+    if (b.layout.HideCursorOnHighlight) HideCursor();
+}
+
+void WriteNumber(int column, int row, int value) {
+    std::string text = std::to_string(value);
+    if (text.size() < 2) text.insert(0, 2 - text.size(), ' ');
+    MoveCursor(column, row);
+    WriteConsole(text);
+}
+
+void DrawBrowser(const Browser& b) {
+    const int rows = b.layout.GridRows;
+    DrawScreen(*b.layout.Picture);
+    DrawFilePage(b.list, FirstOnPage(b.spot.Page, rows), LastOnPage(b.spot.Page, b.count, rows),
+                 b.spot.Page, b.layout);
+    SetForeground(kIndicatorFore);
+    SetBackground(kIndicatorBack);
+    WriteNumber(b.layout.PageColumn, b.layout.IndicatorRow, b.spot.Page);
+    WriteNumber(b.layout.PagesColumn, b.layout.IndicatorRow, PageCount(b.count, rows));
+    WriteHighlight(b);
+    if (App.MouseEnabled != 0) {
+        MouseShow();
+        MouseMoveTo(1, 1);
+    }
+}
+
+bool ButtonDown() {
+    const MouseStateRecord& m = App.MouseState;
+    return App.MouseEnabled != 0 && (m.MouseLeft || m.MouseRight || m.MouseMiddle);
+}
+
+void ClearMousePosition() {
+    App.MouseState.MouseColumn = 0;
+    App.MouseState.MouseRow = 0;
+}
+
+BrowserEvent NextBrowserEvent() {
+    ClearMousePosition();
+    for (;;) {
+        if (App.MouseEnabled != 0) ReadMouseState();
+        if (KeyWaiting()) break;
+        if (ButtonDown()) return {.column = App.MouseState.MouseColumn, .row = App.MouseState.MouseRow};
+    }
+    std::uint8_t key = ReadKeyCode();
+    if (key == 0) key = ReadKeyCode();
+    ClearMousePosition();
+    return {.key = key};
+}
+
+// The first action in test order that the event meets, or -1.
+int MatchedAction(const BrowserEvent& e, const BrowserLayout& layout) {
+    for (int i = 0; i < kBrowserActions; ++i) {
+        const ButtonArea& z = layout.Zones[static_cast<std::size_t>(i)];
+        const bool keyed = e.key >= 0 && e.key == kActions[static_cast<std::size_t>(i)].key;
+        const bool clicked = e.column >= z.left && e.column <= z.right && e.row >= z.top && e.row <= z.bottom;
+        if (keyed || clicked) return i;
+    }
+    return -1;
+}
+
+void MoveHighlight(Browser& b, BrowserMove move) {
+    const int position = MovedPosition(move, b.spot, b.count, b.layout.GridRows);
+    if (position == 0) return;
+    WriteName(b, b.spot.Position, kNameFore, kNameBack);
+    b.spot.Position = position;
+    WriteHighlight(b);
+}
+
+}  // namespace
+
+void DrawFilePage(const std::uint8_t* list, int first, int last, int page, const BrowserLayout& layout) {
+    const Browser b{list, last, layout, {page, 1}};
+    const int pageStart = FirstOnPage(page, layout.GridRows) - 1;
+    for (int index = first; index <= last; ++index) WriteName(b, index - pageStart, kNameFore, kNameBack);
+}
+
+void BrowseFiles(std::int16_t& fileSelection, const std::uint8_t* list, std::int16_t fileCount,
+                 bool& browserQuit, const BrowserLayout& layout) {
+    if (fileCount < 1) {
+        fileSelection = static_cast<std::int16_t>(fileCount + 1);
+        browserQuit = true;
+        return;
+    }
+    if (layout.EntryMode != 0) SetTextMode(layout.EntryMode);
+    const int rows = layout.GridRows;
+    Browser b{list, fileCount, layout, SpotOf(fileSelection, fileCount, rows)};
+    bool done = false;
+    while (!done) {
+        DrawBrowser(b);
+        Act turn = Act::Move;
+        while (turn == Act::Move) {
+            const BrowserEvent e = NextBrowserEvent();
+            const int matched = MatchedAction(e, layout);
+            if (matched < 0) continue;
+            const BrowserAction& a = kActions[static_cast<std::size_t>(matched)];
+            if (a.act == Act::Quit) {
+                fileSelection = static_cast<std::int16_t>(fileCount + 1);
+                browserQuit = true;
+                if (App.MouseEnabled != 0) MouseHide();
+                return;
+            }
+            if (a.act == Act::Move) {
+                WaitMs(a.waitMs);
+                MoveHighlight(b, a.move);
+                continue;
+            }
+            if (a.act == Act::Pick) {
+                // A cell past the end of the list holds no name to choose.
+                const int position = PositionOf(PlaceAt(e.column, e.row), rows);
+                if (IndexOf({b.spot.Page, position}, rows) > fileCount) continue;
+                b.spot.Position = position;
+            }
+            turn = a.act;
+        }
+        done = turn == Act::View || turn == Act::Pick;
+        if (turn == Act::NextPage) b.spot = TurnedPage(b.spot, 1, fileCount, rows);
+        if (turn == Act::PreviousPage) b.spot = TurnedPage(b.spot, -1, fileCount, rows);
+    }
+    fileSelection = static_cast<std::int16_t>(IndexOf(b.spot, rows));
+    SetForeground(kNameFore);
+    SetBackground(kNameBack);
+    if (App.MouseEnabled != 0) MouseHide();
+    if (layout.ChoiceMode != 0) SetTextMode(layout.ChoiceMode);
+}
