@@ -1,5 +1,6 @@
 #include <array>
 
+#include "ansi/list_commands.h"
 #include "app/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
@@ -19,9 +20,9 @@ using MenuCommand = void (*)();
 const std::array<MenuCommand, kMenuEntries> kDispatch{
     nullptr,  // 1 Change Directory
     nullptr,  // 2 Change File Mask
-    nullptr,  // 3 Display Ansi
+    AnsiListCommand,  // 3 Display Ansi
     nullptr,  // 4 Execute VGA
-    nullptr,  // 5 Display Capture
+    CaptureListCommand,  // 5 Display Capture
     nullptr,  // 6 Play/Stop MOD
     nullptr,  // 7 Change Delay
     nullptr,  // 8 Change Video Mode

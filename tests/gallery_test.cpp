@@ -42,8 +42,8 @@ int ShowGalleryPicture(const std::string& name, std::uint16_t mode, std::size_t 
 }
 
 TEST(Gallery, TheCaptureIsWhatTheViewerDrawsForItsPicture) {
-    EXPECT_EQ(ShowGalleryPicture("MRCITY.ANS", 3, 4000), pc::kStoppedByHost);
-    EXPECT_EQ(gScreen, ReadBytes(kGallery / "MRCITY.CAP"));
+    EXPECT_EQ(ShowGalleryPicture("MQCITY.ANS", 3, 4000), pc::kStoppedByHost);
+    EXPECT_EQ(gScreen, ReadBytes(kGallery / "MQCITY.CAP"));
 }
 
 TEST(Gallery, EveryPictureDrawsAndWaitsForAKey) {
@@ -52,8 +52,8 @@ TEST(Gallery, EveryPictureDrawsAndWaitsForAKey) {
         std::uint16_t mode;
         bool music;
     };
-    const Case cases[] = {{"VXDUSK.ANS", 3, false}, {"ZKLOGO.ANS", 3, false}, {"MRCITY.ANS", 3, false},
-                          {"QTLIGHT.ANS", 259, false}, {"USTUNE.ANS", 3, true}, {"ZKCOLORS.ANS", 3, false}};
+    const Case cases[] = {{"VXDUSK.ANS", 3, false}, {"ZRLOGO.ANS", 3, false}, {"MQCITY.ANS", 3, false},
+                          {"QTLIGHT.ANS", 259, false}, {"USTUNE.ANS", 3, true}, {"ZRCOLORS.ANS", 3, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(ShowGalleryPicture(c.name, c.mode, 8000), pc::kStoppedByHost) << c.name;
         EXPECT_EQ(pc::SpeakerLog().empty(), !c.music) << c.name;

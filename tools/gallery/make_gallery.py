@@ -241,13 +241,13 @@ def colour_card():
 def main(out):
     os.makedirs(out, exist_ok=True)
     save(os.path.join(out, "VXDUSK.ANS"), sunset().ansi())
-    save(os.path.join(out, "ZKLOGO.ANS"), logo().ansi())
+    save(os.path.join(out, "ZRLOGO.ANS"), logo().ansi())
     picture, order = city()
-    save(os.path.join(out, "MRCITY.ANS"), picture.positioned_ansi(order))
+    save(os.path.join(out, "MQCITY.ANS"), picture.positioned_ansi(order))
     save(os.path.join(out, "QTLIGHT.ANS"), lighthouse().ansi())
     box, tune = music_box()
     save(os.path.join(out, "USTUNE.ANS"), box.ansi(music=" " + tune))
-    save(os.path.join(out, "ZKCOLORS.ANS"), colour_card().ansi())
+    save(os.path.join(out, "ZRCOLORS.ANS"), colour_card().ansi())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,66 @@
+#include "ansi/list_commands.h"
+
+#include "ansi/display.h"
+#include "app/appstate.h"
+#include "files/browser.h"
+#include "files/file_info.h"
+#include "files/file_list.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+
+namespace {
+
+const BrowserLayout& LayoutForLineMode() { return App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25; }
+
+// Browses the list until the user quits, showing every chosen name.
+void BrowseAndShow(void (*show)(const std::string& name)) {
+    if (App.FileCount == 0) {
+        ShowNoFilesNotice();
+        return;
+    }
+    App.FileSelection = 1;
+    while (!App.BrowserQuit) {
+        HideCursor();
+        BrowseFiles(App.FileSelection, App.FileList, App.FileCount, App.BrowserQuit, LayoutForLineMode());
+        SetForeground(7);
+        SetBackground(0);
+        if (App.FileSelection <= App.FileCount) show(FileListName(App.FileList, App.FileSelection));
+    }
+}
+
+void ShowAnsi(const std::string& name) {
+    App.AnsiFile.name = name;
+    ClearWindow();
+    if (App.ShowFileInfo == 'Y') ShowExtendedFileInfo(App.FileList, App.FileSelection);
+    MoveCursor(1, 1);
+    App.DisplayBusy = 1;
+    ShowAnsiFile(App.CharDelay, App.VideoMode);
+    App.DisplayBusy = 0;
+    SetForeground(15);
+    SetBackground(0);
+}
+
+void ShowCapture(const std::string& name) {
+    App.CaptureFile.name = name;
+    ClearWindow();
+    ViewCapture(App.VideoMode);
+}
+
+}  // namespace
+
+void AnsiListCommand() {
+    App.BrowserQuit = false;
+    App.FileList = AllocBlock(kFileListBytes);
+    BuildFileList(App.AnsiMask, App.FileList, App.FileCount);
+    BrowseAndShow(ShowAnsi);
+    FreeBlock(App.FileList, kFileListBytes);
+}
+
+void CaptureListCommand() {
+    App.BrowserQuit = false;
+    App.FileList = AllocBlock(kFileListBytes);
+    App.ListMask = "*.cap";
+    BuildFileList(App.ListMask, App.FileList, App.FileCount);
+    BrowseAndShow(ShowCapture);
+    FreeBlock(App.FileList, kFileListBytes);
+}

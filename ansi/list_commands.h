@@ -1,0 +1,5 @@
+#pragma once
+// Main-menu entries 3 and 5: pick files from a list, one after another, and
+// show each: ANSI files, or capture files.
+void AnsiListCommand();
+void CaptureListCommand();
