@@ -1,0 +1,94 @@
+// The terminal host on a pseudo-terminal whose other end plays a terminal
+// that speaks the kitty keyboard protocol.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/terminal/terminal_host.h"
+
+namespace {
+
+std::vector<std::uint8_t> gKeys;
+
+void ReadTwoKeys() {
+    SetTextMode(3);
+    WriteConsole("READY");
+    gKeys.push_back(ReadKeyCode());
+    gKeys.push_back(ReadKeyCode());
+}
+
+TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ::tcgetattr(slave, &before);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    std::string seen;  // everything the host wrote
+    std::atomic<bool> done{false};
+    std::thread terminal([&] {
+        bool answered = false, typed = false;
+        while (!done) {
+            pollfd fd{master, POLLIN, 0};
+            if (::poll(&fd, 1, 20) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(n));
+            auto reply = [&](const std::string& bytes) { [[maybe_unused]] auto w = ::write(master, bytes.data(), bytes.size()); };
+            if (!answered && seen.find("\x1b[c") != std::string::npos) {
+                reply("\x1b[?2026;2$y\x1b[?0u\x1b[?62;22c");
+                answered = true;
+            }
+            if (!typed && seen.find("READY") != std::string::npos) {
+                // Shift down, A down and up, Shift up, then Esc down and up.
+                reply("\x1b[57441;2u\x1b[97:65;2u\x1b[97:65;2:3u\x1b[57441;1:3u\x1b[27u\x1b[27;1:3u");
+                typed = true;
+            }
+        }
+    });
+
+    int code = -2;
+    {
+        pc::term::TerminalHost host(pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+        gKeys.clear();
+        code = pc::RunMachine(host, pc::MachineOptions{}, ReadTwoKeys);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    done = true;
+    terminal.join();
+    ::unsetenv("SDL_AUDIODRIVER");
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(gKeys, (std::vector<std::uint8_t>{'A', 27})) << "releases and Shift alone give no key codes";
+    const std::size_t push = seen.find("\x1b[>15u");
+    const std::size_t pop = seen.rfind("\x1b[<u");
+    ASSERT_NE(push, std::string::npos);
+    ASSERT_NE(pop, std::string::npos);
+    EXPECT_LT(push, pop);
+    EXPECT_NE(seen.find("\x1b[?2026h"), std::string::npos) << "synchronized output, as the terminal said it has it";
+    const std::string tail = seen.substr(seen.rfind("\x1b[?1003l"));
+    for (const char* restore : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?2004l", "\x1b[0m", "\x1b[?25h", "\x1b[?7h"})
+        EXPECT_NE(tail.find(restore), std::string::npos) << "restore sends " << restore + 1;
+    EXPECT_EQ(tail.substr(tail.size() - 8), "\x1b[?1049l") << "the alternate screen is left last";
+    termios after{};
+    ::tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    ::close(master);
+    ::close(slave);
+}
+
+}  // namespace
