@@ -63,6 +63,7 @@ const std::vector<KeyCase> kKeyCases = {
     {"Backspace BS", "\x08", 0x0E, 8},
     {"Ctrl+A", "\x01", 0x1E, 1},
     {"Ctrl+Z", "\x1a", 0x2C, 26},
+    {"Ctrl+Space", std::string(1, '\0'), 0x03, 0},
     {"Shift+Tab", "\x1b[Z", 0x0F, 0},
     {"Up", "\x1b[A", 0x48, 0},
     {"Down", "\x1b[B", 0x50, 0},

@@ -258,6 +258,10 @@ TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
     Pane pane(kDemo + " tall");
     ASSERT_TRUE(pane.WaitFor("Shift+arrows")) << pane.Screen();
     EXPECT_EQ(pane.Screen().find("BOTTOM ROW"), std::string::npos);
+    pane.Bytes("\x1b[<65;1;1M");
+    EXPECT_TRUE(pane.WaitFor("rows 4-27 of 80x50")) << "the wheel pans three rows: " << pane.Screen();
+    pane.Keys("S-Up");
+    EXPECT_TRUE(pane.WaitFor("rows 3-26 of 80x50")) << pane.Screen();
     pane.Keys("S-PageDown S-PageDown");
     EXPECT_TRUE(pane.WaitFor("BOTTOM ROW")) << pane.Screen();
     EXPECT_TRUE(pane.WaitFor("rows 27-50 of 80x50")) << pane.Screen();

@@ -63,6 +63,7 @@ Mixer::Mixer() {
 
 Mixer::~Mixer() {
     if (device_ == 0) return;
+    QuietStderr quiet;
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
