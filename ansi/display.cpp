@@ -47,7 +47,6 @@ bool PollDisplayKeys(std::uint16_t mode) {
 
 void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     MoveCursor(1, 1);
-    App.DisplayState.PlainCount = 0;
     SetTextMode(mode);
     StartDisplayState();
     const std::string name = App.AnsiFile.name;
