@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/terminal/terminal_host.h"
@@ -89,6 +91,52 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     ::close(master);
     ::close(slave);
+}
+
+void PrintAndQuitBeforeAnyMode() {
+    WriteConsole("ERROR CODE 2\r\n\xC9\xCD\xBB");
+    Halt(1);
+}
+
+TEST(TerminalHost, BeforeTheFirstModeTheTerminalIsUntouched) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ::tcgetattr(slave, &before);
+    before.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes as written, without CR added
+    ::tcsetattr(slave, TCSANOW, &before);
+    int code = -2;
+    {
+        pc::term::TerminalHost host(pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+        code = pc::RunMachine(host, pc::MachineOptions{}, PrintAndQuitBeforeAnyMode);
+    }
+    EXPECT_EQ(code, 1);
+    std::string seen;
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(seen, "ERROR CODE 2\r\n╔═╗") << "CP437 as UTF-8 and not one escape sequence";
+    termios after{};
+    ::tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    ::close(master);
+    ::close(slave);
+}
+
+TEST(TerminalHost, WithoutATerminalAnsiviewSaysSoInOneLine) {
+    FILE* pipe = ::popen(ANSIVIEW_BINARY " </dev/null 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(out, "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=headless)\n");
+    EXPECT_NE(status, 0);
 }
 
 }  // namespace
