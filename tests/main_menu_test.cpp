@@ -114,42 +114,46 @@ Seen RunKeys(const Shape& shape, const std::vector<Input>& keys) {
 
 TEST(MainMenu, KeysInBothLayouts) {
     using namespace pc::scan;
-    const Input down = Ext(Down), up = Ext(Up);
+    const Input down = Ext(Down), up = Ext(Up), esc = Ch('\x1b');
+    // A cancelled exit first, so the menu is back on entry 13 with 13 as the
+    // last choice, whatever the commands behind the entries do.
+    auto back = [&](std::vector<Input> keys) {
+        keys.insert(keys.begin(), {esc, Ch('n')});
+        return keys;
+    };
     struct Case {
         const char* what;
         std::vector<Input> keys;
-        int lastChoice;   // 1 (the start value) when nothing was chosen
-        int highlighted;  // 0: the menu has given way to a dialog
+        int lastChoice;
+        int highlighted;  // 0: a command may have the screen
     };
     const std::vector<Case> cases = {
         {"nothing yet", {}, 1, 1},
-        {"F1", {down, down, down, down, Ext(F1)}, 1, 1},
-        {"F5", {Ext(F5)}, 5, 5},
-        {"F10", {Ext(F10)}, 10, 10},
-        {"; is F1", {down, down, down, down, Ch(';')}, 1, 1},
-        {"? is F5", {Ch('?')}, 5, 5},
-        {"@ is F6", {Ch('@')}, 6, 6},
-        {"D is F10", {Ch('D')}, 10, 10},
-        {": and E choose nothing", {down, down, down, down, Ch(':'), Ch('E')}, 1, 5},
-        {"h", {Ch('h')}, 11, 11},
-        {"m opens the mouse dialog", {Ch('m')}, 12, 0},
-        {"m, then ESC there", {Ch('m'), Ch('\x1b')}, 12, 12},
-        {"ESC opens the exit dialog", {Ch('\x1b')}, 13, 0},
-        {"a cancelled exit", {Ch('\x1b'), Ch('n')}, 13, 13},
-        {"Down", {down, down, down, down}, 1, 5},
-        {"Up", {down, down, down, down, up}, 1, 4},
-        {"capital H is Up", {down, down, down, down, Ch('H')}, 1, 4},
-        {"capital P is Down", {down, down, down, down, Ch('P')}, 1, 6},
-        {"capital M is the Right arrow's 77: nothing", {down, down, down, down, Ch('M')}, 1, 5},
-        {"Right, Left, Home: nothing", {down, down, down, down, Ext(Right), Ext(Left), Ext(Home)}, 1, 5},
-        {"Alt+F1 and Alt+F6 are 0,104 and 0,109, not h and m",
-         {down, down, down, down, Ext(F1, pc::Modifier::Alt), Ext(F6, pc::Modifier::Alt)}, 1, 5},
-        {"Shift+F1 is 0,84: nothing", {down, down, down, down, Ext(F1, pc::Modifier::Shift)}, 1, 5},
+        {"ESC", {esc}, 13, 0},
+        {"a cancelled exit reopens on 13", back({}), 13, 13},
+        {"F1", back({Ext(F1)}), 1, 0},
+        {"F5", back({Ext(F5)}), 5, 0},
+        {"F10", back({Ext(F10)}), 10, 0},
+        {"; is F1", back({Ch(';')}), 1, 0},
+        {"? is F5", back({Ch('?')}), 5, 0},
+        {"@ is F6", back({Ch('@')}), 6, 0},
+        {"D is F10", back({Ch('D')}), 10, 0},
+        {": and E choose nothing", back({Ch(':'), Ch('E')}), 13, 13},
+        {"h", back({Ch('h')}), 11, 0},
+        {"m", back({Ch('m')}), 12, 0},
+        {"m, then ESC in the mouse dialog", {Ch('m'), esc}, 12, 12},
+        {"Up", back({up}), 13, 12},
+        {"Down wraps from 13 to 1", back({down}), 13, 1},
         {"Up wraps from 1 to 13", {up}, 1, 13},
-        {"Down wraps from 13 to 1", {up, down}, 1, 1},
-        {"Enter", {down, down, down, down, Ch('\r')}, 5, 5},
-        {"Enter after a wrap", {up, up, Ch('\r')}, 12, 0},
-        {"the menu reopens on the last entry", {Ext(F7), down, down, Ch('\r')}, 9, 9},
+        {"Down", {down, down}, 1, 3},
+        {"capital H is Up", back({Ch('H')}), 13, 12},
+        {"capital P is Down", back({Ch('P')}), 13, 1},
+        {"capital M is the Right arrow's 77: nothing", back({Ch('M')}), 13, 13},
+        {"Right, Left, Home: nothing", back({Ext(Right), Ext(Left), Ext(Home)}), 13, 13},
+        {"Alt+F1 and Alt+F6 are 0,104 and 0,109, not h and m",
+         back({Ext(F1, pc::Modifier::Alt), Ext(F6, pc::Modifier::Alt)}), 13, 13},
+        {"Shift+F1 is 0,84: nothing", back({Ext(F1, pc::Modifier::Shift)}), 13, 13},
+        {"Enter", back({up, up, Ch('\r')}), 11, 0},
     };
     for (const Shape& shape : {kShape25, kShape50}) {
         for (const Case& c : cases) {
@@ -394,9 +398,12 @@ TEST(MainMenu, ClicksInTheZoneAndJustOutside) {
             });
             EXPECT_EQ(s.Run(3000), pc::kStoppedByHost);
             EXPECT_EQ(App.MouseEnabled, 1);
-            const int expected = c.entry == 0 ? 12 : c.entry;
-            EXPECT_EQ(seen.lastChoice, expected);
-            EXPECT_EQ(seen.highlighted, expected);
+            if (c.entry == 0) {
+                EXPECT_EQ(seen.lastChoice, 12);
+                EXPECT_EQ(seen.highlighted, 12) << "the menu keeps waiting";
+            } else {
+                EXPECT_EQ(seen.lastChoice, c.entry);
+            }
         }
     }
 }
