@@ -128,10 +128,7 @@ void TerminalHost::Activate() {
 }
 
 void TerminalHost::Shutdown() {
-    if (active_ && !suspended_) {
-        // The last picture stays up to this point; the terminal comes back as found.
-        LeaveDisplay();
-    }
+    if (active_ && !suspended_) LeaveDisplay();
     active_ = false;
     mixer_.reset();
 }
@@ -267,8 +264,8 @@ void TerminalHost::HandleMouse(const MouseReport& report) {
 }
 
 void TerminalHost::FeedPaste() {
-    // The BIOS buffer holds 15 keys: a paste goes in while the program
-    // waits for input, one key at a time.
+    // The BIOS buffer holds 15 keys: a paste goes in one key per wait of
+    // the program, and no faster than one key in kPasteEveryUs.
     KeyEvent key = paste_.front();
     paste_.pop_front();
     HostKeyEvent(key);
