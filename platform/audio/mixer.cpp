@@ -76,18 +76,13 @@ void Mixer::Callback(void* self, std::uint8_t* stream, int bytes) {
     mixer.rendered_ += static_cast<std::uint64_t>(frames);
 }
 
-void Mixer::Start(std::uint64_t nowUs) { Resume(nowUs); }
-
-void Mixer::Pause() {
-    if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
-}
-
-void Mixer::Resume(std::uint64_t nowUs) {
+void Mixer::Start(std::uint64_t nowUs) {
     if (device_ == 0) return;
     SDL_LockAudioDevice(device_);
     originUs_ = nowUs;
     // Two buffers ahead of what is playing: a change is never in the past.
     originSample_ = std::max(rendered_ + 2 * static_cast<std::uint64_t>(bufferFrames_), lastScheduled_);
+    running_ = true;
     SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
 }
@@ -102,8 +97,9 @@ void Mixer::SpeakerTone(unsigned hz, std::uint64_t atUs) {
     SDL_LockAudioDevice(device_);
     std::uint64_t at = SampleAt(atUs);
     // The device's clock drifts from ours: a change that would fall behind
-    // what was played moves the mapping along instead of being lost.
-    if (at < rendered_) {
+    // what was played, or far ahead of it, moves the mapping along instead.
+    const std::uint64_t ahead = 8 * static_cast<std::uint64_t>(bufferFrames_);
+    if (at < rendered_ || (running_ && at > rendered_ + ahead)) {
         originUs_ = atUs;
         originSample_ = rendered_ + static_cast<std::uint64_t>(bufferFrames_);
         at = originSample_;

@@ -22,10 +22,6 @@ public:
     // Plays from now on; nowUs is the caller's clock, which SpeakerTone's
     // times are measured on.
     void Start(std::uint64_t nowUs);
-    // Pausing (a child program holds the console) keeps the clock mapping
-    // in step when resumed.
-    void Pause();
-    void Resume(std::uint64_t nowUs);
 
     // The speaker's tone from time atUs (the caller's clock) on.
     void SpeakerTone(unsigned hz, std::uint64_t atUs);
@@ -47,6 +43,7 @@ private:
     std::uint64_t originUs_ = 0;
     std::uint64_t originSample_ = 0;
     std::uint64_t lastScheduled_ = 0;
+    bool running_ = false;
 };
 
 }  // namespace pc::audio
