@@ -109,6 +109,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"Alt+X", "\x1bX", 0x2D, 0},
     {"Alt+1", "\x1b" "1", 0x78, 0},
     {"Alt+0", "\x1b" "0", 0x81, 0},
+    {"Alt+Enter", "\x1b\r", 0xA6, 0},
+    {"Alt+Tab", "\x1b\t", 0xA5, 0},
     {"keypad Enter", "\x1bOM", 0x1C, 13},
     {"UTF-8 e acute is CP437 82h", "\xc3\xa9", 0, 0x82},
     {"UTF-8 box corner is CP437 DAh", "\xe2\x94\x8c", 0, 0xDA},

@@ -355,6 +355,8 @@ DecodeResult DecodeInput(std::string_view bytes, bool escTimedOut) {
         return AcceptKey(2, KeyForAltChar('P'));
     }
     if (second == kEsc) return AcceptKey(1, KeyForChar(27));
+    if (second == '\r') return AcceptExtended(2, scan::Enter, Modifier::Alt);
+    if (second == '\t') return AcceptExtended(2, scan::Tab, Modifier::Alt);
     return AcceptKey(2, KeyForAltChar(static_cast<std::uint8_t>(second)), true, 0, Modifier::Alt);
 }
 
