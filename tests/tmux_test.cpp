@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,12 @@ public:
     ~Pane() {
         Tmux("kill-server");
         std::filesystem::remove_all(dir_);
+        // tmux leaves its socket behind.
+        const char* tmp = std::getenv("TMUX_TMPDIR");
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(tmp != nullptr ? tmp : "/tmp") /
+                                    ("tmux-" + std::to_string(::getuid())) / server_,
+                                ignored);
     }
     Pane(const Pane&) = delete;
     Pane& operator=(const Pane&) = delete;
