@@ -45,8 +45,8 @@ struct Shown {
 };
 
 Shown Show(Session& s, std::uint16_t mode = 3, std::uint8_t lineMode = 25, bool mouse = false,
-           std::uint64_t stopMs = 60'000) {
-    s.WriteFile("art.ans", kArt);
+           std::uint64_t stopMs = 60'000, const std::string& art = kArt) {
+    s.WriteFile("art.ans", art);
     gMode = mode;
     gLineMode = lineMode;
     gMouse = mouse;
@@ -220,6 +220,21 @@ TEST(AnsiDisplay, SnapshotsNeverReplaceAnExistingFile) {
     EXPECT_EQ(s.ReadFile("file4.cap").size(), 4000u);
     EXPECT_EQ(CountInCapture(s.ReadFile("file4.cap"), 'a'), 100);
     EXPECT_EQ(App.CaptureCounter, 5);
+}
+
+TEST(AnsiDisplay, SnapshotReadsTheColourMemoryWhateverModeShows) {
+    // The art draws into the colour memory, then switches to mode 7 and
+    // writes into the monochrome one; the snapshot holds the colour cells.
+    Session s;
+    s.Key(2000, Char('s'));
+    Show(s, 3, 25, false, 60'000, "colour\r\n\x1b[=2hmono");
+    const std::string capture = s.ReadFile("file0.cap");
+    ASSERT_EQ(capture.size(), 4000u);
+    EXPECT_EQ(CountInCapture(capture, 'm'), 0);
+    EXPECT_EQ(CountInCapture(capture, 'n'), 0);
+    std::string firstCells;
+    for (std::size_t i = 0; i < 12; i += 2) firstCells += capture[i];
+    EXPECT_EQ(firstCells, "colour");
 }
 
 }  // namespace
