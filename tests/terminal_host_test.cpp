@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,6 +126,42 @@ TEST(TerminalHost, BeforeTheFirstModeTheTerminalIsUntouched) {
     ::tcgetattr(slave, &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     ::close(master);
+    ::close(slave);
+}
+
+void WaitForAKey() {
+    SetTextMode(3);
+    ReadKeyCode();
+}
+
+TEST(TerminalHost, ATerminalThatGoesAwayEndsTheRunAsAHangupWould) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::thread terminal([&] {
+        std::string seen;
+        char buffer[4096];
+        // Answer the queries, then close the terminal once the display is up.
+        while (seen.find("\x1b[?1049h") == std::string::npos) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(n));
+            if (seen.find("\x1b[c") != std::string::npos && seen.find("\x1b[?1049h") == std::string::npos) {
+                [[maybe_unused]] auto w = ::write(master, "\x1b[?62c", 6);
+            }
+        }
+        ::close(master);
+    });
+    int code = -2, endSignal = 0;
+    {
+        pc::term::TerminalHost host(pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+        code = pc::RunMachine(host, pc::MachineOptions{}, WaitForAKey);
+        endSignal = host.EndSignal();
+    }
+    terminal.join();
+    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(code, pc::kStoppedByHost);
+    EXPECT_EQ(endSignal, SIGHUP);
     ::close(slave);
 }
 

@@ -164,7 +164,7 @@ void TerminalHost::QuerySize() {
 
 void TerminalHost::HandleSignals() {
     const unsigned long signals = tty_.TakeSignals();
-    if (tty_.EndSignal() != 0) throw HostStop{};
+    if (EndSignal() != 0) throw HostStop{};
     if (signals == 0) return;
     if ((signals & (1ul << SIGTSTP)) != 0 && active_ && !suspended_) {
         tty_.StopHere();
@@ -183,10 +183,19 @@ void TerminalHost::HandleSignals() {
 void TerminalHost::ReadInput(std::uint64_t nowUs) {
     for (;;) {
         pollfd fd{options_.inFd, POLLIN, 0};
-        if (::poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0) return;
+        if (::poll(&fd, 1, 0) <= 0) return;
+        if ((fd.revents & POLLIN) == 0) {
+            // The terminal went away (its window closed) without a SIGHUP reaching us.
+            inputClosed_ = (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+            return;
+        }
         char buffer[4096];
         const ssize_t n = ::read(options_.inFd, buffer, sizeof buffer);
-        if (n <= 0) return;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n <= 0) {
+            inputClosed_ = true;
+            return;
+        }
         input_.append(buffer, static_cast<std::size_t>(n));
         lastInputUs_ = nowUs;
         if (static_cast<std::size_t>(n) < sizeof buffer) return;
@@ -304,7 +313,7 @@ void TerminalHost::Present(std::uint64_t nowUs) {
 }
 
 void TerminalHost::Pump() {
-    if (tty_.EndSignal() != 0) throw HostStop{};
+    if (EndSignal() != 0) throw HostStop{};
     if (!active_) return;
     const std::uint64_t now = NowUs();
     if (now >= nextReadUs_) {
@@ -347,6 +356,7 @@ void TerminalHost::Idle(std::uint64_t deadlineUs) {
     now = NowUs();
     ReadInput(now);
     nextReadUs_ = now + kReadEveryUs;
+    if (inputClosed_) throw HostStop{};
     DecodeInputBytes(now);
     if (now >= nextFrameUs_) Present(now);
 }

@@ -6,6 +6,7 @@
 // Keys of the host itself, used only while the terminal is smaller than the
 // mode: Shift+arrows pan one cell, Shift+PgUp/PgDn a screenful; the mouse
 // wheel pans three rows.
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,8 +48,8 @@ public:
     void Shutdown() override;
 
     // The signal that ended the run (the caller raises it again once the
-    // machine has shut down), or 0.
-    int EndSignal() const { return tty_.EndSignal(); }
+    // machine has shut down), or 0. A terminal that closed counts as SIGHUP.
+    int EndSignal() const { return tty_.EndSignal() != 0 ? tty_.EndSignal() : inputClosed_ ? SIGHUP : 0; }
 
 private:
     void EnterDisplay();
@@ -94,6 +95,7 @@ private:
 
     int mouseMode_ = 0;  // 0 off, 1000 clicks and wheel, 1003 every motion
     std::uint8_t mouseButtons_ = 0;
+    bool inputClosed_ = false;
 };
 
 }  // namespace pc::term
