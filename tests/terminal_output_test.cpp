@@ -247,4 +247,32 @@ TEST(TerminalOutput, SmallTerminalShowsAViewportThatFollowsTheCursor) {
     EXPECT_EQ(roomy.top, 0);
 }
 
+TEST(TerminalOutput, MouseCellsBecomeDriverUnitsThroughTheViewport) {
+    struct Case {
+        const char* name;
+        int screenColumns, screenRows;
+        Viewport view;
+        int column, row;  // terminal cell, 1-based
+        DriverPoint point;
+    };
+    const std::vector<Case> cases = {
+        {"top left", 80, 25, {0, 0, 80, 25, false}, 1, 1, {0, 0}},
+        {"column 10 row 5", 80, 25, {0, 0, 80, 25, false}, 10, 5, {72, 32}},
+        {"bottom right", 80, 25, {0, 0, 80, 25, false}, 80, 25, {632, 192}},
+        {"beyond the screen in a big terminal", 80, 25, {0, 0, 80, 25, false}, 120, 40, {632, 192}},
+        {"40 columns: two terminal columns a cell", 40, 25, {0, 0, 40, 25, false}, 21, 3, {80, 16}},
+        {"40 columns: the right half of a cell", 40, 25, {0, 0, 40, 25, false}, 22, 3, {80, 16}},
+        {"panned view", 80, 50, {0, 26, 80, 24, true}, 1, 1, {0, 208}},
+        {"the hint row counts as the last shown", 80, 50, {0, 26, 80, 24, true}, 5, 25, {32, 392}},
+        {"narrow terminal panned right", 80, 25, {20, 0, 60, 24, true}, 60, 2, {632, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(c.screenColumns, c.screenRows, c.screenColumns == 40 ? 1 : 3);
+        const DriverPoint p = DriverPointFor(c.column, c.row, screen.view, c.view);
+        EXPECT_EQ(p.x, c.point.x);
+        EXPECT_EQ(p.y, c.point.y);
+    }
+}
+
 }  // namespace

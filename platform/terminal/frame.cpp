@@ -67,6 +67,13 @@ Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy) {
     return view;
 }
 
+DriverPoint DriverPointFor(int termColumn, int termRow, const ScreenView& screen, const Viewport& view) {
+    const int width = CellWidthFor(screen.columns);
+    const int column = Clamp(view.left + (termColumn - 1) / width, view.left, view.left + view.columns - 1);
+    const int row = Clamp(view.top + termRow - 1, view.top, view.top + view.rows - 1);
+    return DriverPoint{8 * column, 8 * row};
+}
+
 Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn, const Viewport& view) {
     Frame frame;
     frame.columns = view.columns;

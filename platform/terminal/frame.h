@@ -47,6 +47,14 @@ Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Vi
 // Moves the viewport by cells, within the screen.
 Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy);
 
+// The mouse driver's position (8 units a cell) for a terminal cell (1-based),
+// through the viewport; a cell past the shown part counts as its edge.
+struct DriverPoint {
+    int x = 0, y = 0;
+    friend bool operator==(const DriverPoint&, const DriverPoint&) = default;
+};
+DriverPoint DriverPointFor(int termColumn, int termRow, const ScreenView& screen, const Viewport& view);
+
 // blinkOn: the phase of PC-style blinking in which blinking text is drawn.
 Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn, const Viewport& view);
 

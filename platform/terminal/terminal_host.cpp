@@ -258,11 +258,8 @@ void TerminalHost::HandleMouse(const MouseReport& report) {
         if (view_.clipped && report.press) view_ = PanViewport(CurrentScreen(), view_, 0, report.button == 64 ? -3 : 3);
         return;
     }
-    const ScreenView screen = CurrentScreen();
-    const int width = CellWidthFor(screen.columns);
-    const int column = std::clamp(view_.left + (report.column - 1) / width, 0, screen.columns - 1);
-    const int row = std::clamp(view_.top + report.row - 1, 0, std::min(screen.rows, view_.top + view_.rows) - 1);
-    HostMouseMove(8 * column, 8 * row);
+    const DriverPoint at = DriverPointFor(report.column, report.row, CurrentScreen(), view_);
+    HostMouseMove(at.x, at.y);
     if (!report.motion) {
         // SGR reports name the button: 0 left, 1 middle, 2 right. The driver's bits: 1 left, 2 right, 4 middle.
         constexpr std::uint8_t kBits[] = {1, 4, 2, 0};
