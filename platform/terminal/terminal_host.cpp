@@ -170,6 +170,8 @@ void TerminalHost::HandleSignals() {
         tty_.StopHere();
         EnterDisplay();
         SkipMissedTicks();
+        // The SIGCONT that woke us is this same resumption.
+        tty_.TakeSignals();
     } else if ((signals & (1ul << SIGCONT)) != 0 && active_ && !suspended_) {
         // Continued after a stop we did not see coming (SIGSTOP): the
         // terminal may have been used meanwhile.
