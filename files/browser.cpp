@@ -143,9 +143,11 @@ int MatchedAction(const BrowserEvent& e, const BrowserLayout& layout) {
     return -1;
 }
 
+// Rewriting a name in place would look the same; skipping it keeps a button
+// held on HOME or END (which repeat without a pause) from busy-drawing.
 void MoveHighlight(Browser& b, BrowserMove move) {
     const int position = MovedPosition(move, b.spot, b.count, b.layout.GridRows);
-    if (position == 0) return;
+    if (position == 0 || position == b.spot.Position) return;
     WriteName(b, b.spot.Position, kNameFore, kNameBack);
     b.spot.Position = position;
     WriteHighlight(b);
@@ -185,7 +187,7 @@ void BrowseFiles(std::int16_t& fileSelection, const std::uint8_t* list, std::int
                 return;
             }
             if (a.act == Act::Move) {
-                WaitMs(a.waitMs);
+                if (a.waitMs != 0) WaitMs(a.waitMs);
                 MoveHighlight(b, a.move);
                 continue;
             }
