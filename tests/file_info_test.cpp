@@ -1,0 +1,299 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/appstate.h"
+#include "app/program.h"
+#include "files/artists.h"
+#include "files/file_info.h"
+#include "files/file_list.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/program_files.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::AttrAt;
+using harness::ScreenText;
+using harness::Session;
+
+const std::string kShippedTable = std::string(ANSIVIEW_SOURCE_DIR) + "/data/artists.txt";
+
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The setting for one test, given back afterwards.
+class ArtistsSetting {
+public:
+    explicit ArtistsSetting(const std::string& path) { ::setenv("ANSIVIEW_ARTISTS", path.c_str(), 1); }
+    ~ArtistsSetting() { ::unsetenv("ANSIVIEW_ARTISTS"); }
+};
+
+TEST(FileInfo, PackedDates) {
+    const struct {
+        std::uint16_t word;
+        const char* text;
+    } cases[] = {
+        {0, "00/00/1980"},
+        {(15 << 9) | (3 << 5) | 7, "03/07/1995"},
+        {(70 << 9) | (12 << 5) | 31, "12/31/2050"},
+        {(20 << 9) | (10 << 5) | 1, "10/01/2000"},
+        {0xFFFF, "15/31/2107"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PackedDateText(c.word), c.text) << c.word;
+}
+
+TEST(FileInfo, ArtistLookup) {
+    const std::string table =
+        "# a comment: ZZ is not a row\n"
+        "\n"
+        "ZR Zeroth Raven\r\n"
+        "US Multiple Artists\n"
+        "ab lower-case code\n"
+        "ABC no blank after the code\n"
+        "CD\n"
+        "LO A Name Far Longer Than Seventeen\n"
+        "TB\tTabbed Name  \n"
+        "ZR Second Row For ZR\n"
+        "ED Last Line Without End";
+    const struct {
+        const char* fileName;
+        const char* artist;
+    } cases[] = {
+        {"ZRNIGHT.ANS", "Zeroth Raven"},
+        {"USPACK.ANS", "Multiple Artists"},
+        {"US", "Multiple Artists"},
+        {"zrnight.ans", "UNKNOWN"},
+        {"QQ.ANS", "UNKNOWN"},
+        {"Z", "UNKNOWN"},
+        {"", "UNKNOWN"},
+        {"ZZ.ANS", "UNKNOWN"},
+        {"AB.ANS", "UNKNOWN"},
+        {"ab.ans", "UNKNOWN"},
+        {"CD.ANS", "UNKNOWN"},
+        {"LONG.ANS", "A Name Far Longer"},
+        {"TB.ANS", "Tabbed Name"},
+        {"ED.ANS", "Last Line Without"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ArtistForName(table, c.fileName), c.artist) << c.fileName;
+    EXPECT_EQ(ArtistForName("", "USPACK.ANS"), "UNKNOWN");
+}
+
+TEST(FileInfo, TheShippedTable) {
+    const std::string table = ReadHostFile(kShippedTable);
+    std::istringstream lines(table);
+    std::set<std::string> codes;
+    int rows = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        ++rows;
+        ASSERT_GE(line.size(), 4u) << line;
+        const std::string code = line.substr(0, 2);
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(code[0])) && std::isupper(static_cast<unsigned char>(code[1])))
+            << line;
+        EXPECT_TRUE(codes.insert(code).second) << "a second row for " << code;
+        EXPECT_LE(line.size() - 3, kArtistNameLength) << line;
+        EXPECT_EQ(ArtistForName(table, code + "X.ANS"), line.substr(3)) << line;
+    }
+    EXPECT_EQ(rows, 32);
+    EXPECT_EQ(ArtistForName(table, "USPACK.ANS"), "Multiple Artists");
+    // The build puts a copy beside the program, one folder above the tests.
+    EXPECT_EQ(ReadHostFile(ProgramFilePath("../artists.txt")), table);
+}
+
+// ---- the screen, on the headless host ----
+
+struct Shown {
+    std::string name, size, date, artist, available, largest;
+    std::string expectedAvailable, expectedLargest;
+    std::uint8_t valueAttr = 0;
+    std::uint16_t mode = 0;
+    std::uint64_t heldUs = 0;
+    bool keyStillWaiting = false;
+};
+
+std::string gFileName;
+Shown gShown;
+
+void ShowOnce() {
+    StartUp();
+    // A hole in the heap, so the two memory figures differ.
+    std::uint8_t* spacer = AllocBlock(5000);
+    std::uint8_t* list = AllocBlock(kFileListBytes);
+    FreeBlock(spacer, 5000);
+    std::int16_t count = 0;
+    BuildFileList(gFileName, list, count);
+    if (count != 1) Halt(99);
+    gShown.expectedAvailable = "Available=" + std::to_string(FreeMemoryTotal());
+    gShown.expectedLargest = "Largest Block=" + std::to_string(LargestFreeBlock());
+    const std::uint64_t start = pc::NowUs();
+    ShowExtendedFileInfo(list, 1);
+    gShown.heldUs = pc::NowUs() - start;
+    gShown.keyStillWaiting = KeyWaiting();
+    FreeBlock(list, kFileListBytes);
+    Halt(0);
+}
+
+std::string Field(int column, int row, std::size_t length) { return ScreenText(column, row, static_cast<int>(length)); }
+
+void ProbeScreen(Session& s, const std::string& fileName, const std::string& size, const std::string& date,
+                 const std::string& artist) {
+    static std::string n, z, d, a;
+    n = fileName;
+    z = size;
+    d = date;
+    a = artist;
+    s.At(1000, [] {
+        gShown.name = Field(35, 11, n.size() + 1);
+        gShown.size = Field(35, 12, z.size() + 1);
+        gShown.date = Field(35, 13, d.size() + 1);
+        gShown.artist = Field(35, 14, a.size() + 1);
+        gShown.available = Field(1, 1, gShown.expectedAvailable.size() + 1);
+        gShown.largest = Field(1, 2, gShown.expectedLargest.size() + 1);
+        gShown.valueAttr = AttrAt(35, 12);
+        gShown.mode = pc::CurrentScreen().mode;
+    });
+}
+
+void SetLocalDate(const std::filesystem::path& path, int year, int month, int day) {
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = 12;
+    when.tm_isdst = -1;
+    const std::time_t t = std::mktime(&when);
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(FileInfo, TheFieldsOnTheScreen) {
+    const ArtistsSetting setting(kShippedTable);
+    struct Case {
+        const char* hostName;
+        std::size_t bytes;
+        int year, month, day;
+        const char* size;
+        const char* date;
+        const char* artist;
+    };
+    const Case cases[] = {
+        {"USPACK.ANS", 1234, 1995, 3, 7, "1234", "03/07/1995", "Multiple Artists"},
+        {"ZRNIGHT.ANS", 0, 2050, 12, 31, "0", "12/31/2050", "Zeroth Raven"},
+        {"A", 5, 2001, 11, 9, "5", "11/09/2001", "UNKNOWN"},
+        {"QQ.ANS", 70000, 1980, 1, 1, "70000", "01/01/1980", "UNKNOWN"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.WriteConfig("25", "Y");
+        s.WriteFile(c.hostName, std::string(c.bytes, 'x'));
+        SetLocalDate(s.Dir() / c.hostName, c.year, c.month, c.day);
+        gFileName = c.hostName;
+        gShown = Shown{};
+        ProbeScreen(s, c.hostName, c.size, c.date, c.artist);
+        EXPECT_EQ(s.Run(10'000, ShowOnce), 0) << c.hostName;
+        // Each value is followed by the picture's blank.
+        EXPECT_EQ(gShown.name, std::string(c.hostName) + " ") << c.hostName;
+        EXPECT_EQ(gShown.size, std::string(c.size) + " ") << c.hostName;
+        EXPECT_EQ(gShown.date, std::string(c.date) + " ") << c.hostName;
+        EXPECT_EQ(gShown.artist, std::string(c.artist) + " ") << c.hostName;
+        EXPECT_EQ(gShown.valueAttr, 0x71) << c.hostName;
+        EXPECT_EQ(gShown.mode, 3) << c.hostName;
+    }
+}
+
+TEST(FileInfo, FreeMemoryLinesAndTheTwoSecondHold) {
+    const ArtistsSetting setting(kShippedTable);
+    Session s;
+    s.WriteConfig("50", "Y");
+    s.WriteFile("USPACK.ANS", "abc");
+    gFileName = "USPACK.ANS";
+    gShown = Shown{};
+    ProbeScreen(s, "USPACK.ANS", "3", "", "Multiple Artists");
+    s.Type(500, "x");
+    EXPECT_EQ(s.Run(10'000, ShowOnce), 0);
+    EXPECT_NE(gShown.expectedAvailable, "Available=" + std::to_string(pc::HeapBytes()));
+    EXPECT_NE(gShown.expectedAvailable.substr(10), gShown.expectedLargest.substr(14));
+    EXPECT_EQ(gShown.available, gShown.expectedAvailable + " ");
+    EXPECT_EQ(gShown.largest, gShown.expectedLargest + " ");
+    EXPECT_EQ(gShown.mode, 259);
+    EXPECT_EQ(gShown.heldUs, 2'000'000u) << "a key typed meanwhile does not shorten the hold";
+    EXPECT_TRUE(gShown.keyStillWaiting);
+}
+
+TEST(FileInfo, AMissingTableMakesEveryArtistUnknown) {
+    const ArtistsSetting setting("/nonexistent/artists.txt");
+    Session s;
+    s.WriteConfig("25", "Y");
+    s.WriteFile("USPACK.ANS", "abc");
+    gFileName = "USPACK.ANS";
+    gShown = Shown{};
+    ProbeScreen(s, "USPACK.ANS", "3", "", "UNKNOWN");
+    EXPECT_EQ(s.Run(10'000, ShowOnce), 0);
+    EXPECT_EQ(gShown.artist, "UNKNOWN ");
+}
+
+TEST(FileInfo, AReadOnlyFileIsShown) {
+    const ArtistsSetting setting(kShippedTable);
+    Session s;
+    s.WriteConfig("25", "Y");
+    s.WriteFile("USLOCK.ANS", "12345678");
+    const std::string path = (s.Dir() / "USLOCK.ANS").string();
+    // Root may write any file it can chmod, so there the file is made immutable.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "chattr +i not possible here";
+    } else {
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    }
+    gFileName = "USLOCK.ANS";
+    gShown = Shown{};
+    ProbeScreen(s, "USLOCK.ANS", "8", "", "Multiple Artists");
+    const int exitCode = s.Run(10'000, ShowOnce);
+    if (root) {
+        EXPECT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
+    }
+    EXPECT_EQ(exitCode, 0) << pc::LastFailureReport();
+    EXPECT_EQ(gShown.size, "8 ");
+    EXPECT_EQ(gShown.artist, "Multiple Artists ");
+}
+
+TEST(FileInfo, AFileGoneSinceTheListWasBuiltIsFatal) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    s.WriteFile("GONE.ANS", "abc");
+    static std::string date;
+    EXPECT_EQ(s.Run(10'000,
+                    [] {
+                        StartUp();
+                        std::uint8_t* list = AllocBlock(kFileListBytes);
+                        std::int16_t count = 0;
+                        BuildFileList("*.ANS", list, count);
+                        std::filesystem::remove(std::filesystem::path(pc::Options().startDir) / "GONE.ANS");
+                        date = FileDateText("GONE.ANS");
+                        ShowExtendedFileInfo(list, 1);
+                        Halt(0);
+                    }),
+              2);
+    EXPECT_EQ(date, "--/--/----");
+}
+
+}  // namespace
