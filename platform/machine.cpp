@@ -59,6 +59,8 @@ void IdlePoll() {
     if (gWork == gWorkAtLastIdlePoll) {
         CurrentHost().Idle(NextTickDueUs());
         SafePoint();
+    } else {
+        CurrentHost().BusyPoll();
     }
     gWorkAtLastIdlePoll = gWork;
 }

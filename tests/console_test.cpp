@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -409,6 +410,29 @@ TEST(Console, WorksWithNoHostAtAll) {
     WriteConsole("free");
     EXPECT_EQ(harness::ScreenText(3, 4, 4), "free");
     EXPECT_FALSE(KeyWaiting());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Timing, ABusyLoopThatRedrawsWhileItWaitsStillSeesTimePass) {
+    harness::Session s;
+    s.Type(40, "k");
+    static std::uint8_t key;
+    static std::uint64_t passes;
+    passes = 0;
+    EXPECT_EQ(s.Run(1000, [] {
+        SetTextMode(3);
+        while (!KeyWaiting()) {
+            WriteConsole("\r*");  // work in every pass: never an idle poll
+            ++passes;
+        }
+        key = ReadKeyCode();
+        Halt(0);
+    }), 0);
+    EXPECT_EQ(key, 'k');
+    EXPECT_GE(passes, 40'000u) << "about a microsecond of machine time a pass";
 }
 
 }  // namespace

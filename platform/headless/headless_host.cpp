@@ -38,6 +38,13 @@ void HeadlessHost::Pump() {
     }
 }
 
+void HeadlessHost::BusyPoll() {
+    // About what one pass of a busy poll loop costs on the machine.
+    constexpr std::uint64_t kBusyPollUs = 1;
+    if (nowUs_ >= stopAtUs_) throw HostStop{};
+    nowUs_ += kBusyPollUs;
+}
+
 void HeadlessHost::Idle(std::uint64_t deadlineUs) {
     if (nowUs_ >= stopAtUs_) throw HostStop{};
     std::uint64_t until = std::min(deadlineUs, stopAtUs_);

@@ -27,6 +27,7 @@ public:
     std::uint64_t NowUs() override { return nowUs_; }
     void Pump() override;
     void Idle(std::uint64_t deadlineUs) override;
+    void BusyPoll() override;
     void Activate() override { activated_ = true; }
     void Teletype(std::string_view text) override { teletype_ += text; }
     void Shutdown() override { shutDown_ = true; }
