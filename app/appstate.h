@@ -81,6 +81,7 @@ struct AppState {
     MouseStateRecord MouseState;
     std::uint16_t MouseCellWidth = 0;
     std::uint16_t MouseCellHeight = 0;
+    std::uint8_t MouseHeldButtons = 0;  // held since before the current menu or wait
 
     // counters
     std::int16_t CaptureCounter = 0;

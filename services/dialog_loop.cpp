@@ -28,6 +28,7 @@ void EnterDialog(const CrunchedScreen& screen, std::uint32_t waitMs) {
     if (App.MouseEnabled != 0) {
         MouseMoveTo(1, 1);
         MouseShow();
+        IgnoreHeldButtons();
     }
 }
 

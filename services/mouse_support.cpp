@@ -33,8 +33,15 @@ void MousePosition(std::uint16_t& x, std::uint16_t& y) {
 
 void MouseMoveTo(std::uint16_t x, std::uint16_t y) { MouseCall(Registers{4, 0, x, y}); }
 
+void IgnoreHeldButtons() {
+    if (App.MouseEnabled == 0) return;
+    App.MouseHeldButtons = static_cast<std::uint8_t>(MouseCall(Registers{3, 0, 0, 0}).bx & 7);
+}
+
 void ReadMouseState() {
-    const Registers r = MouseCall(Registers{3, 0, 0, 0});
+    Registers r = MouseCall(Registers{3, 0, 0, 0});
+    App.MouseHeldButtons &= static_cast<std::uint8_t>(r.bx);
+    r.bx = static_cast<std::uint16_t>(r.bx & ~App.MouseHeldButtons);
     App.MouseState.MouseColumn = static_cast<std::uint16_t>(r.cx / App.MouseCellWidth + 1);
     App.MouseState.MouseRow = static_cast<std::uint16_t>(r.dx / App.MouseCellHeight + 1);
     App.MouseState.MouseLeft = (r.bx & 1) != 0;

@@ -17,5 +17,9 @@ void MousePosition(std::uint16_t& x, std::uint16_t& y);
 void MouseMoveTo(std::uint16_t x, std::uint16_t y);
 // Fills MouseState from the driver.
 void ReadMouseState();
+// A button still held when a menu, dialog or wait begins belongs to the click
+// that led there: from now on ReadMouseState reports it up until it has been
+// let go, so one click acts once.
+void IgnoreHeldButtons();
 // True when the interrupt-33h driver carries the Logitech signature.
 bool IsLogitechDriver();

@@ -115,6 +115,7 @@ void MainMenu(std::uint16_t& menuChoice, std::array<std::string, kMenuEntries> l
     if (App.MouseEnabled != 0) {
         MouseShow();
         MouseMoveTo(1, 1);
+        IgnoreHeldButtons();
     }
 
     int clicked = 0;
