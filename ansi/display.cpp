@@ -20,6 +20,7 @@ bool ButtonDown() {
 // True when a key ended the wait, false for a click. A key poll with no work
 // since the last one sleeps until the next tick, so after a click none is made.
 bool WaitForKeyOrClick() {
+    IgnoreHeldButtons();
     for (;;) {
         if (App.MouseEnabled) {
             ReadMouseState();

@@ -99,6 +99,28 @@ TEST(ListCommands, CapturesAreShownWithoutFileInformation) {
     EXPECT_EQ(App.ListMask, "*.cap");
 }
 
+TEST(ListCommands, TheClickThatPicksAPictureDoesNotAlsoEndIt) {
+    Session s;
+    s.WriteConfig("25", "N");
+    s.WriteFile("ONE.ANS", kPicture);
+    s.Type(100, "m");
+    s.Type(300, "1");  // the mouse on
+    s.Extended(1500, pc::scan::F3);
+    auto click = [&s](std::uint64_t atMs, int column, int row) {
+        s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
+        s.MouseButtons(atMs, 1);
+        s.MouseButtons(atMs + 120, 0);  // a person's click lasts a while
+    };
+    click(2000, 5, 2);
+    static std::string afterPick, afterSecondClick;
+    s.At(2400, [] { afterPick = Find("ONE PICTURE"); });
+    click(2600, 40, 12);
+    s.At(3000, [] { afterSecondClick = Find("ONE.ANS"); });
+    s.Run(3200);
+    EXPECT_EQ(afterPick, "1,1");
+    EXPECT_FALSE(afterSecondClick.empty()) << "the second click ends the picture's wait";
+}
+
 TEST(ListCommands, TheFiftyLineLayoutBrowsesInFiftyRows) {
     for (const std::uint8_t key : {pc::scan::F3, pc::scan::F5}) {
         Session s;
