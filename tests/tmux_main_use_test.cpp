@@ -1,0 +1,78 @@
+// The main use, end to end, by a user at a real terminal: the title screen,
+// Display Ansi, a picture, the browser again, out through the Exit dialog;
+// once with keys and once with the mouse.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/tmux_pane.h"
+
+namespace {
+
+using tmux::Pane;
+
+void PrepareGallery(const std::filesystem::path& dir) {
+    std::ofstream(dir / "kq-zr495.cfg") << "1\r\n2\r\n3\r\n4\r\n25\r\n6\r\nN\r\n";
+    std::ofstream(dir / "AAFIRST.ANS", std::ios::binary) << "\x1b[0;1;33;44mFIRST PICTURE\x1b[0;37;40m\r\n";
+    std::ofstream(dir / "ABSECOND.ANS", std::ios::binary) << "\x1b[0;1;32;40mSECOND PICTURE\r\n";
+}
+
+// An SGR mouse report: press and release of the left button at a cell.
+void Click(const Pane& pane, int column, int row) {
+    const std::string at = std::to_string(column) + ";" + std::to_string(row);
+    pane.Bytes("\x1b[<0;" + at + "M");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pane.Bytes("\x1b[<0;" + at + "m");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+const std::string kCommand = std::string("ANSIVIEW_COLOURS=24bit ") + ANSIVIEW_BINARY;
+
+TEST(TmuxMainUse, WithKeys) {
+    Pane pane(kCommand, PrepareGallery);
+    ASSERT_TRUE(pane.WaitFor("Display Ansi")) << pane.Screen();
+    pane.Keys("F3");
+    ASSERT_TRUE(pane.WaitFor("ABSECOND.ANS")) << pane.Screen();
+    pane.Keys("Down Enter");
+    ASSERT_TRUE(pane.WaitFor("SECOND PICTURE")) << pane.Screen();
+    EXPECT_NE(pane.Colours().find("\x1b[38;2;85;255;85m"), std::string::npos) << "bright green";
+    pane.Keys("Escape");
+    ASSERT_TRUE(pane.WaitFor("AAFIRST.ANS")) << pane.Screen();
+    pane.Keys("Escape");
+    ASSERT_TRUE(pane.WaitFor("Display Ansi")) << pane.Screen();
+    pane.Keys("Escape");
+    ASSERT_TRUE(pane.WaitFor("[Y]es")) << pane.Screen();
+    pane.Keys("Y");
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
+    EXPECT_EQ(pane.Modes(), tmux::kRestored);
+}
+
+TEST(TmuxMainUse, WithTheMouse) {
+    Pane pane(kCommand, PrepareGallery);
+    ASSERT_TRUE(pane.WaitFor("Mouse On/Off")) << pane.Screen();
+    pane.Keys("m");
+    ASSERT_TRUE(pane.WaitFor("STATUS")) << pane.Screen();
+    pane.Keys("1");
+    ASSERT_TRUE(pane.WaitFor("Compatable Installed")) << pane.Screen();
+    ASSERT_TRUE(pane.WaitFor("Display Ansi")) << pane.Screen();
+    EXPECT_EQ(pane.Modes().substr(0, 2), "1 ");
+    Click(pane, 30, 9);  // Display Ansi in the menu's label box
+    ASSERT_TRUE(pane.WaitFor("AAFIRST.ANS")) << pane.Screen();
+    Click(pane, 5, 2);  // the first name
+    ASSERT_TRUE(pane.WaitFor("FIRST PICTURE")) << pane.Screen();
+    Click(pane, 40, 12);  // any click ends the picture's wait
+    ASSERT_TRUE(pane.WaitFor("ABSECOND.ANS")) << pane.Screen();
+    Click(pane, 49, 24);  // the browser's ESC
+    ASSERT_TRUE(pane.WaitFor("Display Ansi")) << pane.Screen();
+    Click(pane, 30, 19);  // Exit to Dos/Shell
+    ASSERT_TRUE(pane.WaitFor("[Y]es")) << pane.Screen();
+    Click(pane, 25, 10);
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
+    EXPECT_EQ(pane.Modes(), tmux::kRestored);
+}
+
+}  // namespace
