@@ -73,16 +73,17 @@ struct Browser {
     BrowserSpot spot;
 };
 
-void WriteName(const Browser& b, int position, std::uint8_t fore, std::uint8_t back) {
-    const GridPlace place = PlaceOf(position, b.layout.GridRows);
+void WriteName(const std::uint8_t* list, const BrowserLayout& layout, BrowserSpot spot, std::uint8_t fore,
+               std::uint8_t back) {
+    const GridPlace place = PlaceOf(spot.Position, layout.GridRows);
     SetForeground(fore);
     SetBackground(back);
     MoveCursor(15 * place.Col - 12, place.Row + 1);
-    WriteConsole(FileListName(b.list, IndexOf({b.spot.Page, position}, b.layout.GridRows)));
+    WriteConsole(FileListName(list, IndexOf(spot, layout.GridRows)));
 }
 
 void WriteHighlight(const Browser& b) {
-    WriteName(b, b.spot.Position, kHighlightFore, kHighlightBack);
+    WriteName(b.list, b.layout, b.spot, kHighlightFore, kHighlightBack);
     if (b.layout.HideCursorOnHighlight) HideCursor();
 }
 
@@ -148,17 +149,40 @@ int MatchedAction(const BrowserEvent& e, const BrowserLayout& layout) {
 void MoveHighlight(Browser& b, BrowserMove move) {
     const int position = MovedPosition(move, b.spot, b.count, b.layout.GridRows);
     if (position == 0 || position == b.spot.Position) return;
-    WriteName(b, b.spot.Position, kNameFore, kNameBack);
+    WriteName(b.list, b.layout, b.spot, kNameFore, kNameBack);
     b.spot.Position = position;
     WriteHighlight(b);
+}
+
+// Moves the highlight for every event until one that leaves the page as it
+// is drawn: Quit, View, a page turn (done or not) or a pick of a name.
+Act NextTurn(Browser& b) {
+    for (;;) {
+        const BrowserEvent e = NextBrowserEvent();
+        const int matched = MatchedAction(e, b.layout);
+        if (matched < 0) continue;
+        const BrowserAction& a = kActions[static_cast<std::size_t>(matched)];
+        if (a.act == Act::Move) {
+            if (a.waitMs != 0) WaitMs(a.waitMs);
+            MoveHighlight(b, a.move);
+            continue;
+        }
+        if (a.act == Act::Pick) {
+            // A cell past the end of the list holds no name to choose.
+            const BrowserSpot picked{b.spot.Page, PositionOf(PlaceAt(e.column, e.row), b.layout.GridRows)};
+            if (IndexOf(picked, b.layout.GridRows) > b.count) continue;
+            b.spot = picked;
+        }
+        return a.act;
+    }
 }
 
 }  // namespace
 
 void DrawFilePage(const std::uint8_t* list, int first, int last, int page, const BrowserLayout& layout) {
-    const Browser b{list, last, layout, {page, 1}};
     const int pageStart = FirstOnPage(page, layout.GridRows) - 1;
-    for (int index = first; index <= last; ++index) WriteName(b, index - pageStart, kNameFore, kNameBack);
+    for (int index = first; index <= last; ++index)
+        WriteName(list, layout, {page, index - pageStart}, kNameFore, kNameBack);
 }
 
 void BrowseFiles(std::int16_t& fileSelection, const std::uint8_t* list, std::int16_t fileCount,
@@ -171,37 +195,17 @@ void BrowseFiles(std::int16_t& fileSelection, const std::uint8_t* list, std::int
     if (layout.EntryMode != 0) SetTextMode(layout.EntryMode);
     const int rows = layout.GridRows;
     Browser b{list, fileCount, layout, SpotOf(fileSelection, fileCount, rows)};
-    bool done = false;
-    while (!done) {
+    for (;;) {
         DrawBrowser(b);
-        Act turn = Act::Move;
-        while (turn == Act::Move) {
-            const BrowserEvent e = NextBrowserEvent();
-            const int matched = MatchedAction(e, layout);
-            if (matched < 0) continue;
-            const BrowserAction& a = kActions[static_cast<std::size_t>(matched)];
-            if (a.act == Act::Quit) {
-                fileSelection = static_cast<std::int16_t>(fileCount + 1);
-                browserQuit = true;
-                if (App.MouseEnabled != 0) MouseHide();
-                return;
-            }
-            if (a.act == Act::Move) {
-                if (a.waitMs != 0) WaitMs(a.waitMs);
-                MoveHighlight(b, a.move);
-                continue;
-            }
-            if (a.act == Act::Pick) {
-                // A cell past the end of the list holds no name to choose.
-                const int position = PositionOf(PlaceAt(e.column, e.row), rows);
-                if (IndexOf({b.spot.Page, position}, rows) > fileCount) continue;
-                b.spot.Position = position;
-            }
-            turn = a.act;
+        const Act turn = NextTurn(b);
+        if (turn == Act::Quit) {
+            fileSelection = static_cast<std::int16_t>(fileCount + 1);
+            browserQuit = true;
+            if (App.MouseEnabled != 0) MouseHide();
+            return;
         }
-        done = turn == Act::View || turn == Act::Pick;
-        if (turn == Act::NextPage) b.spot = TurnedPage(b.spot, 1, fileCount, rows);
-        if (turn == Act::PreviousPage) b.spot = TurnedPage(b.spot, -1, fileCount, rows);
+        if (turn == Act::View || turn == Act::Pick) break;
+        b.spot = TurnedPage(b.spot, turn == Act::NextPage ? 1 : -1, fileCount, rows);
     }
     fileSelection = static_cast<std::int16_t>(IndexOf(b.spot, rows));
     SetForeground(kNameFore);
