@@ -379,10 +379,15 @@ TEST(Browser, AHeldButtonRepeatsEvery125Ms) {
 
 TEST(Browser, AClickAfterAKeyDoesOnlyWhatItsZoneSays) {
     Session s;
+    static pc::MousePointer pointer;
+    s.At(100, [] { pointer = pc::CurrentMousePointer(); });
     s.Extended(200, pc::scan::PgDn);
     Click(s, 500, 40, 23);  // outside every zone
     s.Key(900, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 50, .mouse = true}).selection, 60);
+    EXPECT_TRUE(pointer.visible);
+    EXPECT_EQ(pointer.x, 1) << "the pointer starts in the top-left cell";
+    EXPECT_EQ(pointer.y, 1);
 }
 
 TEST(Browser, FiftyLineLayout) {
