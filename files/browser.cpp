@@ -107,6 +107,7 @@ void DrawBrowser(const Browser& b) {
     if (App.MouseEnabled != 0) {
         MouseShow();
         MouseMoveTo(1, 1);
+        IgnoreHeldButtons();
     }
 }
 
