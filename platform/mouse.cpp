@@ -23,6 +23,9 @@ struct Driver {
     int level = -1;  // 0 is visible; reset hides
     int x = 0, y = 0;
     std::uint8_t buttons = 0;
+    // Presses no position call has reported yet: a click that comes and goes
+    // between two polls still shows as held once.
+    std::uint8_t unseenPresses = 0;
     bool reset = false;
     std::uint64_t lastPollUs = 0;
     bool polled = false;
@@ -44,6 +47,7 @@ void DriverInterrupt() {
         case 0:
             gDriver.level = -1;
             gDriver.reset = true;
+            gDriver.unseenPresses = 0;
             gDriver.x = (MaxX() + 1) / 2;
             gDriver.y = (MaxY() + 1) / 2;
             r.ax = 0xFFFF;
@@ -54,7 +58,8 @@ void DriverInterrupt() {
             break;
         case 2: --gDriver.level; break;
         case 3:
-            r.bx = gDriver.buttons;
+            r.bx = gDriver.buttons | gDriver.unseenPresses;
+            gDriver.unseenPresses = 0;
             r.cx = static_cast<std::uint16_t>(gDriver.x);
             r.dx = static_cast<std::uint16_t>(gDriver.y);
             gDriver.lastPollUs = NowUs();
@@ -77,7 +82,11 @@ void HostMouseMove(int x, int y) {
     Clamp();
 }
 
-void HostMouseButtons(std::uint8_t buttons) { gDriver.buttons = buttons & 0x07; }
+void HostMouseButtons(std::uint8_t buttons) {
+    buttons &= 0x07;
+    gDriver.unseenPresses |= static_cast<std::uint8_t>(buttons & ~gDriver.buttons);
+    gDriver.buttons = buttons;
+}
 
 MousePointer CurrentMousePointer() {
     return MousePointer{gDriver.kind != MouseDriverKind::None, gDriver.kind != MouseDriverKind::None && gDriver.level == 0,

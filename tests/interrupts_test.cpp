@@ -128,6 +128,24 @@ TEST(MouseDriver, ResetShowHideAndPosition) {
     EXPECT_FALSE(App.MouseState.MouseLeft);
 }
 
+TEST(MouseDriver, AClickBetweenTwoPollsIsSeenOnce) {
+    Session s;
+    s.MouseButtons(50, 1);
+    s.MouseButtons(50, 0);
+    static bool first, second;
+    s.Run(1000, [] {
+        StartMouseSupport();
+        MouseReset();
+        WaitMs(100);
+        ReadMouseState();
+        first = App.MouseState.MouseLeft;
+        ReadMouseState();
+        second = App.MouseState.MouseLeft;
+    });
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+}
+
 TEST(MouseDriver, WhichDriverIsFound) {
     struct Case {
         pc::MouseDriverKind kind;
