@@ -282,8 +282,10 @@ void TerminalHost::FeedPaste() {
     lastPasteUs_ = NowUs();
 }
 
+int TerminalHost::WantedMouseMode() const { return MouseInUse() ? 1003 : view_.clipped ? 1000 : 0; }
+
 void TerminalHost::UpdateMouseReporting() {
-    const int want = MouseInUse() ? 1003 : view_.clipped ? 1000 : 0;
+    const int want = WantedMouseMode();
     if (want == mouseMode_) return;
     if (mouseMode_ != 0) out_ += "\x1b[?" + std::to_string(mouseMode_) + "l\x1b[?1006l";
     if (want != 0) out_ += "\x1b[?" + std::to_string(want) + "h\x1b[?1006h";
@@ -301,14 +303,33 @@ Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
     return ComposeFrame(screen, CurrentMousePointer(), blinkOn, view_);
 }
 
+std::string TerminalHost::FrameInputs(std::uint64_t nowUs) const {
+    const ScreenView screen = CurrentScreen();
+    const MousePointer pointer = CurrentMousePointer();
+    // The blink phase matters only while something blinks.
+    const bool blinkOn = (nowUs / kBlinkHalfUs) % 2 == 0 && AnyBlinking(screen, view_);
+    const int state[] = {screen.mode, screen.columns, screen.rows, screen.cursorX, screen.cursorY,
+                         screen.cursor.start, screen.cursor.end, pointer.visible, pointer.x, pointer.y,
+                         blinkOn, termColumns_, termRows_, WantedMouseMode() != mouseMode_};
+    std::string inputs(reinterpret_cast<const char*>(state), sizeof state);
+    inputs.append(reinterpret_cast<const char*>(screen.cells), static_cast<std::size_t>(2 * screen.columns * screen.rows));
+    return inputs;
+}
+
+bool TerminalHost::LastFrameStillStands(std::uint64_t nowUs) const {
+    return shadow_.valid && FrameInputs(nowUs) == shownInputs_;
+}
+
 void TerminalHost::Present(std::uint64_t nowUs) {
     if (!active_ || suspended_ || !tty_.Entered()) return;
+    nextFrameUs_ = nowUs + kFrameUs;
+    if (LastFrameStillStands(nowUs)) return;
     out_.clear();
     const Frame frame = BuildFrame(nowUs);
     UpdateMouseReporting();
     EncodeFrame(frame, shadow_, encode_, out_);
+    shownInputs_ = FrameInputs(nowUs);
     if (!out_.empty()) Write(out_);
-    nextFrameUs_ = nowUs + kFrameUs;
 }
 
 void TerminalHost::Pump() {
@@ -336,8 +357,7 @@ void TerminalHost::Idle(std::uint64_t deadlineUs) {
             }
             wake = std::min(wake, lastPasteUs_ + kPasteEveryUs);
         }
-        const Frame frame = BuildFrame(now);
-        if (frame != shadow_.shown || !shadow_.valid) {
+        if (!LastFrameStillStands(now)) {
             if (now >= nextFrameUs_) Present(now);
             else wake = std::min(wake, nextFrameUs_);
         }

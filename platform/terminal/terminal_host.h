@@ -64,7 +64,11 @@ private:
     bool Pan(const InputEvent& event);
     void FeedPaste();
     Frame BuildFrame(std::uint64_t nowUs);
+    // True when nothing a frame is made of changed since the last one shown.
+    bool LastFrameStillStands(std::uint64_t nowUs) const;
+    std::string FrameInputs(std::uint64_t nowUs) const;
     void Present(std::uint64_t nowUs);
+    int WantedMouseMode() const;
     void UpdateMouseReporting();
     void QuerySize();
     void Write(const std::string& bytes);
@@ -83,6 +87,9 @@ private:
     Viewport view_;
     int lastCursorX_ = -1, lastCursorY_ = -1;
     Shadow shadow_;
+    // What the last frame shown was made of: video memory, cursor, pointer,
+    // blink phase and terminal size, so an unchanged screen costs a compare.
+    std::string shownInputs_;
     std::uint64_t nextFrameUs_ = 0;
     std::string out_;
 
