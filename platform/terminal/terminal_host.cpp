@@ -310,7 +310,8 @@ std::string TerminalHost::FrameInputs(std::uint64_t nowUs) const {
     const bool blinkOn = (nowUs / kBlinkHalfUs) % 2 == 0 && AnyBlinking(screen, view_);
     const int state[] = {screen.mode, screen.columns, screen.rows, screen.cursorX, screen.cursorY,
                          screen.cursor.start, screen.cursor.end, pointer.visible, pointer.x, pointer.y,
-                         blinkOn, termColumns_, termRows_, WantedMouseMode() != mouseMode_};
+                         blinkOn, termColumns_, termRows_, WantedMouseMode() != mouseMode_,
+                         view_.left, view_.top, view_.columns, view_.rows, view_.clipped};
     std::string inputs(reinterpret_cast<const char*>(state), sizeof state);
     inputs.append(reinterpret_cast<const char*>(screen.cells), static_cast<std::size_t>(2 * screen.columns * screen.rows));
     return inputs;

@@ -88,7 +88,8 @@ private:
     int lastCursorX_ = -1, lastCursorY_ = -1;
     Shadow shadow_;
     // What the last frame shown was made of: video memory, cursor, pointer,
-    // blink phase and terminal size, so an unchanged screen costs a compare.
+    // blink phase, viewport and terminal size, so an unchanged screen costs a
+    // compare.
     std::string shownInputs_;
     std::uint64_t nextFrameUs_ = 0;
     std::string out_;
