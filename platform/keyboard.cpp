@@ -45,6 +45,11 @@ bool IsModifier(std::uint8_t scan) {
 
 void HostKeyEvent(const KeyEvent& event) { gPending.push_back(event); }
 
+int KeyBufferFree() {
+    const std::size_t held = (gBuffer.tail + gBuffer.words.size() - gBuffer.head) % gBuffer.words.size();
+    return static_cast<int>(gBuffer.words.size() - 1 - held);
+}
+
 const KeyEvent& CurrentKeyEvent() { return gPort60; }
 
 void ResetKeyboard() {

@@ -22,6 +22,9 @@ namespace pc {
 // ---- from the host ----
 void HostKeyEvent(const KeyEvent& event);
 
+// Room left in the BIOS key buffer, in keys.
+int KeyBufferFree();
+
 // The event the keyboard controller holds while interrupt 09h runs (port 60h).
 const KeyEvent& CurrentKeyEvent();
 

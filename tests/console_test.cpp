@@ -289,12 +289,18 @@ TEST(Keyboard, TheBufferHoldsFifteenKeys) {
     Session s;
     s.Type(0, "abcdefghijklmnopqrst");  // 20 keys while the program is busy
     static std::string got;
+    static int freeWhenFull, freeAfterFive;
     got.clear();
     s.Run(1000, [] {
         WaitMs(100);
+        freeWhenFull = pc::KeyBufferFree();
+        for (int i = 0; i < 5; ++i) got.push_back(static_cast<char>(ReadKeyCode()));
+        freeAfterFive = pc::KeyBufferFree();
         while (KeyWaiting()) got.push_back(static_cast<char>(ReadKeyCode()));
     });
     EXPECT_EQ(got, "abcdefghijklmno");
+    EXPECT_EQ(freeWhenFull, 0);
+    EXPECT_EQ(freeAfterFive, 5);
 }
 
 // ---- line input ----

@@ -351,7 +351,9 @@ void TerminalHost::Idle(std::uint64_t deadlineUs) {
     std::uint64_t now = NowUs();
     if (active_ && !suspended_) {
         std::uint64_t wake = deadlineUs;
-        if (!paste_.empty()) {
+        // A paste waits while the key buffer is nearly full: a key or two of
+        // room stays for what the user types meanwhile.
+        if (!paste_.empty() && KeyBufferFree() > 2) {
             if (now - lastPasteUs_ >= kPasteEveryUs) {
                 FeedPaste();
                 return;
