@@ -165,7 +165,7 @@ TEST(Tmux, SuspendGivesTheTerminalBackAndContinueRepaints) {
     EXPECT_TRUE(WaitForModes(pane, kRestored));
 }
 
-TEST(Tmux, AChildProgramGetsTheNormalTerminalAndGivesItBack) {
+TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
     Pane pane(kDemo, [](const std::filesystem::path& dir) {
         std::ofstream(dir / "child.sh") << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon' ; sleep 1\n";
     });
@@ -173,7 +173,8 @@ TEST(Tmux, AChildProgramGetsTheNormalTerminalAndGivesItBack) {
     pane.Keys("r");
     ASSERT_TRUE(pane.WaitFor("CHILD-RAN")) << pane.Screen();
     EXPECT_NE(pane.Screen().find("\nicanon"), std::string::npos) << "line input as found: " << pane.Screen();
-    EXPECT_EQ(pane.Modes(), kRestored);
+    EXPECT_NE(pane.Screen().find("HELLO TERMINAL"), std::string::npos) << "the program's screen stays: " << pane.Screen();
+    EXPECT_EQ(pane.Modes(), "1 1 0 0") << "every mode as found but the alternate screen";
     pane.Keys("C-c");  // the child's, not the viewer's
     EXPECT_TRUE(WaitForModes(pane, "1 1 1 1"));
     EXPECT_TRUE(pane.WaitFor("HELLO TERMINAL")) << pane.Screen();

@@ -136,7 +136,19 @@ void TerminalHost::Shutdown() {
 void TerminalHost::SuspendForChild() {
     if (!active_ || suspended_) return;
     Present(NowUs());
+    // On the PC a child starts on the program's screen, at its cursor (the
+    // shell's prompt comes under the program's last line). Every mode goes
+    // back as found but the alternate screen, which keeps that picture.
+    const ScreenView screen = CurrentScreen();
+    const int width = CellWidthFor(screen.columns);
+    const int row = std::clamp(screen.cursorY - view_.top, 0, view_.rows - 1) + 1;
+    const int column = std::clamp(screen.cursorX - view_.left, 0, view_.columns - 1) * width + 1;
+    std::string handOver = RestoreSequence();
+    handOver.resize(handOver.size() - std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
+    handOver += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    tty_.SetRestore(handOver);
     LeaveDisplay();
+    tty_.SetRestore(RestoreSequence());
     tty_.ChildHasConsole(true);
     suspended_ = true;
 }
