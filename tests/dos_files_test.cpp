@@ -19,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Session;
 
-int Inside(Session& s, std::function<void()> body) {
-    static std::function<void()> current;
-    current = std::move(body);
-    return s.Run(1000, [] { current(); });
-}
-
 // A file the program may read but not write, even when the tests run as root
 // (sysfs refuses to open a file without a write method for writing).
 std::string ReadOnlyFile(Session& s) {
@@ -37,7 +31,7 @@ std::string ReadOnlyFile(Session& s) {
 TEST(DosFiles, ByteFilesWriteReadAndSize) {
     Session s;
     s.WriteFile("old.cap", "previous contents");
-    EXPECT_EQ(Inside(s, [] {
+    EXPECT_EQ(s.RunBody([] {
         ByteFile f;
         CreateByteFile(f, "OLD.CAP");
         EXPECT_EQ(ByteFileSize(f), 0u) << "creating empties an existing file";
@@ -156,7 +150,7 @@ TEST(DosFiles, HandlesOpenQuietlyAndGiveTheLocalDate) {
     s.WriteFile("ancient.ans", "x");
     const utimbuf ancient{86400, 86400};
     ::utime((s.Dir() / "ancient.ans").c_str(), &ancient);
-    EXPECT_EQ(Inside(s, [] {
+    EXPECT_EQ(s.RunBody([] {
         FileHandle h;
         EXPECT_FALSE(OpenFileHandle(h, "NONE.ANS"));
         EXPECT_FALSE(OpenFileHandle(h, "\\"));

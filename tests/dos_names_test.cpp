@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 using harness::Session;
 
 // Runs the body on the machine booted for the session; returns the exit code.
-int Inside(Session& s, std::function<void()> body) {
-    static std::function<void()> current;
-    current = std::move(body);
-    return s.Run(1000, [] { current(); });
-}
-
 // DOS name -> host name for every entry of the folder (attributes included).
 std::map<std::string, std::string> Names(const std::string& hostDir) {
     std::vector<pc::DosEntry> entries;
@@ -51,7 +45,7 @@ TEST(DosNames, HostNamesGetPlainNamesOrAliases) {
                                "Foo.ans",  "foo.ans",         "caf\xc3\xa9.ans", ".profile", "x+y.ans",
                                "LONGFI~1.ANS", "trailing.", "ABCDEFGH.ANS", "ABCDEFGHI.ANS", "{ok}.$$$"};
     for (const char* name : hostNames) s.WriteFile(name, name);
-    Inside(s, [&] {
+    s.RunBody([&] {
         const std::map<std::string, std::string> expected = {
             {"ART.ANS", "art.ans"},          {"README", "README"},
             {"MYART~1.ANS", "My Art.ans"},   {"LONGFI~2.ANS", "long filename.ansi"},
@@ -68,7 +62,7 @@ TEST(DosNames, HostNamesGetPlainNamesOrAliases) {
 TEST(DosNames, AliasNumbersGrowAndTheBaseShrinks) {
     Session s;
     for (int i = 0; i < 11; ++i) s.WriteFile("longname " + std::to_string(100 + i) + ".ans", "x");
-    Inside(s, [&] {
+    s.RunBody([&] {
         const auto names = Names(s.Dir().string());
         ASSERT_EQ(names.size(), 11u);
         EXPECT_EQ(names.at("LONGNA~1.ANS"), "longname 100.ans");
@@ -82,7 +76,7 @@ TEST(DosNames, AliasesStayWithTheirEntryForTheWholeRun) {
     Session s;
     s.WriteFile("my song.ans", "song");
     s.WriteFile("foo.ans", "lower");
-    Inside(s, [&] {
+    s.RunBody([&] {
         const std::string dir = s.Dir().string();
         EXPECT_EQ(Names(dir).at("MYSONG~1.ANS"), "my song.ans");
         // Newcomers that sort first, or that would have taken the name, get new ones.
@@ -108,7 +102,7 @@ TEST(DosNames, DosNamesResolveToTheHostEntryTheyCameFrom) {
     s.WriteFile("Foo.ans", "capital");
     s.WriteFile("foo.ans", "small");
     s.Options().drives['D'] = s.Dir().string();
-    Inside(s, [] {
+    s.RunBody([] {
         const std::pair<const char*, const char*> cases[] = {
             {"ARTWOR~1\\OLD\\DARKNI~1.ANS", "night"},
             {"artwor~1\\old\\darkni~1.ans", "night"},
@@ -131,7 +125,7 @@ TEST(DosNames, NativePathsAndTheHomeFolder) {
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome != nullptr ? oldHome : "";
     ::setenv("HOME", s.Dir().c_str(), 1);
-    Inside(s, [&] {
+    s.RunBody([&] {
         EXPECT_EQ(ReadAll((s.Dir() / "art" / "piece.ans").string()), "piece");
         EXPECT_EQ(ReadAll("~/art/piece.ans"), "piece");
         EXPECT_EQ(ReadAll("~/ART/PIECE.ANS"), "piece") << "host names are matched without case too";
@@ -149,7 +143,7 @@ TEST(DosNames, CurrentDirIsShownInDosFormWithAliases) {
     fs::create_directories(s.Dir() / "My Art" / "sub");
     s.Options().startDir = (s.Dir() / "My Art" / "sub").string();
     s.Options().drives['D'] = s.Dir().string();
-    Inside(s, [] {
+    s.RunBody([] {
         EXPECT_EQ(GetCurrentDir(), "D:\\MYART~1\\SUB");
         EXPECT_EQ(ChangeDir(GetCurrentDir()), 0) << "the DOS form leads back";
         EXPECT_EQ(ChangeDir("\\"), 0);
@@ -161,7 +155,7 @@ TEST(DosNames, CreatedFilesKeepTheNameAsWrittenOrReuseTheEntry) {
     Session s;
     s.WriteFile("shot.cap", "old contents");
     fs::create_directories(s.Dir() / "sub");
-    Inside(s, [&] {
+    s.RunBody([&] {
         ByteFile f;
         CreateByteFile(f, "file0.cap");
         CloseByteFile(f);
@@ -180,7 +174,7 @@ TEST(DosNames, MissingEntriesGiveTheirDosErrors) {
     Session s;
     fs::create_directories(s.Dir() / "sub");
     s.WriteFile("file.ans", "x");
-    Inside(s, [] {
+    s.RunBody([] {
         const std::pair<const char*, int> cases[] = {
             {"NONE.ANS", 2}, {"NODIR\\X.ANS", 3}, {"FILE.ANS\\X.ANS", 3}, {"Q:\\X.ANS", 15},
             {"C:\\..", 3},   {"SUB", 0},          {"sub/none", 2},        {"/no/such/dir/x", 3},

@@ -17,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Session;
 
-int Inside(Session& s, std::function<void()> body) {
-    static std::function<void()> current;
-    current = std::move(body);
-    return s.Run(1000, [] { current(); });
-}
-
 struct Found {
     std::vector<std::string> names;
     int firstError = 0;  // LastDosError after FindFirstFile
@@ -86,7 +80,7 @@ TEST(DosSearch, MasksMatchTheDosWay) {
     };
     Session s;
     MakeFixture(s);
-    Inside(s, [&] {
+    s.RunBody([&] {
         for (const Case& c : cases) {
             const Found f = Search(c.mask, 0);
             EXPECT_EQ(f.names, c.names) << c.mask;
@@ -116,7 +110,7 @@ TEST(DosSearch, AttributesAddFoldersAndHiddenEntries) {
     };
     Session s;
     MakeFixture(s);
-    Inside(s, [&] {
+    s.RunBody([&] {
         for (const Case& c : cases)
             EXPECT_EQ(Search(c.mask, c.attributes).names, c.names) << c.mask << " " << int{c.attributes};
     });
@@ -138,7 +132,7 @@ TEST(DosSearch, TheRecordCarriesAttributesSizeAndLocalDate) {
     local.tm_isdst = -1;
     const utimbuf times{std::mktime(&local), std::mktime(&local)};
     ::utime((s.Dir() / "tune.mod").c_str(), &times);
-    Inside(s, [] {
+    s.RunBody([] {
         SearchRec rec;
         ASSERT_TRUE(FindFirstFile("TUNE.MOD", 0, rec));
         EXPECT_EQ(rec.name, "TUNE.MOD");
@@ -161,7 +155,7 @@ TEST(DosSearch, SpecialHostEntriesAreNotPlainFiles) {
     fs::create_symlink(s.Dir() / "real.ans", s.Dir() / "link.ans");
     fs::create_symlink(s.Dir() / "gone.ans", s.Dir() / "broken.ans");
     ::mkfifo((s.Dir() / "pipe.ans").c_str(), 0644);
-    Inside(s, [] {
+    s.RunBody([] {
         EXPECT_EQ(Search("*.ans", 0).names, (std::vector<std::string>{"LINK.ANS", "REAL.ANS"}));
         EXPECT_EQ(Search("*.ans", dosattr::System).names,
                   (std::vector<std::string>{"BROKEN.ANS", "LINK.ANS", "PIPE.ANS", "REAL.ANS"}));
@@ -206,7 +200,7 @@ TEST(DosSearch, ChangeDirKeepsACurrentDirectoryPerDrive) {
         {"C:", 0, "C:\\"},
         {"D:", 0, "D:\\ART"},
     };
-    Inside(s, [&] {
+    s.RunBody([&] {
         for (const Step& step : steps) {
             EXPECT_EQ(ChangeDir(step.path), step.error) << step.path;
             EXPECT_EQ(GetCurrentDir(), step.after) << step.path;

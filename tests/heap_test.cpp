@@ -13,10 +13,8 @@ namespace {
 using harness::Session;
 
 int Inside(std::function<void()> body) {
-    static std::function<void()> current;
-    current = std::move(body);
     Session s;
-    return s.Run(1000, [] { current(); });
+    return s.RunBody(std::move(body));
 }
 
 std::uint32_t Linear(const std::uint8_t* block) { return static_cast<std::uint32_t>(block - pc::Memory()); }

@@ -19,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Session;
 
-int Inside(Session& s, std::function<void()> body) {
-    static std::function<void()> current;
-    current = std::move(body);
-    return s.Run(1000, [] { current(); });
-}
-
 void WriteProgram(const Session& s, const std::string& name, std::string_view text, mode_t mode = 0755) {
     s.WriteFile(name, text);
     ::chmod((s.Dir() / name).c_str(), mode);
@@ -78,7 +72,7 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
         {"TOOL.COM", 2},
         {"c:\\command.com", 2},
     };
-    Inside(s, [&] {
+    s.RunBody([&] {
         for (const auto& [path, error] : cases) {
             RunProgram(path, "");
             EXPECT_EQ(LastDosError(), error) << '"' << path << '"';
@@ -90,7 +84,7 @@ TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
     Session s;
     fs::create_directories(s.Dir() / "Sub Dir");
     WriteProgram(s, "Sub Dir/args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
-    Inside(s, [] {
+    s.RunBody([] {
         EXPECT_EQ(ChangeDir("SUBDIR~1"), 0);
         RunProgram("ARGS.SH", "  one  two\tthree *.ans 'x y' ");
         EXPECT_EQ(LastDosError(), 0);
@@ -106,7 +100,7 @@ TEST(RunProgram, TheCommandInterpreterIsTheShell) {
     Session s;
     WriteProgram(s, "shell.sh", "#!/bin/sh\necho \"shell $#\" >> shell.txt\n");
     s.Options().shell = (s.Dir() / "shell.sh").string();
-    Inside(s, [] {
+    s.RunBody([] {
         for (const char* name : {"c:\\command.com", "C:\\COMMAND.COM", "C:/Command.Com"}) {
             RunProgram(name, "");
             EXPECT_EQ(LastDosError(), 0) << name;
@@ -125,7 +119,7 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
     WriteProgram(s, "script.exe", "#!/bin/sh\necho native > native.txt\n");
     s.Options().dosEmulator = (s.Dir() / "fakebox").string();
-    Inside(s, [] {
+    s.RunBody([] {
         RunProgram("GAME.EXE", "");
         EXPECT_EQ(LastDosError(), 0);
         RunProgram("SCRIPT.EXE", "");
@@ -143,7 +137,7 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     EXPECT_EQ(s.ReadFile("native.txt"), "native\n") << "a script named .exe is no DOS program";
 
     fs::remove(s.Dir() / "fakebox.args");
-    Inside(s, [] {
+    s.RunBody([] {
         RunProgram("TOOL.COM", "");
         EXPECT_EQ(LastDosError(), 0);
     });
@@ -157,7 +151,7 @@ TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {
                  "kill -INT $$\necho survived > survived.txt\n");
     struct sigaction before{}, after{};
     ::sigaction(SIGINT, nullptr, &before);
-    Inside(s, [] {
+    s.RunBody([] {
         RunProgram("SIG.SH", "");
         EXPECT_EQ(LastDosError(), 0);
     });

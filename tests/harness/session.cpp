@@ -93,6 +93,13 @@ int Session::Run(std::uint64_t stopMs, void (*program)()) {
     return pc::RunMachine(*host_, options_, program != nullptr ? program : ProgramMain);
 }
 
+int Session::RunBody(std::function<void()> body, std::uint64_t stopMs) {
+    // The machine runs a plain procedure; the body waits for it here.
+    static std::function<void()> current;
+    current = std::move(body);
+    return Run(stopMs, [] { current(); });
+}
+
 std::uint8_t CharAt(int column, int row) {
     const pc::ScreenView v = pc::CurrentScreen();
     return v.cells[2 * ((row - 1) * v.columns + (column - 1))];

@@ -46,6 +46,9 @@ public:
     // exit code, or pc::kStoppedByHost.
     int Run(std::uint64_t stopMs = 600'000, void (*program)() = nullptr);
 
+    // Runs a body of the test's own as the program.
+    int RunBody(std::function<void()> body, std::uint64_t stopMs = 1000);
+
     const pc::HeadlessHost& Host() const { return *host_; }
 
 private:
