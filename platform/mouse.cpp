@@ -59,7 +59,9 @@ void DriverInterrupt() {
         case 2: --gDriver.level; break;
         case 3:
             r.bx = gDriver.buttons | gDriver.unseenPresses;
-            gDriver.unseenPresses = 0;
+            // The saver's look from the timer interrupt must not use up a
+            // click the program has yet to see.
+            if (!InInterrupt()) gDriver.unseenPresses = 0;
             r.cx = static_cast<std::uint16_t>(gDriver.x);
             r.dx = static_cast<std::uint16_t>(gDriver.y);
             gDriver.lastPollUs = NowUs();
