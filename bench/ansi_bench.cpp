@@ -80,9 +80,10 @@ void ReaderProgram() {
     CloseTextFile(file);
 }
 
-double RunOnMachine(const std::filesystem::path& dir, void (*program)()) {
-    // The end wait is the first idle poll, where the host's time is up.
-    pc::HeadlessHost host(0);
+double RunOnMachine(const std::filesystem::path& dir, void (*program)(), std::size_t fileBytes) {
+    // Each busy key poll lets a microsecond of machine time pass: the time is
+    // up soon after the drawing, in the end wait.
+    pc::HeadlessHost host(2 * fileBytes);
     pc::MachineOptions options;
     options.startDir = dir.string();
     const auto start = std::chrono::steady_clock::now();
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
     std::fclose(in);
     const double scan = Seconds(std::chrono::steady_clock::now() - scanStart);
 
-    const double reader = RunOnMachine(dir, ReaderProgram);
-    const double shown = RunOnMachine(dir, ShowProgram);
+    const double reader = RunOnMachine(dir, ReaderProgram, bytes);
+    const double shown = RunOnMachine(dir, ShowProgram, bytes);
 
     std::printf("file: %.1f MB, %llu escape sequences\n", mb, static_cast<unsigned long long>(escapes));
     std::printf("byte scan (fread, count ESC):        %8.1f MB/s\n", mb / scan);
