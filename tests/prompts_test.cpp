@@ -121,6 +121,8 @@ TEST(DirectoryPrompt, AMissingDirectoryIsReportedAndThePromptAskedAgain) {
         messageAttr = harness::AttrAt(27, 13);
         dirDuringMessage = GetCurrentDir();
     });
+    static std::string messageNearItsEnd;
+    s.At(1040, [] { messageNearItsEnd = harness::ScreenText(27, 13, 17); });
     s.At(1200, [] {
         retryCurrent = harness::ScreenText(27, 11, static_cast<int>(App.StartDir.size()));
         retryInput = harness::ScreenText(27, 13, 17);
@@ -136,7 +138,7 @@ TEST(DirectoryPrompt, AMissingDirectoryIsReportedAndThePromptAskedAgain) {
     EXPECT_EQ(retryInput, std::string(17, ' '));
     EXPECT_EQ(inputAttr, kWhiteOnBlack);
     ASSERT_TRUE(run.returned);
-    EXPECT_GE(run.returnedAtUs, 300'000u + 750'000u);
+    EXPECT_EQ(messageNearItsEnd, "No Such Directory") << "the message stays 750 ms";
     EXPECT_EQ(run.dirAfter, "D:\\");
     EXPECT_EQ(run.currentDirField, App.StartDir);
 }
