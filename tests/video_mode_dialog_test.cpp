@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/appstate.h"
+#include "app/program.h"
+#include "platform/machine.h"
+#include "services/mouse_support.h"
+#include "tests/harness/session.h"
+#include "ui/video_mode_dialog.h"
+
+namespace {
+
+using harness::Session;
+
+constexpr std::uint16_t kStillOpen = 0xFFFF;
+
+struct DialogRun {
+    std::uint16_t openWith = 3;
+    bool withMouse = false;
+    std::uint16_t result = kStillOpen;
+    std::uint64_t returnedAtUs = 0;
+};
+
+void RunDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
+    s.WriteConfig("25", "N");
+    s.RunBody(
+        [&] {
+            StartUp();
+            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
+            App.VideoMode = run.openWith;
+            VideoModeDialog(App.VideoMode);
+            run.result = App.VideoMode;
+            run.returnedAtUs = pc::NowUs();
+        },
+        stopMs);
+}
+
+// The pointer at a cell, in driver units, with a button pressed and let go.
+void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t button = 1) {
+    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
+    s.MouseButtons(atMs + 1, button);
+    s.MouseButtons(atMs + 40, 0);
+}
+
+TEST(VideoModeDialog, Keys) {
+    struct Case {
+        const char* typed;
+        std::uint16_t result;
+    };
+    const Case cases[] = {
+        {"1\r", 0}, {"2\r", 1}, {"3\r", 2}, {"4\r", 3}, {"5\r", 259},
+        {"5\x1b", 3}, {"\r", 3}, {"\x1b", 3}, {"0\r", 3},
+        {"3", kStillOpen}, {"0", kStillOpen}, {"6", kStillOpen}, {"q", kStillOpen},
+        {"h5x\r", 259},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        for (std::size_t i = 0; c.typed[i] != '\0'; ++i)
+            s.Type(200 + 200 * i, std::string(1, c.typed[i]));
+        DialogRun run;
+        RunDialog(s, run);
+        EXPECT_EQ(run.result, c.result) << c.typed;
+    }
+}
+
+TEST(VideoModeDialog, EscapeKeyRestoresTheModeOfEntryAfterSeveralChoices) {
+    Session s;
+    s.Type(200, "2");
+    s.Type(400, "5");
+    s.Type(600, "\x1b");
+    DialogRun run;
+    run.openWith = 259;
+    RunDialog(s, run);
+    EXPECT_EQ(run.result, 259);
+}
+
+TEST(VideoModeDialog, TheNewFieldShowsEachChoiceInTurn) {
+    Session s;
+    static std::vector<std::string> seen;
+    static std::string before;
+    seen.clear();
+    s.At(150, [] { before = harness::ScreenText(50, 14, 1); });
+    const char* typed = "241";
+    for (int i = 0; i < 3; ++i) {
+        s.Type(200 + 300 * i, std::string(1, typed[i]));
+        s.At(400 + 300 * i, [] {
+            seen.push_back(harness::ScreenText(50, 14, 1));
+            EXPECT_EQ(harness::AttrAt(50, 14) & 0x0F, 0x0F);
+        });
+    }
+    s.Type(1200, "\r");
+    DialogRun run;
+    RunDialog(s, run);
+    EXPECT_EQ(before, " ");
+    EXPECT_EQ(seen, (std::vector<std::string>{"2", "4", "1"}));
+    EXPECT_EQ(run.result, 0);
+}
+
+TEST(VideoModeDialog, CurrentFieldShowsTheChoiceOfEntry) {
+    struct Case {
+        std::uint16_t openWith;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {259, "5"}};
+    for (const Case& c : cases) {
+        Session s;
+        static std::string field;
+        s.At(150, [] { field = harness::ScreenText(26, 14, 11); });
+        DialogRun run;
+        run.openWith = c.openWith;
+        RunDialog(s, run, 500);
+        EXPECT_EQ(field, std::string("CURRENT=>") + c.shown + "<") << c.openWith;
+    }
+}
+
+TEST(VideoModeDialog, EachPassWaits150Ms) {
+    Session s;
+    s.Type(200, "\r");
+    DialogRun run;
+    RunDialog(s, run);
+    EXPECT_GE(run.returnedAtUs, 350'000u);
+    EXPECT_LT(run.returnedAtUs, 400'000u);
+}
+
+TEST(VideoModeDialog, ClicksOnTheLegends) {
+    struct Case {
+        int column, row;
+        std::uint8_t button;
+        std::uint16_t chosen;  // kStillOpen: the click does nothing
+    };
+    const Case cases[] = {
+        {24, 8, 1, 0}, {28, 9, 1, 1}, {24, 10, 1, 2}, {26, 11, 2, 3}, {28, 12, 4, 259},
+        {40, 10, 1, kStillOpen}, {23, 10, 1, kStillOpen}, {29, 10, 1, kStillOpen},
+        {26, 13, 1, kStillOpen}, {26, 6, 1, kStillOpen},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        Click(s, 300, c.column, c.row, c.button);
+        // Enter keeps whatever the click chose, and proves the dialog was still open.
+        s.Type(800, "\r");
+        DialogRun run;
+        run.withMouse = true;
+        RunDialog(s, run);
+        EXPECT_EQ(run.result, c.chosen == kStillOpen ? 3 : c.chosen) << c.column << "," << c.row;
+    }
+}
+
+TEST(VideoModeDialog, TheEscapeLegendClosesKeepingTheNewChoice) {
+    Session s;
+    s.Type(200, "5");
+    Click(s, 500, 26, 7);
+    DialogRun run;
+    run.withMouse = true;
+    RunDialog(s, run);
+    EXPECT_EQ(run.result, 259);
+    EXPECT_GT(run.returnedAtUs, 500'000u);
+}
+
+TEST(VideoModeDialog, AnyKeyWhileThePointerRestsOnTheLegendsCountsAsAClick) {
+    Session s;
+    s.MouseMove(200, 8 * (25 - 1), 8 * (9 - 1));
+    s.Type(300, "q");
+    s.Type(600, "\r");
+    DialogRun run;
+    run.withMouse = true;
+    RunDialog(s, run);
+    EXPECT_EQ(run.result, 1);
+}
+
+TEST(VideoModeDialog, ADigitKeyClearsThePointerPosition) {
+    Session s;
+    s.MouseMove(200, 8 * (25 - 1), 8 * (7 - 1));
+    s.Type(300, "2");
+    s.Type(600, "\r");
+    DialogRun run;
+    run.withMouse = true;
+    RunDialog(s, run);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_GT(run.returnedAtUs, 600'000u) << "the pointer on [ESC] must not close the pass of a key";
+}
+
+TEST(VideoModeDialog, WithTheMouseOffClicksDoNothing) {
+    Session s;
+    Click(s, 300, 24, 10);
+    s.Type(800, "\r");
+    DialogRun run;
+    RunDialog(s, run);
+    EXPECT_EQ(run.result, 3);
+}
+
+}  // namespace
