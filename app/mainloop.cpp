@@ -8,8 +8,11 @@
 #include "platform/failure.h"
 #include "platform/interrupts.h"
 #include "services/mouse_dialog.h"
+#include "ui/directory_prompt.h"
 #include "ui/exit_dialog.h"
+#include "ui/file_mask_prompt.h"
 #include "ui/main_menu.h"
+#include "ui/video_mode_dialog.h"
 
 namespace {
 
@@ -18,14 +21,14 @@ using MenuCommand = void (*)();
 // The command behind each main-menu entry, 1 to 13. An entry whose command
 // is not part of the program yet runs nothing.
 const std::array<MenuCommand, kMenuEntries> kDispatch{
-    nullptr,  // 1 Change Directory
-    nullptr,  // 2 Change File Mask
+    [] { DirectoryPrompt(App.StartDir, App.CurrentDir); },        // 1 Change Directory
+    [] { App.AnsiMask = Cut(FileMaskPrompt(App.AnsiMask), kMaskLength); },  // 2 Change File Mask
     AnsiListCommand,  // 3 Display Ansi
     nullptr,  // 4 Execute VGA
     CaptureListCommand,  // 5 Display Capture
     nullptr,  // 6 Play/Stop MOD
     nullptr,  // 7 Change Delay
-    nullptr,  // 8 Change Video Mode
+    [] { VideoModeDialog(App.VideoMode); },  // 8 Change Video Mode
     nullptr,  // 9 Change MOD Volume
     nullptr,  // 10 Screen Saver Timer
     nullptr,  // 11 HELP & Information
