@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/dosdir.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "tests/harness/session.h"
 #include "ui/directory_prompt.h"
@@ -204,6 +205,33 @@ TEST(FileMaskPrompt, ShowsTheCurrentMaskAndTakesTheLineBelow) {
     EXPECT_EQ(current, ">*.diz  ");
     EXPECT_EQ(typed, ">*.asc ");
     EXPECT_EQ(result, "*.asc");
+}
+
+TEST(MainLoop, PromptEntriesChangeDirectoryAndMaskUntilTheProgramEnds) {
+    Session s;
+    WithDriveD(s);
+    s.WriteConfig("50", "N");
+    s.Extended(200, pc::scan::F1);
+    s.Type(600, "D:\\SUB\r");
+    static std::string dirInRun, currentDirField;
+    s.At(1000, [] {
+        dirInRun = GetCurrentDir();
+        currentDirField = App.CurrentDir;
+    });
+    s.Extended(1200, pc::scan::F2);
+    s.Type(1600, "*.txt\r");
+    s.Extended(2000, pc::scan::F1);
+    static std::string currentDirOnReopen;
+    s.At(2400, [] { currentDirOnReopen = harness::ScreenText(27, 11, 6); });
+    s.Type(2500, "\r");
+    s.Type(3000, "\x1b");
+    s.Type(3500, "y");
+    EXPECT_EQ(s.Run(6000), 0);
+    EXPECT_EQ(dirInRun, "D:\\SUB");
+    EXPECT_EQ(currentDirField, App.StartDir) << "refreshed only when the prompt opens";
+    EXPECT_EQ(currentDirOnReopen, "D:\\SUB");
+    EXPECT_EQ(App.AnsiMask, "*.txt");
+    EXPECT_EQ(GetCurrentDir(), App.StartDir) << "shutdown returns to the start directory";
 }
 
 }  // namespace
