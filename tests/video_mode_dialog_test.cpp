@@ -178,7 +178,8 @@ TEST(VideoModeDialog, ADigitKeyClearsThePointerPosition) {
     run.withMouse = true;
     RunDialog(s, run);
     EXPECT_EQ(run.result, 1);
-    EXPECT_GT(run.returnedAtUs, 600'000u) << "the pointer on [ESC] must not close the pass of a key";
+    EXPECT_GT(run.returnedAtUs, 600'000u)
+        << "the pointer on [ESC] must not close the pass of a key";
 }
 
 TEST(VideoModeDialog, WithTheMouseOffClicksDoNothing) {
