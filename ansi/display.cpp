@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::uint8_t kEscape = 27;
 
-bool ButtonDown() {
-    const MouseStateRecord& m = App.MouseState;
-    return m.MouseLeft || m.MouseRight || m.MouseMiddle;
-}
-
 // True when a key ended the wait, false for a click. A key poll with no work
 // since the last one sleeps until the next tick, so after a click none is made.
 bool WaitForKeyOrClick() {
@@ -24,7 +19,7 @@ bool WaitForKeyOrClick() {
     for (;;) {
         if (App.MouseEnabled) {
             ReadMouseState();
-            if (ButtonDown()) return false;
+            if (MouseButtonDown()) return false;
         }
         if (KeyWaiting()) return true;
     }

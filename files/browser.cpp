@@ -111,11 +111,6 @@ void DrawBrowser(const Browser& b) {
     }
 }
 
-bool ButtonDown() {
-    const MouseStateRecord& m = App.MouseState;
-    return App.MouseEnabled != 0 && (m.MouseLeft || m.MouseRight || m.MouseMiddle);
-}
-
 void ClearMousePosition() {
     App.MouseState.MouseColumn = 0;
     App.MouseState.MouseRow = 0;
@@ -126,7 +121,7 @@ BrowserEvent NextBrowserEvent() {
     for (;;) {
         if (App.MouseEnabled != 0) ReadMouseState();
         if (KeyWaiting()) break;
-        if (ButtonDown()) return {.column = App.MouseState.MouseColumn, .row = App.MouseState.MouseRow};
+        if (MouseButtonDown()) return {.column = App.MouseState.MouseColumn, .row = App.MouseState.MouseRow};
     }
     std::uint8_t key = ReadKeyCode();
     if (key == 0) key = ReadKeyCode();

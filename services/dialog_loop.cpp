@@ -8,11 +8,6 @@
 
 namespace {
 
-bool ButtonDown() {
-    const MouseStateRecord& m = App.MouseState;
-    return App.MouseEnabled != 0 && (m.MouseLeft || m.MouseRight || m.MouseMiddle);
-}
-
 bool IsDialogKey(std::uint8_t key, std::string_view dialogKeys) {
     return key != 0 && dialogKeys.find(static_cast<char>(key)) != std::string_view::npos;
 }
@@ -40,7 +35,7 @@ void NextDialogPass(std::uint8_t& key, std::string_view dialogKeys, bool capital
         for (;;) {
             if (App.MouseEnabled != 0) ReadMouseState();
             keyWaiting = KeyWaiting();
-            if (ButtonDown() || keyWaiting) break;
+            if (MouseButtonDown() || keyWaiting) break;
         }
         if (keyWaiting) {
             key = ReadKeyCode();
@@ -51,7 +46,7 @@ void NextDialogPass(std::uint8_t& key, std::string_view dialogKeys, bool capital
             App.MouseState.MouseRow = 0;
             return;
         }
-        if (ButtonDown()) return;
+        if (MouseButtonDown()) return;
     }
 }
 

@@ -33,6 +33,11 @@ void MousePosition(std::uint16_t& x, std::uint16_t& y) {
 
 void MouseMoveTo(std::uint16_t x, std::uint16_t y) { MouseCall(Registers{4, 0, x, y}); }
 
+bool MouseButtonDown() {
+    const MouseStateRecord& m = App.MouseState;
+    return App.MouseEnabled != 0 && (m.MouseLeft || m.MouseRight || m.MouseMiddle);
+}
+
 void IgnoreHeldButtons() {
     if (App.MouseEnabled == 0) return;
     App.MouseHeldButtons = static_cast<std::uint8_t>(MouseCall(Registers{3, 0, 0, 0}).bx & 7);

@@ -17,6 +17,8 @@ void MousePosition(std::uint16_t& x, std::uint16_t& y);
 void MouseMoveTo(std::uint16_t x, std::uint16_t y);
 // Fills MouseState from the driver.
 void ReadMouseState();
+// True while the mouse is on and MouseState has a button down.
+bool MouseButtonDown();
 // A button still held when a menu, dialog or wait begins belongs to the click
 // that led there: from now on ReadMouseState reports it up until it has been
 // let go, so one click acts once.

@@ -30,11 +30,6 @@ bool IsDialogKey(std::uint8_t key) {
     return (key >= '0' && key <= '5') || key == kEscape || key == kEnter;
 }
 
-bool ButtonDown() {
-    const MouseStateRecord& m = App.MouseState;
-    return App.MouseEnabled != 0 && (m.MouseLeft || m.MouseRight || m.MouseMiddle);
-}
-
 bool PointerOnLegends() {
     const int column = App.MouseState.MouseColumn;
     const int row = App.MouseState.MouseRow;
@@ -50,7 +45,7 @@ void WaitForPass(std::uint8_t& key) {
         for (;;) {
             if (App.MouseEnabled != 0) ReadMouseState();
             keyWaiting = KeyWaiting();
-            if (ButtonDown() || keyWaiting) break;
+            if (MouseButtonDown() || keyWaiting) break;
         }
         if (keyWaiting) key = ReadKeyCode();
         if (IsDialogKey(key) || PointerOnLegends()) return;
