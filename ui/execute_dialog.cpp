@@ -1,0 +1,75 @@
+#include "ui/execute_dialog.h"
+
+#include <string>
+
+#include "app/appstate.h"
+#include "files/browser.h"
+#include "files/file_list.h"
+#include "platform/console.h"
+#include "platform/dosdir.h"
+#include "platform/heap.h"
+#include "platform/interrupts.h"
+#include "platform/process.h"
+#include "services/dialog_loop.h"
+
+namespace {
+
+constexpr DialogAction kExe{'1', {21, 9, 31, 11}};
+constexpr DialogAction kCom{'2', {37, 9, 47, 11}};
+constexpr DialogAction kEscape{27, {53, 9, 63, 11}};
+constexpr char kKeys[] = {'1', '2', 27, 0};
+
+void RunPickedProgram() {
+    SwapInterruptVectors();
+    RunProgram(FileListName(App.FileList, App.FileSelection), "");
+    if (LastDosError() != 0) {
+        WriteConsole(std::to_string(LastDosError()) + "\r\n");
+        ReadLine();
+    }
+    SwapInterruptVectors();
+}
+
+// The COM list keeps the 25-line picture even in the 50-line layout.
+void RunList(const char* mask, const BrowserLayout& layout) {
+    App.ListMask = mask;
+    App.FileList = AllocBlock(kFileListBytes);
+    BuildFileList(App.ListMask, App.FileList, App.FileCount);
+    if (App.FileCount == 0) {
+        ShowNoFilesNotice();
+    } else {
+        App.FileSelection = 1;
+        App.BrowserQuit = false;
+        while (!App.BrowserQuit) {
+            HideCursor();
+            BrowseFiles(App.FileSelection, App.FileList, App.FileCount, App.BrowserQuit, layout);
+            SetForeground(7);
+            SetBackground(0);
+            if (App.FileSelection <= App.FileCount) RunPickedProgram();
+        }
+    }
+    FreeBlock(App.FileList, kFileListBytes);
+}
+
+}  // namespace
+
+void ExecuteDialog() {
+    EnterDialog(ExecuteScreen, 100);
+    App.LastKey = 0;
+    bool leave = false;
+    bool pointerHidden = false;
+    while (!leave) {
+        NextDialogPass(App.LastKey, kKeys, false);
+        // One action a pass: a list leaves the pointer's last place in the
+        // browser behind, which must not fire the next test as well.
+        if (ActionFires(App.LastKey, kExe)) {
+            RunList("*.exe", App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25);
+            leave = pointerHidden = true;
+        } else if (ActionFires(App.LastKey, kCom)) {
+            RunList("*.com", kBrowserLayout25);
+            leave = pointerHidden = true;
+        } else if (ActionFires(App.LastKey, kEscape)) {
+            leave = true;
+        }
+    }
+    LeaveDialog(pointerHidden);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Main-menu entry 11: a list of the menu's commands, each leading to its help
+// page, until ESC.
+#include <array>
+#include <string>
+
+#include "app/appstate.h"
+
+// topics: how many of the labels are listed (the caller passes 13). The
+// labels are the help menu's own copy.
+void HelpMenu(int topics, std::array<std::string, kMenuEntries> labels);
