@@ -9,8 +9,10 @@
 #include "platform/interrupts.h"
 #include "services/mouse_dialog.h"
 #include "ui/directory_prompt.h"
+#include "ui/execute_dialog.h"
 #include "ui/exit_dialog.h"
 #include "ui/file_mask_prompt.h"
+#include "ui/help_menu.h"
 #include "ui/main_menu.h"
 #include "ui/video_mode_dialog.h"
 
@@ -24,14 +26,17 @@ const std::array<MenuCommand, kMenuEntries> kDispatch{
     [] { DirectoryPrompt(App.StartDir, App.CurrentDir); },        // 1 Change Directory
     [] { App.AnsiMask = Cut(FileMaskPrompt(App.AnsiMask), kMaskLength); },  // 2 Change File Mask
     AnsiListCommand,  // 3 Display Ansi
-    nullptr,  // 4 Execute VGA
+    ExecuteDialog,  // 4 Execute VGA
     CaptureListCommand,  // 5 Display Capture
     nullptr,  // 6 Play/Stop MOD
     nullptr,  // 7 Change Delay
     [] { VideoModeDialog(App.VideoMode); },  // 8 Change Video Mode
     nullptr,  // 9 Change MOD Volume
     nullptr,  // 10 Screen Saver Timer
-    nullptr,  // 11 HELP & Information
+    [] {
+        HelpMenu(kMenuEntries, App.MenuLabels);
+        App.MenuChoice = 11;
+    },  // 11 HELP & Information
     MouseDialog,                        // 12 Mouse On/Off
     [] { ExitDialog(App.MenuChoice); },  // 13 Exit to Dos/Shell
 };
