@@ -11,6 +11,7 @@
 #include "platform/heap.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/mouse.h"
 #include "services/mouse_support.h"
 #include "tests/harness/session.h"
 #include "ui/execute_dialog.h"
@@ -24,6 +25,7 @@ constexpr const char* kNoFiles = "     NO FILES FOUND!!       ";
 
 bool gWithMouse;
 bool gReturned;
+bool gPointerBalanced;
 std::uint32_t gFreeBefore, gFreeAfter;
 
 void StartThenExecuteDialog() {
@@ -33,6 +35,12 @@ void StartThenExecuteDialog() {
     ExecuteDialog();
     gFreeAfter = FreeMemoryTotal();
     gReturned = true;
+    // Hidden on return, and one show draws it again: every show had its one hide.
+    if (App.MouseEnabled != 0) {
+        const bool hidden = !pc::CurrentMousePointer().visible;
+        MouseShow();
+        gPointerBalanced = hidden && pc::CurrentMousePointer().visible;
+    }
     Halt(0);
 }
 
@@ -48,6 +56,7 @@ Session& Prepared(Session& s, const char* lineMode = "25") {
     s.WriteConfig(lineMode, "N");
     gWithMouse = false;
     gReturned = false;
+    gPointerBalanced = false;
     return s;
 }
 
@@ -84,6 +93,7 @@ TEST(ExecuteDialog, EscapeByKeyOrButtonLeavesWithoutAList) {
         EXPECT_EQ(App.ListMask, "") << c.name << ": no list was built";
         if (c.returns) {
             EXPECT_EQ(gFreeAfter, gFreeBefore) << c.name;
+            EXPECT_EQ(gPointerBalanced, gWithMouse) << c.name;
         }
     }
 }
@@ -117,6 +127,7 @@ TEST(ExecuteDialog, NoMatchingFilesShowsTheNoticeOnTheTopRowThenReturns) {
         EXPECT_TRUE(gReturned) << c.name << ": back to the main menu, not the dialog";
         EXPECT_EQ(App.ListMask, c.mask) << c.name;
         EXPECT_EQ(gFreeAfter, gFreeBefore) << c.name;
+        EXPECT_EQ(gPointerBalanced, gWithMouse) << c.name << ": no browser ran to hide the pointer";
     }
 }
 
@@ -197,6 +208,7 @@ TEST(ExecuteDialog, TheListsLastPointerPlaceFiresNoSecondAction) {
     s.At(700, [] { topRow = ScreenText(28, 1, 28); });
     s.Run(3000, StartThenExecuteDialog);
     EXPECT_TRUE(gReturned);
+    EXPECT_TRUE(gPointerBalanced) << "the browser hid the pointer, the dialog not again";
     EXPECT_EQ(App.ListMask, "*.exe");
     EXPECT_NE(topRow, kNoFiles);
 }

@@ -32,10 +32,11 @@ void StartThenHelpMenu() {
     if (gWithMouse && MouseReset()) App.MouseEnabled = 1;
     HelpMenu(13, App.MenuLabels);
     gReturned = true;
-    // One show after an even count of shows and hides draws the pointer again.
+    // Hidden on return, and one show draws it again: every show had its one hide.
     if (App.MouseEnabled != 0) {
+        const bool hidden = !pc::CurrentMousePointer().visible;
         MouseShow();
-        gPointerBalanced = pc::CurrentMousePointer().visible;
+        gPointerBalanced = hidden && pc::CurrentMousePointer().visible;
     }
     Halt(0);
 }

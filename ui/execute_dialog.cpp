@@ -29,8 +29,9 @@ void RunPickedProgram() {
     SwapInterruptVectors();
 }
 
-// The COM list keeps the 25-line picture even in the 50-line layout.
-void RunList(const char* mask, const BrowserLayout& layout) {
+// The COM list keeps the 25-line picture even in the 50-line layout. True
+// when the browser ran, which hides the pointer as it returns.
+bool RunList(const char* mask, const BrowserLayout& layout) {
     App.ListMask = mask;
     App.FileList = AllocBlock(kFileListBytes);
     BuildFileList(App.ListMask, App.FileList, App.FileCount);
@@ -48,6 +49,7 @@ void RunList(const char* mask, const BrowserLayout& layout) {
         }
     }
     FreeBlock(App.FileList, kFileListBytes);
+    return App.FileCount != 0;
 }
 
 }  // namespace
@@ -62,11 +64,11 @@ void ExecuteDialog() {
         // One action a pass: a list leaves the pointer's last place in the
         // browser behind, which must not fire the next test as well.
         if (ActionFires(App.LastKey, kExe)) {
-            RunList("*.exe", App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25);
-            leave = pointerHidden = true;
+            pointerHidden = RunList("*.exe", App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25);
+            leave = true;
         } else if (ActionFires(App.LastKey, kCom)) {
-            RunList("*.com", kBrowserLayout25);
-            leave = pointerHidden = true;
+            pointerHidden = RunList("*.com", kBrowserLayout25);
+            leave = true;
         } else if (ActionFires(App.LastKey, kEscape)) {
             leave = true;
         }
