@@ -225,4 +225,45 @@ TEST(HelpMenu, EscapeByKeyOrButtonReturnsWithoutAPage) {
     }
 }
 
+// A button held past the page's start is the click that chose the page: the
+// page stays until the button is let go and pressed again.
+TEST(HelpMenu, AHeldClickDoesNotAlsoEndThePage) {
+    Session s;
+    Prepared(s);
+    gWithMouse = true;
+    s.MouseMove(300, 8 * 39, 8 * 9);
+    s.MouseButtons(301, 1);
+    s.MouseButtons(900, 0);
+    static int pageHeld, pageLater, pageAfterClick;
+    s.At(800, [] { pageHeld = PageShown(); });
+    s.At(1200, [] { pageLater = PageShown(); });
+    Click(s, 1300, 40, 10);
+    s.At(1600, [] { pageAfterClick = PageShown(); });
+    s.Run(2000, StartThenHelpMenu);
+    EXPECT_EQ(pageHeld, 4);
+    EXPECT_EQ(pageLater, 4);
+    EXPECT_EQ(pageAfterClick, 0);
+}
+
+TEST(MainLoop, HelpIsEntry11AndTheMenuReopensOnIt) {
+    Session s;
+    Prepared(s);
+    s.Type(300, "h");
+    static int page;
+    s.At(500, [] { page = PageShown(); });
+    s.Type(600, "\x1b");
+    static std::uint8_t entry11Attr;
+    static std::uint16_t lastChoice;
+    s.At(900, [] {
+        entry11Attr = AttrAt(40, 11 + 6);  // clear of the moving markers
+        lastChoice = App.LastMenuChoice;
+    });
+    s.Type(1000, "\x1b");
+    s.Type(1300, "y");
+    EXPECT_EQ(s.Run(3000), 0);
+    EXPECT_EQ(page, 0) << "the help menu, no page yet";
+    EXPECT_EQ(lastChoice, 11);
+    EXPECT_EQ(entry11Attr, 0x1B) << "the main menu's highlight";
+}
+
 }  // namespace
