@@ -61,8 +61,8 @@ void ExecuteDialog() {
     bool pointerHidden = false;
     while (!leave) {
         NextDialogPass(App.LastKey, kKeys, false);
-        // One action a pass: a list leaves the pointer's last place in the
-        // browser behind, which must not fire the next test as well.
+        // One action a pass: after a list, MouseState holds whatever the
+        // browser read last, which must not fire a second action.
         if (ActionFires(App.LastKey, kExe)) {
             pointerHidden = RunList("*.exe", App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25);
             leave = true;
