@@ -39,11 +39,6 @@ void WriteHighlight(const Menu& m, int topic) {
     WriteLabel(m, topic);
 }
 
-bool ButtonDown() {
-    const MouseStateRecord& s = App.MouseState;
-    return App.MouseEnabled != 0 && (s.MouseLeft || s.MouseRight || s.MouseMiddle);
-}
-
 bool PointerIn(const ButtonArea& area) {
     const int column = App.MouseState.MouseColumn;
     const int row = App.MouseState.MouseRow;
@@ -76,7 +71,7 @@ Choice ChooseTopic(const Menu& m, int& highlighted) {
         for (;;) {
             if (App.MouseEnabled != 0) ReadMouseState();
             if (KeyWaiting()) break;
-            if (ButtonDown() && (PointerIn(LabelArea(m)) || PointerIn(kEscapeArea))) break;
+            if (MouseButtonDown() && (PointerIn(LabelArea(m)) || PointerIn(kEscapeArea))) break;
         }
         WaitMs(kSettleMs);
         if (!KeyWaiting()) {
@@ -117,7 +112,7 @@ bool ShowPage(const Choice& choice) {
     if (!escape) {
         for (;;) {
             if (App.MouseEnabled != 0) ReadMouseState();
-            if (ButtonDown() || KeyWaiting()) break;
+            if (MouseButtonDown() || KeyWaiting()) break;
         }
         if (KeyWaiting()) {
             App.LastKey = ReadKeyCode();
