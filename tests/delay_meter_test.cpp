@@ -221,4 +221,17 @@ TEST(DelayMeter, AKeyWithThePointerOnTheGaugeActsAsTheKeyOnly) {
     EXPECT_EQ(run.result, 4);
 }
 
+// Each key press acts once: a later click elsewhere does not repeat it.
+TEST(DelayMeter, AClickAfterAKeyDoesNotRepeatTheKey) {
+    Session s;
+    s.Extended(200, pc::scan::Up);
+    Click(s, 500, 40, 15);
+    s.Type(800, "\r");
+    MeterRun run;
+    run.openWith = 3;
+    run.withMouse = true;
+    RunMeter(s, run);
+    EXPECT_EQ(run.result, 4);
+}
+
 }  // namespace

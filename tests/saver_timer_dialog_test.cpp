@@ -175,6 +175,17 @@ TEST(SaverTimerDialog, ClicksOnEscAndReturnCloseTheDialog) {
     }
 }
 
+TEST(SaverTimerDialog, AClickAfterAKeyDoesNotRepeatTheKey) {
+    Session s;
+    s.Type(200, "+");
+    Click(s, 600, 40, 22);
+    s.Type(1000, "\r");
+    TimerRun run;
+    run.withMouse = true;
+    RunTimer(s, run);
+    EXPECT_EQ(run.result, 6552);
+}
+
 TEST(SaverTimerDialog, HeldButtonStepsAMinuteEvery200Ms) {
     struct Case {
         int row;
