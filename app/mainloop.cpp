@@ -8,12 +8,14 @@
 #include "platform/failure.h"
 #include "platform/interrupts.h"
 #include "services/mouse_dialog.h"
+#include "ui/delay_meter.h"
 #include "ui/directory_prompt.h"
 #include "ui/execute_dialog.h"
 #include "ui/exit_dialog.h"
 #include "ui/file_mask_prompt.h"
 #include "ui/help_menu.h"
 #include "ui/main_menu.h"
+#include "ui/saver_timer_dialog.h"
 #include "ui/video_mode_dialog.h"
 
 namespace {
@@ -21,24 +23,37 @@ namespace {
 using MenuCommand = void (*)();
 
 // The command behind each main-menu entry, 1 to 13. An entry whose command
-// is not part of the program yet runs nothing.
+// is not part of the program yet (the MOD music) runs nothing.
 const std::array<MenuCommand, kMenuEntries> kDispatch{
-    [] { DirectoryPrompt(App.StartDir, App.CurrentDir); },        // 1 Change Directory
-    [] { App.AnsiMask = Cut(FileMaskPrompt(App.AnsiMask), kMaskLength); },  // 2 Change File Mask
-    AnsiListCommand,  // 3 Display Ansi
-    ExecuteDialog,  // 4 Execute VGA
-    CaptureListCommand,  // 5 Display Capture
-    nullptr,  // 6 Play/Stop MOD
-    nullptr,  // 7 Change Delay
-    [] { VideoModeDialog(App.VideoMode); },  // 8 Change Video Mode
-    nullptr,  // 9 Change MOD Volume
-    nullptr,  // 10 Screen Saver Timer
+    // 1 Change Directory
+    [] { DirectoryPrompt(App.StartDir, App.CurrentDir); },
+    // 2 Change File Mask
+    [] { App.AnsiMask = Cut(FileMaskPrompt(App.AnsiMask), kMaskLength); },
+    // 3 Display Ansi
+    AnsiListCommand,
+    // 4 Execute VGA
+    ExecuteDialog,
+    // 5 Display Capture
+    CaptureListCommand,
+    // 6 Play/Stop MOD
+    nullptr,
+    // 7 Change Delay
+    [] { App.CharDelay = DelayMeter(static_cast<std::uint8_t>(App.CharDelay)); },
+    // 8 Change Video Mode
+    [] { VideoModeDialog(App.VideoMode); },
+    // 9 Change MOD Volume
+    nullptr,
+    // 10 Screen Saver Timer
+    [] { SaverTimerDialog(App.SaverTicks); },
+    // 11 HELP & Information
     [] {
         HelpMenu(kMenuEntries, App.MenuLabels);
         App.MenuChoice = 11;
-    },  // 11 HELP & Information
-    MouseDialog,                        // 12 Mouse On/Off
-    [] { ExitDialog(App.MenuChoice); },  // 13 Exit to Dos/Shell
+    },
+    // 12 Mouse On/Off
+    MouseDialog,
+    // 13 Exit to Dos/Shell
+    [] { ExitDialog(App.MenuChoice); },
 };
 
 using MenuProcedure = void (*)();
