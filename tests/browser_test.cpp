@@ -166,12 +166,6 @@ std::string Highlighted(int gridRows) {
     return text;
 }
 
-void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t buttons = 1) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, buttons);
-    s.MouseButtons(atMs + 50, 0);
-}
-
 // A key as the browser's test gives it: an extended key's scan code, or a character.
 struct Stroke {
     bool extended;
@@ -308,7 +302,7 @@ TEST(Browser, ClicksInAndJustOutsideTheZones) {
     };
     for (const Case& c : cases) {
         Session s;
-        Click(s, 200, c.column, c.row);
+        s.Click(200, c.column, c.row, 1, 49);
         s.Key(600, *pc::KeyForChar('\r'));
         const Outcome out = Browse(s, {.count = 105, .selection = 50, .mouse = true});
         EXPECT_EQ(out.selection, c.expected) << c.name;
@@ -330,8 +324,8 @@ TEST(Browser, ClickedChoicesReturnAtOnce) {
     };
     for (const Case& c : cases) {
         Session s;
-        Click(s, 200, c.column, c.row);
-        if (c.expected == 0) Click(s, 600, 48, 3);
+        s.Click(200, c.column, c.row, 1, 49);
+        if (c.expected == 0) s.Click(600, 48, 3, 1, 49);
         const Outcome out = Browse(s, {.count = 200, .selection = c.selection, .mouse = true}, 2000);
         EXPECT_EQ(out.selection, c.expected == 0 ? 62 : c.expected) << c.name;
     }
@@ -340,7 +334,7 @@ TEST(Browser, ClickedChoicesReturnAtOnce) {
 TEST(Browser, APickOnAnEmptyCellIsIgnored) {
     Session s;
     static std::string highlight;
-    Click(s, 200, 18, 2);  // name 121 of a list of 105
+    s.Click(200, 18, 2, 1, 49);  // name 121 of a list of 105
     s.At(500, [] { highlight = Highlighted(20); });
     s.Key(600, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 103, .mouse = true}).selection, 103);
@@ -350,7 +344,7 @@ TEST(Browser, APickOnAnEmptyCellIsIgnored) {
 TEST(Browser, RightAndMiddleButtonsClickLikeTheLeft) {
     for (const std::uint8_t buttons : {std::uint8_t{2}, std::uint8_t{4}}) {
         Session s;
-        Click(s, 200, 9, 24, buttons);
+        s.Click(200, 9, 24, buttons, 49);
         s.Key(600, *pc::KeyForChar('\r'));
         EXPECT_EQ(Browse(s, {.count = 105, .selection = 50, .mouse = true}).selection, 49) << int(buttons);
     }
@@ -358,8 +352,8 @@ TEST(Browser, RightAndMiddleButtonsClickLikeTheLeft) {
 
 TEST(Browser, WithTheMouseOffButtonsDoNothing) {
     Session s;
-    Click(s, 200, 19, 24);  // home
-    Click(s, 300, 61, 24);  // enter
+    s.Click(200, 19, 24, 1, 49);  // home
+    s.Click(300, 61, 24, 1, 49);  // enter
     s.Key(600, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 50, .mouse = false}).selection, 50);
 }
@@ -382,7 +376,7 @@ TEST(Browser, AClickAfterAKeyDoesOnlyWhatItsZoneSays) {
     static pc::MousePointer pointer;
     s.At(100, [] { pointer = pc::CurrentMousePointer(); });
     s.Extended(200, pc::scan::PgDn);
-    Click(s, 500, 40, 23);  // outside every zone
+    s.Click(500, 40, 23, 1, 49);  // outside every zone
     s.Key(900, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 50, .mouse = true}).selection, 60);
     EXPECT_TRUE(pointer.visible);
@@ -429,7 +423,7 @@ TEST(Browser, FiftyLineLayout) {
     };
     for (const Case& c : cases) {
         Session s;
-        if (c.clickColumn != 0) Click(s, 100, c.clickColumn, c.clickRow);
+        if (c.clickColumn != 0) s.Click(100, c.clickColumn, c.clickRow, 1, 49);
         Strokes(s, c.keys);
         const Outcome out =
             Browse(s, {.count = c.count, .selection = c.selection, .layout = &kBrowserLayout50, .mouse = true});

@@ -50,12 +50,6 @@ void Script(Session& s, std::string_view inputs) {
     }
 }
 
-void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t button = 1) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, button);
-    s.MouseButtons(atMs + 40, 0);
-}
-
 int MarkerRow() {
     int found = 0;
     for (int row = 4; row <= 24; ++row) {
@@ -156,7 +150,7 @@ TEST(DelayMeter, ClicksOnTheLegendsAndTheGauge) {
     };
     for (const Case& c : cases) {
         Session s;
-        Click(s, 300, c.column, c.row, c.button);
+        s.Click(300, c.column, c.row, c.button);
         MeterRun run;
         run.openWith = 7;
         run.withMouse = true;
@@ -174,8 +168,8 @@ TEST(DelayMeter, StepButtonsThenSave) {
                           {56, 12, 7}, {62, 12, 0},  {65, 12, 0},  {61, 12, 7},  {52, 9, 7}};
     for (const Case& c : cases) {
         Session s;
-        Click(s, 300, c.column, c.row);
-        Click(s, 1000, 61, 10);
+        s.Click(300, c.column, c.row);
+        s.Click(1000, 61, 10);
         MeterRun run;
         run.openWith = 7;
         run.withMouse = true;
@@ -200,7 +194,7 @@ TEST(DelayMeter, HeldButtonRepeatsEvery150Ms) {
         s.MouseMove(300, 8 * 51, 8 * (c.row - 1));
         s.MouseButtons(301, 1);
         s.MouseButtons(c.releaseMs, 0);
-        Click(s, 3500, 61, 10);
+        s.Click(3500, 61, 10);
         MeterRun run;
         run.openWith = static_cast<std::uint8_t>(c.openWith);
         run.withMouse = true;
@@ -225,7 +219,7 @@ TEST(DelayMeter, AKeyWithThePointerOnTheGaugeActsAsTheKeyOnly) {
 TEST(DelayMeter, AClickAfterAKeyDoesNotRepeatTheKey) {
     Session s;
     s.Extended(200, pc::scan::Up);
-    Click(s, 500, 40, 15);
+    s.Click(500, 40, 15);
     s.Type(800, "\r");
     MeterRun run;
     run.openWith = 3;

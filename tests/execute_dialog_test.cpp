@@ -60,12 +60,6 @@ Session& Prepared(Session& s, const char* lineMode = "25") {
     return s;
 }
 
-void Click(Session& s, std::uint64_t atMs, int column, int row) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, 1);
-    s.MouseButtons(atMs + 40, 0);
-}
-
 TEST(ExecuteDialog, EscapeByKeyOrButtonLeavesWithoutAList) {
     struct Case {
         const char* name;
@@ -87,7 +81,7 @@ TEST(ExecuteDialog, EscapeByKeyOrButtonLeavesWithoutAList) {
         WriteProgram(s, "game.exe", "MZ\x90\x00");
         gWithMouse = c.clickColumn != 0;
         if (*c.typed != '\0') s.Type(200, c.typed);
-        if (c.clickColumn != 0) Click(s, 300, c.clickColumn, c.clickRow);
+        if (c.clickColumn != 0) s.Click(300, c.clickColumn, c.clickRow);
         s.Run(3000, StartThenExecuteDialog);
         EXPECT_EQ(gReturned, c.returns) << c.name;
         EXPECT_EQ(App.ListMask, "") << c.name << ": no list was built";
@@ -118,7 +112,7 @@ TEST(ExecuteDialog, NoMatchingFilesShowsTheNoticeOnTheTopRowThenReturns) {
         s.WriteFile(std::string(c.mask) == "*.exe" ? "tool.com" : "game.exe", "x");
         gWithMouse = c.clickColumn != 0;
         if (*c.typed != '\0') s.Type(200, c.typed);
-        if (c.clickColumn != 0) Click(s, 200, c.clickColumn, 10);
+        if (c.clickColumn != 0) s.Click(200, c.clickColumn, 10);
         static std::string notice;
         notice.clear();
         s.At(600, [] { notice = ScreenText(28, 1, 28); });

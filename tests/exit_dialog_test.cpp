@@ -52,12 +52,6 @@ TEST(ExitDialog, Keys) {
 }
 
 // The pointer at a cell, in driver units, with the left button pressed and let go.
-void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t button = 1) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, button);
-    s.MouseButtons(atMs + 40, 0);
-}
-
 TEST(ExitDialog, ButtonAreasAndTheirEdges) {
     struct Case {
         int column, row;
@@ -72,7 +66,7 @@ TEST(ExitDialog, ButtonAreasAndTheirEdges) {
         Session s;
         Prepared(s);
         gWithMouse = true;
-        Click(s, 300, c.column, c.row, c.button);
+        s.Click(300, c.column, c.row, c.button);
         const int code = s.Run(5000, StartThenExitDialog);
         EXPECT_EQ(code, c.choice == 0 ? pc::kStoppedByHost : 0) << c.column << "," << c.row;
         EXPECT_EQ(gChoice, c.choice) << c.column << "," << c.row;

@@ -73,12 +73,6 @@ int PageShown() {
     return -1;
 }
 
-void Click(Session& s, std::uint64_t atMs, int column, int row) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, 1);
-    s.MouseButtons(atMs + 40, 0);
-}
-
 TEST(HelpMenu, OnlyTheArrowsMoveTheHighlightAndItWraps) {
     struct Case {
         const char* name;
@@ -168,10 +162,10 @@ TEST(HelpMenu, ClicksOnALabelShowItsPageAndLeaveTheHighlight) {
         Prepared(s);
         gWithMouse = true;
         s.Extended(200, pc::scan::Down);
-        Click(s, 400, c.column, c.row);
+        s.Click(400, c.column, c.row);
         static int page, topicAfter, pageAfter;
         s.At(700, [] { page = PageShown(); });
-        Click(s, 800, 1, 25);  // anywhere on a page leads back
+        s.Click(800, 1, 25);  // anywhere on a page leads back
         s.At(1200, [] {
             pageAfter = PageShown();
             topicAfter = HighlightedTopic();
@@ -205,7 +199,7 @@ TEST(HelpMenu, EscapeByKeyOrButtonReturnsWithoutAPage) {
         Prepared(s);
         gWithMouse = true;
         if (c.key) s.Type(300, "\x1b");
-        if (c.column != 0) Click(s, 300, c.column, 5);
+        if (c.column != 0) s.Click(300, c.column, 5);
         static std::string row3, row5;
         row3 = row5 = "";
         // ESC returns after the 100 ms wait, a click on "<ESC>" after three of them.
@@ -237,7 +231,7 @@ TEST(HelpMenu, AHeldClickDoesNotAlsoEndThePage) {
     static int pageHeld, pageLater, pageAfterClick;
     s.At(800, [] { pageHeld = PageShown(); });
     s.At(1200, [] { pageLater = PageShown(); });
-    Click(s, 1300, 40, 10);
+    s.Click(1300, 40, 10);
     s.At(1600, [] { pageAfterClick = PageShown(); });
     s.Run(2000, StartThenHelpMenu);
     EXPECT_EQ(pageHeld, 4);

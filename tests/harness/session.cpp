@@ -83,6 +83,12 @@ void Session::MouseButtons(std::uint64_t atMs, std::uint8_t buttons) {
     script_.push_back([atMs, buttons](pc::HeadlessHost& h) { h.AtMouseButtons(atMs * 1000, buttons); });
 }
 
+void Session::Click(std::uint64_t atMs, int column, int row, std::uint8_t buttons, std::uint64_t holdMs) {
+    MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
+    MouseButtons(atMs + 1, buttons);
+    MouseButtons(atMs + 1 + holdMs, 0);
+}
+
 void Session::At(std::uint64_t atMs, std::function<void()> probe) {
     script_.push_back([atMs, probe](pc::HeadlessHost& h) { h.AtProbe(atMs * 1000, probe); });
 }

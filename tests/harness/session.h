@@ -39,6 +39,8 @@ public:
     void MouseMove(std::uint64_t atMs, int x, int y);
     void MouseButtons(std::uint64_t atMs, std::uint8_t buttons);
     void At(std::uint64_t atMs, std::function<void()> probe);
+    // The pointer to a text cell, then a press held for holdMs, as a person clicks.
+    void Click(std::uint64_t atMs, int column, int row, std::uint8_t buttons = 1, std::uint64_t holdMs = 39);
 
     pc::MachineOptions& Options() { return options_; }
 
