@@ -137,16 +137,7 @@ TEST(DosFiles, AReadOnlyFileOpensForReadingAndRefusesWrites) {
 TEST(DosFiles, HandlesOpenQuietlyAndGiveTheLocalDate) {
     Session s;
     s.WriteFile("dated.ans", "x");
-    std::tm local{};
-    local.tm_year = 1999 - 1900;
-    local.tm_mon = 11;
-    local.tm_mday = 31;
-    local.tm_hour = 23;
-    local.tm_min = 59;
-    local.tm_sec = 59;
-    local.tm_isdst = -1;
-    const utimbuf late{std::mktime(&local), std::mktime(&local)};
-    ::utime((s.Dir() / "dated.ans").c_str(), &late);
+    harness::SetLocalFileTime(s.Dir() / "dated.ans", 1999, 12, 31, 23, 59, 59);
     s.WriteFile("ancient.ans", "x");
     const utimbuf ancient{86400, 86400};
     ::utime((s.Dir() / "ancient.ans").c_str(), &ancient);

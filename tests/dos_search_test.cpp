@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <ctime>
 #include <filesystem>
@@ -122,16 +121,7 @@ TEST(DosSearch, TheRecordCarriesAttributesSizeAndLocalDate) {
     s.WriteFile("locked.ans", "12345");
     fs::create_directories(s.Dir() / "dir");
     ::chmod((s.Dir() / "locked.ans").c_str(), 0444);
-    std::tm local{};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 15;
-    local.tm_hour = 13;
-    local.tm_min = 45;
-    local.tm_sec = 31;
-    local.tm_isdst = -1;
-    const utimbuf times{std::mktime(&local), std::mktime(&local)};
-    ::utime((s.Dir() / "tune.mod").c_str(), &times);
+    harness::SetLocalFileTime(s.Dir() / "tune.mod", 2024, 3, 15, 13, 45, 31);
     s.RunBody([] {
         SearchRec rec;
         ASSERT_TRUE(FindFirstFile("TUNE.MOD", 0, rec));

@@ -35,12 +35,7 @@ void StartThenExecuteDialog() {
     ExecuteDialog();
     gFreeAfter = FreeMemoryTotal();
     gReturned = true;
-    // Hidden on return, and one show draws it again: every show had its one hide.
-    if (App.MouseEnabled != 0) {
-        const bool hidden = !pc::CurrentMousePointer().visible;
-        MouseShow();
-        gPointerBalanced = hidden && pc::CurrentMousePointer().visible;
-    }
+    if (App.MouseEnabled != 0) gPointerBalanced = harness::PointerShowsAndHidesPaired();
     Halt(0);
 }
 

@@ -173,18 +173,6 @@ void ProbeScreen(Session& s, const std::string& fileName, const std::string& siz
     });
 }
 
-void SetLocalDate(const std::filesystem::path& path, int year, int month, int day) {
-    std::tm when{};
-    when.tm_year = year - 1900;
-    when.tm_mon = month - 1;
-    when.tm_mday = day;
-    when.tm_hour = 12;
-    when.tm_isdst = -1;
-    const std::time_t t = std::mktime(&when);
-    const timespec times[2] = {{t, 0}, {t, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST(FileInfo, TheFieldsOnTheScreen) {
     const ArtistsSetting setting(kShippedTable);
     struct Case {
@@ -205,7 +193,7 @@ TEST(FileInfo, TheFieldsOnTheScreen) {
         Session s;
         s.WriteConfig("25", "Y");
         s.WriteFile(c.hostName, std::string(c.bytes, 'x'));
-        SetLocalDate(s.Dir() / c.hostName, c.year, c.month, c.day);
+        harness::SetLocalFileTime(s.Dir() / c.hostName, c.year, c.month, c.day);
         gFileName = c.hostName;
         gShown = Shown{};
         ProbeScreen(s, c.hostName, c.size, c.date, c.artist);

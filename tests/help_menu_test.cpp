@@ -32,12 +32,7 @@ void StartThenHelpMenu() {
     if (gWithMouse && MouseReset()) App.MouseEnabled = 1;
     HelpMenu(13, App.MenuLabels);
     gReturned = true;
-    // Hidden on return, and one show draws it again: every show had its one hide.
-    if (App.MouseEnabled != 0) {
-        const bool hidden = !pc::CurrentMousePointer().visible;
-        MouseShow();
-        gPointerBalanced = hidden && pc::CurrentMousePointer().visible;
-    }
+    if (App.MouseEnabled != 0) gPointerBalanced = harness::PointerShowsAndHidesPaired();
     Halt(0);
 }
 

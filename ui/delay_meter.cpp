@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "platform/timer.h"
 #include "services/dialog_loop.h"
 
@@ -10,10 +11,10 @@ namespace {
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kEnter = 13;
 // Scan codes of the arrows and page keys, which capitals H, P, I and Q share.
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kPageDown = 81;
+constexpr std::uint8_t kUp = pc::scan::Up;
+constexpr std::uint8_t kDown = pc::scan::Down;
+constexpr std::uint8_t kPageUp = pc::scan::PgUp;
+constexpr std::uint8_t kPageDown = pc::scan::PgDn;
 constexpr char kKeys[] = {kEscape, kUp, kDown, kPageDown, kPageUp, kEnter, 0};
 
 constexpr DialogAction kExit{kEscape, {63, 11, 65, 11}};

@@ -1,6 +1,10 @@
 #include "tests/harness/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +13,8 @@
 
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/mouse.h"
+#include "services/mouse_support.h"
 
 namespace harness {
 
@@ -104,6 +110,27 @@ int Session::RunBody(std::function<void()> body, std::uint64_t stopMs) {
     static std::function<void()> current;
     current = std::move(body);
     return Run(stopMs, [] { current(); });
+}
+
+void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute,
+                      int second) {
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    when.tm_isdst = -1;
+    const std::time_t t = std::mktime(&when);
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
+}
+
+bool PointerShowsAndHidesPaired() {
+    const bool hidden = !pc::CurrentMousePointer().visible;
+    MouseShow();
+    return hidden && pc::CurrentMousePointer().visible;
 }
 
 std::uint8_t CharAt(int column, int row) {

@@ -60,6 +60,14 @@ private:
     std::vector<std::function<void(pc::HeadlessHost&)>> script_;
 };
 
+// Sets a file's last-write time to a local date and time.
+void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour = 12,
+                      int minute = 0, int second = 0);
+
+// With the mouse on: the pointer is hidden now and one show draws it again,
+// so every show of the menus and dialogs had its one hide.
+bool PointerShowsAndHidesPaired();
+
 // The screen as the machine holds it now.
 std::string ScreenRow(int row);                        // 1-based, every column
 std::string ScreenText(int column, int row, int length);
