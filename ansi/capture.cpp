@@ -30,7 +30,8 @@ bool NameTaken(const std::string& name) {
 std::string FreeSnapshotName() {
     for (int tries = 0; tries <= 0xFFFF; ++tries) {
         const std::string name = SnapshotName(App.CaptureCounter);
-        App.CaptureCounter = static_cast<std::int16_t>(static_cast<std::uint16_t>(App.CaptureCounter) + 1);
+        App.CaptureCounter =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(App.CaptureCounter) + 1);
         if (!NameTaken(name)) return name;
     }
     IoFailure(kFileExists, "creating a capture file: every name is taken");

@@ -31,8 +31,7 @@ bool PollDisplayKeys(std::uint16_t mode) {
     App.LastKey = ReadKeyCode();
     if (App.LastKey == kEscape) return false;
     if (App.LastKey == 'p' || App.LastKey == 'P') {
-        while (!KeyWaiting()) {
-        }
+        while (!KeyWaiting()) {}
         App.LastKey = ReadKeyCode();
     }
     if (App.LastKey == 's' || App.LastKey == 'S') WriteSnapshot(mode);

@@ -119,25 +119,46 @@ void Act(const AnsiCommand& c) {
     const int column = CursorColumn();
     const int row = CursorRow();
     switch (c.op) {
-        case AnsiOp::None: break;
-        case AnsiOp::CursorUp: MoveCursor(column, row - c.count); break;
-        case AnsiOp::CursorDown: MoveCursor(column, row + c.count); break;
-        case AnsiOp::CursorRight: MoveCursor(column + c.count, row); break;
-        case AnsiOp::CursorLeft: MoveCursor(column - c.count, row); break;
-        case AnsiOp::CursorTo: MoveCursor(c.column, c.row); break;
+        case AnsiOp::None:
+            break;
+        case AnsiOp::CursorUp:
+            MoveCursor(column, row - c.count);
+            break;
+        case AnsiOp::CursorDown:
+            MoveCursor(column, row + c.count);
+            break;
+        case AnsiOp::CursorRight:
+            MoveCursor(column + c.count, row);
+            break;
+        case AnsiOp::CursorLeft:
+            MoveCursor(column - c.count, row);
+            break;
+        case AnsiOp::CursorTo:
+            MoveCursor(c.column, c.row);
+            break;
         case AnsiOp::SavePosition:
             App.DisplayState.SavedColumn = static_cast<std::uint16_t>(column);
             App.DisplayState.SavedRow = static_cast<std::uint16_t>(row);
             break;
-        case AnsiOp::RestorePosition: MoveCursor(App.DisplayState.SavedColumn, App.DisplayState.SavedRow); break;
-        case AnsiOp::ClearLine: ClearToLineEnd(); break;
+        case AnsiOp::RestorePosition:
+            MoveCursor(App.DisplayState.SavedColumn, App.DisplayState.SavedRow);
+            break;
+        case AnsiOp::ClearLine:
+            ClearToLineEnd();
+            break;
         case AnsiOp::ClearScreen:
             ClearWindow();
             MoveCursor(1, 1);
             break;
-        case AnsiOp::Music: CollectAndPlayMusic(); break;
-        case AnsiOp::TextMode: SetTextMode(c.mode); break;
-        case AnsiOp::Colour: ColourForm(c); break;
+        case AnsiOp::Music:
+            CollectAndPlayMusic();
+            break;
+        case AnsiOp::TextMode:
+            SetTextMode(c.mode);
+            break;
+        case AnsiOp::Colour:
+            ColourForm(c);
+            break;
     }
 }
 
@@ -189,6 +210,8 @@ bool AnsiElement(std::uint16_t delayMs) {
 void SetAnsiColours(int type, int foreCode, int backCode) {
     const int intensity = type == 1 ? 8 : type == 5 ? 128 : 0;
     if (foreCode >= 30 && foreCode <= 37)
-        SetForeground(static_cast<std::uint8_t>(intensity + kPcColour[static_cast<std::size_t>(foreCode - 30)]));
-    if (backCode >= 40 && backCode <= 47) SetBackground(kPcColour[static_cast<std::size_t>(backCode - 40)]);
+        SetForeground(static_cast<std::uint8_t>(
+            intensity + kPcColour[static_cast<std::size_t>(foreCode - 30)]));
+    if (backCode >= 40 && backCode <= 47)
+        SetBackground(kPcColour[static_cast<std::size_t>(backCode - 40)]);
 }

@@ -10,7 +10,9 @@
 
 namespace {
 
-const BrowserLayout& LayoutForLineMode() { return App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25; }
+const BrowserLayout& LayoutForLineMode() {
+    return App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25;
+}
 
 // Browses the list until the user quits, showing every chosen name.
 void BrowseAndShow(void (*show)(const std::string& name)) {
@@ -21,7 +23,8 @@ void BrowseAndShow(void (*show)(const std::string& name)) {
     App.FileSelection = 1;
     while (!App.BrowserQuit) {
         HideCursor();
-        BrowseFiles(App.FileSelection, App.FileList, App.FileCount, App.BrowserQuit, LayoutForLineMode());
+        BrowseFiles(App.FileSelection, App.FileList, App.FileCount, App.BrowserQuit,
+                    LayoutForLineMode());
         SetForeground(7);
         SetBackground(0);
         if (App.FileSelection <= App.FileCount) show(FileListName(App.FileList, App.FileSelection));

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kLowestOctave = 5;   // O1
-constexpr int kHighestOctave = 11; // O7
+constexpr int kLowestOctave = 5;    // O1
+constexpr int kHighestOctave = 11;  // O7
 constexpr double kNormal = 7.0 / 8.0, kLegato = 1.0, kStaccato = 3.0 / 4.0;
 
 // Starts as O4 T120 MN L4.
@@ -46,13 +46,20 @@ std::uint32_t WholeMs(double ms) { return static_cast<std::uint32_t>(ms); }
 
 int Semitone(char letter) {
     switch (letter) {
-        case 'C': return 0;
-        case 'D': return 2;
-        case 'E': return 4;
-        case 'F': return 5;
-        case 'G': return 7;
-        case 'A': return 9;
-        default: return 11;
+        case 'C':
+            return 0;
+        case 'D':
+            return 2;
+        case 'E':
+            return 4;
+        case 'F':
+            return 5;
+        case 'G':
+            return 7;
+        case 'A':
+            return 9;
+        default:
+            return 11;
     }
 }
 
@@ -109,10 +116,17 @@ void SetTempo(Player& p) {
 void SetMode(Player& p) {
     if (p.at >= p.text.size()) return;
     switch (Upper(p.text[p.at++])) {
-        case 'N': p.mode = kNormal; break;
-        case 'L': p.mode = kLegato; break;
-        case 'S': p.mode = kStaccato; break;
-        default: break;
+        case 'N':
+            p.mode = kNormal;
+            break;
+        case 'L':
+            p.mode = kLegato;
+            break;
+        case 'S':
+            p.mode = kStaccato;
+            break;
+        default:
+            break;
     }
 }
 
@@ -130,17 +144,28 @@ void PlayMusic(std::string_view text) {
             case 'D':
             case 'E':
             case 'F':
-            case 'G': PlayNote(p, command); break;
+            case 'G':
+                PlayNote(p, command);
+                break;
             case 'L':
-                if (const std::optional<int> length = LengthOperand(p)) p.lengthMs = WholeMs(DurationMs(p, *length));
+                if (const std::optional<int> length = LengthOperand(p))
+                    p.lengthMs = WholeMs(DurationMs(p, *length));
                 break;
-            case 'O': SetOctave(p); break;
+            case 'O':
+                SetOctave(p);
+                break;
             case 'P':
-                if (const std::optional<int> length = LengthOperand(p)) WaitMs(WholeMs(DurationMs(p, *length)));
+                if (const std::optional<int> length = LengthOperand(p))
+                    WaitMs(WholeMs(DurationMs(p, *length)));
                 break;
-            case 'T': SetTempo(p); break;
-            case 'M': SetMode(p); break;
-            default: break;
+            case 'T':
+                SetTempo(p);
+                break;
+            case 'M':
+                SetMode(p);
+                break;
+            default:
+                break;
         }
     }
 }

@@ -22,10 +22,18 @@ SequenceDecision Move(char direction, int count) {
     AnsiCommand c;
     c.count = count;
     switch (direction) {
-        case 'A': c.op = AnsiOp::CursorUp; break;
-        case 'B': c.op = AnsiOp::CursorDown; break;
-        case 'C': c.op = AnsiOp::CursorRight; break;
-        default: c.op = AnsiOp::CursorLeft; break;
+        case 'A':
+            c.op = AnsiOp::CursorUp;
+            break;
+        case 'B':
+            c.op = AnsiOp::CursorDown;
+            break;
+        case 'C':
+            c.op = AnsiOp::CursorRight;
+            break;
+        default:
+            c.op = AnsiOp::CursorLeft;
+            break;
     }
     return Done(c);
 }
@@ -64,14 +72,25 @@ SequenceDecision TextModeSwitch(std::string_view s) {
     AnsiCommand c;
     c.op = AnsiOp::TextMode;
     switch (s[1]) {
-        case '0': c.mode = 0; break;
-        case '1': c.mode = 1; break;
-        case '2': c.mode = 7; break;
-        case '3': c.mode = 3; break;
+        case '0':
+            c.mode = 0;
+            break;
+        case '1':
+            c.mode = 1;
+            break;
+        case '2':
+            c.mode = 7;
+            break;
+        case '3':
+            c.mode = 3;
+            break;
         case '4':
         case '5':
-        case '6': c.mode = 256; break;
-        default: return Nothing();
+        case '6':
+            c.mode = 256;
+            break;
+        default:
+            return Nothing();
     }
     return Done(c);
 }
@@ -196,15 +215,24 @@ SequenceDecision DecideSequence(std::string_view s) {
         case 'A':
         case 'B':
         case 'C':
-        case 'D': return Move(c1, 1);
-        case 'H': return To(1, 1);
-        case 's': return Simple(AnsiOp::SavePosition);
-        case 'u': return Simple(AnsiOp::RestorePosition);
-        case 'k': return Simple(AnsiOp::ClearLine);
-        case 'M': return Simple(AnsiOp::Music);
-        case '=': return TextModeSwitch(s);
-        case ';': return ColumnOnRowOne(s);
-        default: break;
+        case 'D':
+            return Move(c1, 1);
+        case 'H':
+            return To(1, 1);
+        case 's':
+            return Simple(AnsiOp::SavePosition);
+        case 'u':
+            return Simple(AnsiOp::RestorePosition);
+        case 'k':
+            return Simple(AnsiOp::ClearLine);
+        case 'M':
+            return Simple(AnsiOp::Music);
+        case '=':
+            return TextModeSwitch(s);
+        case ';':
+            return ColumnOnRowOne(s);
+        default:
+            break;
     }
     if (IsDigit(c1)) return StepTwo(s);
     return Nothing();

@@ -6,19 +6,19 @@
 #include <string_view>
 
 enum class AnsiOp : std::uint8_t {
-    None,         // not recognised: what was fetched is lost
-    CursorUp,     // by count
+    None,      // not recognised: what was fetched is lost
+    CursorUp,  // by count
     CursorDown,
     CursorRight,
     CursorLeft,
-    CursorTo,     // column, row
+    CursorTo,  // column, row
     SavePosition,
     RestorePosition,
     ClearLine,
     ClearScreen,
-    Music,        // the music text follows in the file
-    TextMode,     // mode
-    Colour,       // form 1..8 with its parameters
+    Music,     // the music text follows in the file
+    TextMode,  // mode
+    Colour,    // form 1..8 with its parameters
 };
 
 struct AnsiCommand {

@@ -42,13 +42,16 @@ int main() {
         return code == pc::kStoppedByHost ? 0 : code;
     }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=headless)\n");
+        std::fprintf(stderr,
+                     "ansiview: standard input and output must be a terminal (or set "
+                     "ANSIVIEW_HOST=headless)\n");
         return 2;
     }
     int code = 0;
     int endSignal = 0;
     {
-        pc::term::TerminalHost host(pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO});
+        pc::term::TerminalHost host(
+            pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO});
         code = pc::RunMachine(host, settings.machine, ProgramMain);
         endSignal = host.EndSignal();
     }

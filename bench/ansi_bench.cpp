@@ -32,8 +32,13 @@ std::string GenerateArt(std::size_t bytes) {
         int column = 0;
         while (column < 79) {
             switch (random() % 8) {
-                case 0: line += "\x1b[0;1;3" + std::to_string(random() % 8) + ";4" + std::to_string(random() % 8) + "m"; break;
-                case 1: line += "\x1b[3" + std::to_string(random() % 8) + "m"; break;
+                case 0:
+                    line += "\x1b[0;1;3" + std::to_string(random() % 8) + ";4" +
+                            std::to_string(random() % 8) + "m";
+                    break;
+                case 1:
+                    line += "\x1b[3" + std::to_string(random() % 8) + "m";
+                    break;
                 case 2: {
                     const int n = 1 + static_cast<int>(random() % 5);
                     if (column + n > 79) break;
@@ -53,7 +58,9 @@ std::string GenerateArt(std::size_t bytes) {
     return art;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void ShowProgram() {
     App = AppState{};
@@ -100,7 +107,8 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern) == nullptr) return 1;
     const std::filesystem::path dir = pattern;
     const std::string art = GenerateArt(bytes);
-    std::ofstream(dir / "bench.ans", std::ios::binary).write(art.data(), static_cast<std::streamsize>(art.size()));
+    std::ofstream(dir / "bench.ans", std::ios::binary)
+        .write(art.data(), static_cast<std::streamsize>(art.size()));
     const double mb = static_cast<double>(art.size()) / (1 << 20);
 
     const auto scanStart = std::chrono::steady_clock::now();
@@ -115,7 +123,8 @@ int main(int argc, char** argv) {
     const double reader = RunOnMachine(dir, ReaderProgram, bytes);
     const double shown = RunOnMachine(dir, ShowProgram, bytes);
 
-    std::printf("file: %.1f MB, %llu escape sequences\n", mb, static_cast<unsigned long long>(escapes));
+    std::printf("file: %.1f MB, %llu escape sequences\n", mb,
+                static_cast<unsigned long long>(escapes));
     std::printf("byte scan (fread, count ESC):        %8.1f MB/s\n", mb / scan);
     std::printf("text reader (ReadTextChars of 1):    %8.1f MB/s\n", mb / reader);
     std::printf("ShowAnsiFile, CharDelay 0:           %8.1f MB/s\n", mb / shown);

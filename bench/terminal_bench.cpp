@@ -28,7 +28,9 @@ Screen MenuScreen() {
         const int x = i % 80, y = i / 80;
         const bool border = x == 10 || x == 69 || y == 3 || y == 21;
         const bool inside = x > 10 && x < 69 && y > 3 && y < 21;
-        s.cells[2 * i] = border ? 0xDB : inside && (y % 2 == 0) && x > 15 && x < 40 ? 'A' + (x % 26) : ' ';
+        s.cells[2 * i] = border                                       ? 0xDB
+                         : inside && (y % 2 == 0) && x > 15 && x < 40 ? 'A' + (x % 26)
+                                                                      : ' ';
         s.cells[2 * i + 1] = border ? 0x09 : y == 8 && inside ? 0x70 : inside ? 0x1F : 0x07;
     }
     return s;
@@ -36,7 +38,8 @@ Screen MenuScreen() {
 
 // Block art: runs of shading glyphs in colours that change every few cells.
 Screen ArtScreen(int rows) {
-    Screen s{rows == 25 ? "ANSI art 80x25" : "ANSI art 80x50", 80, rows, std::vector<std::uint8_t>(80 * rows * 2)};
+    Screen s{rows == 25 ? "ANSI art 80x25" : "ANSI art 80x50", 80, rows,
+             std::vector<std::uint8_t>(80 * rows * 2)};
     std::mt19937 random(7);
     const std::uint8_t glyphs[] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, ' '};
     std::uint8_t glyph = 0xDB, attr = 0x07;
@@ -56,7 +59,8 @@ Screen ArtScreen(int rows) {
 Screen NoiseScreen() {
     Screen s{"every cell different 80x25", 80, 25, std::vector<std::uint8_t>(80 * 25 * 2)};
     std::mt19937 random(11);
-    for (std::size_t i = 0; i < s.cells.size(); ++i) s.cells[i] = static_cast<std::uint8_t>(random() % (i % 2 ? 128 : 256));
+    for (std::size_t i = 0; i < s.cells.size(); ++i)
+        s.cells[i] = static_cast<std::uint8_t>(random() % (i % 2 ? 128 : 256));
     return s;
 }
 
@@ -71,7 +75,8 @@ pc::ScreenView View(Screen& s) {
 
 std::size_t PlainUtf8(const Screen& s) {
     std::size_t bytes = 0;
-    for (int i = 0; i < s.columns * s.rows; ++i) bytes += kCp437[s.cells[2 * i]].size() + (i % s.columns == s.columns - 1);
+    for (int i = 0; i < s.columns * s.rows; ++i)
+        bytes += kCp437[s.cells[2 * i]].size() + (i % s.columns == s.columns - 1);
     return bytes;
 }
 
@@ -79,10 +84,11 @@ std::size_t PlainUtf8(const Screen& s) {
 
 int main() {
     std::vector<Screen> screens = {MenuScreen(), ArtScreen(25), NoiseScreen(), ArtScreen(50)};
-    const std::pair<const char*, ColourDepth> depths[] = {
-        {"16", ColourDepth::Ansi16}, {"256", ColourDepth::Table256}, {"24-bit", ColourDepth::Direct24}};
-    std::printf("%-28s %-7s %12s %12s %14s %12s %12s\n", "screen", "colours", "plain UTF-8", "full bytes",
-                "full us/frame", "10-cell bytes", "idle us/frame");
+    const std::pair<const char*, ColourDepth> depths[] = {{"16", ColourDepth::Ansi16},
+                                                          {"256", ColourDepth::Table256},
+                                                          {"24-bit", ColourDepth::Direct24}};
+    std::printf("%-28s %-7s %12s %12s %14s %12s %12s\n", "screen", "colours", "plain UTF-8",
+                "full bytes", "full us/frame", "10-cell bytes", "idle us/frame");
     for (Screen& screen : screens) {
         const pc::ScreenView view = View(screen);
         const Viewport whole{0, 0, screen.columns, screen.rows, false};
@@ -103,11 +109,13 @@ int main() {
             Shadow shadow;
             out.clear();
             EncodeFrame(ComposeFrame(view, {}, true, whole), shadow, options, out);
-            for (int x = 0; x < 10; ++x) screen.cells[2 * (12 * screen.columns + 30 + x) + 1] ^= 0x70;
+            for (int x = 0; x < 10; ++x)
+                screen.cells[2 * (12 * screen.columns + 30 + x) + 1] ^= 0x70;
             out.clear();
             EncodeFrame(ComposeFrame(view, {}, true, whole), shadow, options, out);
             const std::size_t smallBytes = out.size();
-            for (int x = 0; x < 10; ++x) screen.cells[2 * (12 * screen.columns + 30 + x) + 1] ^= 0x70;
+            for (int x = 0; x < 10; ++x)
+                screen.cells[2 * (12 * screen.columns + 30 + x) + 1] ^= 0x70;
             // Nothing changed: what a frame costs when the program only waits.
             const auto t2 = std::chrono::steady_clock::now();
             for (int i = 0; i < kRounds; ++i) {
@@ -115,10 +123,12 @@ int main() {
                 EncodeFrame(ComposeFrame(view, {}, true, whole), shadow, options, out);
             }
             const auto t3 = std::chrono::steady_clock::now();
-            const double fullUs = std::chrono::duration<double, std::micro>(t1 - t0).count() / kRounds;
-            const double idleUs = std::chrono::duration<double, std::micro>(t3 - t2).count() / kRounds;
-            std::printf("%-28s %-7s %12zu %12zu %14.1f %12zu %12.1f\n", screen.name, label, PlainUtf8(screen), fullBytes,
-                        fullUs, smallBytes, idleUs);
+            const double fullUs =
+                std::chrono::duration<double, std::micro>(t1 - t0).count() / kRounds;
+            const double idleUs =
+                std::chrono::duration<double, std::micro>(t3 - t2).count() / kRounds;
+            std::printf("%-28s %-7s %12zu %12zu %14.1f %12zu %12.1f\n", screen.name, label,
+                        PlainUtf8(screen), fullBytes, fullUs, smallBytes, idleUs);
         }
     }
     return 0;

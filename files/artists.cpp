@@ -28,7 +28,8 @@ std::string ArtistForName(std::string_view table, std::string_view fileName) {
         const std::size_t end = table.find_first_of("\r\n");
         const std::string_view line = table.substr(0, end);
         table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
-        const bool wellFormed = line.size() > 3 && IsCapital(line[0]) && IsCapital(line[1]) && IsBlank(line[2]);
+        const bool wellFormed =
+            line.size() > 3 && IsCapital(line[0]) && IsCapital(line[1]) && IsBlank(line[2]);
         if (!wellFormed || line.substr(0, 2) != code) continue;
         const std::string_view name = Trimmed(line.substr(3));
         if (!name.empty()) return Cut(std::string(name), kArtistNameLength);

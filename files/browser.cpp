@@ -11,20 +11,50 @@
 #include "services/mouse_support.h"
 
 const BrowserLayout kBrowserLayout25{
-    .Picture = &BrowserScreen25, .EntryMode = 0, .ChoiceMode = 0, .GridRows = 20,
-    .IndicatorRow = 24, .PageColumn = 74, .PagesColumn = 77, .HideCursorOnHighlight = false,
-    .Zones = {{{48, 24, 50, 24}, {9, 24, 9, 24}, {11, 24, 11, 24}, {16, 24, 17, 24},
-               {13, 24, 14, 24}, {19, 24, 22, 24}, {24, 24, 26, 24}, {28, 24, 31, 24},
-               {33, 24, 36, 24}, {59, 24, 63, 24}, {5, 24, 5, 24}, {7, 24, 7, 24},
+    .Picture = &BrowserScreen25,
+    .EntryMode = 0,
+    .ChoiceMode = 0,
+    .GridRows = 20,
+    .IndicatorRow = 24,
+    .PageColumn = 74,
+    .PagesColumn = 77,
+    .HideCursorOnHighlight = false,
+    .Zones = {{{48, 24, 50, 24},
+               {9, 24, 9, 24},
+               {11, 24, 11, 24},
+               {16, 24, 17, 24},
+               {13, 24, 14, 24},
+               {19, 24, 22, 24},
+               {24, 24, 26, 24},
+               {28, 24, 31, 24},
+               {33, 24, 36, 24},
+               {59, 24, 63, 24},
+               {5, 24, 5, 24},
+               {7, 24, 7, 24},
                {3, 2, 77, 21}}},
 };
 
 const BrowserLayout kBrowserLayout50{
-    .Picture = &BrowserScreen50, .EntryMode = 259, .ChoiceMode = 3, .GridRows = 40,
-    .IndicatorRow = 47, .PageColumn = 71, .PagesColumn = 76, .HideCursorOnHighlight = true,
-    .Zones = {{{23, 48, 27, 48}, {3, 44, 5, 44}, {3, 45, 5, 45}, {3, 47, 5, 47},
-               {3, 46, 5, 46}, {23, 44, 28, 44}, {23, 45, 27, 45}, {3, 48, 8, 48},
-               {3, 49, 8, 49}, {23, 49, 29, 49}, {23, 46, 25, 46}, {23, 47, 25, 47},
+    .Picture = &BrowserScreen50,
+    .EntryMode = 259,
+    .ChoiceMode = 3,
+    .GridRows = 40,
+    .IndicatorRow = 47,
+    .PageColumn = 71,
+    .PagesColumn = 76,
+    .HideCursorOnHighlight = true,
+    .Zones = {{{23, 48, 27, 48},
+               {3, 44, 5, 44},
+               {3, 45, 5, 45},
+               {3, 47, 5, 47},
+               {3, 46, 5, 46},
+               {23, 44, 28, 44},
+               {23, 45, 27, 45},
+               {3, 48, 8, 48},
+               {3, 49, 8, 49},
+               {23, 49, 29, 49},
+               {23, 46, 25, 46},
+               {23, 47, 25, 47},
                {3, 2, 77, 41}}},
 };
 
@@ -73,8 +103,8 @@ struct Browser {
     BrowserSpot spot;
 };
 
-void WriteName(const std::uint8_t* list, const BrowserLayout& layout, BrowserSpot spot, std::uint8_t fore,
-               std::uint8_t back) {
+void WriteName(const std::uint8_t* list, const BrowserLayout& layout, BrowserSpot spot,
+               std::uint8_t fore, std::uint8_t back) {
     const GridPlace place = PlaceOf(spot.Position, layout.GridRows);
     SetForeground(fore);
     SetBackground(back);
@@ -121,7 +151,8 @@ BrowserEvent NextBrowserEvent() {
     for (;;) {
         if (App.MouseEnabled != 0) ReadMouseState();
         if (KeyWaiting()) break;
-        if (MouseButtonDown()) return {.column = App.MouseState.MouseColumn, .row = App.MouseState.MouseRow};
+        if (MouseButtonDown())
+            return {.column = App.MouseState.MouseColumn, .row = App.MouseState.MouseRow};
     }
     std::uint8_t key = ReadKeyCode();
     if (key == 0) key = ReadKeyCode();
@@ -134,7 +165,8 @@ int MatchedAction(const BrowserEvent& e, const BrowserLayout& layout) {
     for (int i = 0; i < kBrowserActions; ++i) {
         const ButtonArea& z = layout.Zones[static_cast<std::size_t>(i)];
         const bool keyed = e.key >= 0 && e.key == kActions[static_cast<std::size_t>(i)].key;
-        const bool clicked = e.column >= z.left && e.column <= z.right && e.row >= z.top && e.row <= z.bottom;
+        const bool clicked =
+            e.column >= z.left && e.column <= z.right && e.row >= z.top && e.row <= z.bottom;
         if (keyed || clicked) return i;
     }
     return -1;
@@ -165,7 +197,8 @@ Act NextTurn(Browser& b) {
         }
         if (a.act == Act::Pick) {
             // A cell past the end of the list holds no name to choose.
-            const BrowserSpot picked{b.spot.Page, PositionOf(PlaceAt(e.column, e.row), b.layout.GridRows)};
+            const BrowserSpot picked{b.spot.Page,
+                                     PositionOf(PlaceAt(e.column, e.row), b.layout.GridRows)};
             if (IndexOf(picked, b.layout.GridRows) > b.count) continue;
             b.spot = picked;
         }
@@ -175,7 +208,8 @@ Act NextTurn(Browser& b) {
 
 }  // namespace
 
-void DrawFilePage(const std::uint8_t* list, int first, int last, int page, const BrowserLayout& layout) {
+void DrawFilePage(const std::uint8_t* list, int first, int last, int page,
+                  const BrowserLayout& layout) {
     const int pageStart = FirstOnPage(page, layout.GridRows) - 1;
     for (int index = first; index <= last; ++index)
         WriteName(list, layout, {page, index - pageStart}, kNameFore, kNameBack);

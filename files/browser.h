@@ -30,4 +30,5 @@ void BrowseFiles(std::int16_t& fileSelection, const std::uint8_t* list, std::int
                  bool& browserQuit, const BrowserLayout& layout);
 
 // Names first..last in the name colours, each at the place of its position on the page.
-void DrawFilePage(const std::uint8_t* list, int first, int last, int page, const BrowserLayout& layout);
+void DrawFilePage(const std::uint8_t* list, int first, int last, int page,
+                  const BrowserLayout& layout);

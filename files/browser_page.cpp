@@ -40,16 +40,23 @@ int MovedPosition(BrowserMove move, BrowserSpot spot, int fileCount, int rows) {
     const int lastPosition = pageEnd < fileCount ? p : fileCount - (spot.Page - 1) * p;
     const int col = PlaceOf(spot.Position, rows).Col;
     switch (move) {
-        case BrowserMove::Up: return spot.Position == 1 ? 0 : spot.Position - 1;
-        case BrowserMove::Down: return index == fileCount || index % p == 0 ? 0 : spot.Position + 1;
-        case BrowserMove::Left: return col > 1 ? spot.Position - rows : 0;
+        case BrowserMove::Up:
+            return spot.Position == 1 ? 0 : spot.Position - 1;
+        case BrowserMove::Down:
+            return index == fileCount || index % p == 0 ? 0 : spot.Position + 1;
+        case BrowserMove::Left:
+            return col > 1 ? spot.Position - rows : 0;
         case BrowserMove::Right:
             return index + rows <= fileCount && index + rows <= pageEnd ? spot.Position + rows : 0;
-        case BrowserMove::FirstOnPage: return 1;
-        case BrowserMove::LastOnPage: return lastPosition;
-        case BrowserMove::Back10: return spot.Position <= 10 ? 1 : spot.Position - 10;
+        case BrowserMove::FirstOnPage:
+            return 1;
+        case BrowserMove::LastOnPage:
+            return lastPosition;
+        case BrowserMove::Back10:
+            return spot.Position <= 10 ? 1 : spot.Position - 10;
         case BrowserMove::Forward10:
-            return index + 10 <= fileCount && index + 10 <= pageEnd ? spot.Position + 10 : lastPosition;
+            return index + 10 <= fileCount && index + 10 <= pageEnd ? spot.Position + 10
+                                                                    : lastPosition;
     }
     return 0;
 }

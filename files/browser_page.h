@@ -5,7 +5,16 @@
 
 inline constexpr int kBrowserColumns = 5;
 
-enum class BrowserMove : std::uint8_t { Up, Down, Left, Right, FirstOnPage, LastOnPage, Back10, Forward10 };
+enum class BrowserMove : std::uint8_t {
+    Up,
+    Down,
+    Left,
+    Right,
+    FirstOnPage,
+    LastOnPage,
+    Back10,
+    Forward10
+};
 
 struct BrowserSpot {
     int Page = 1;

@@ -11,7 +11,8 @@ namespace {
 void StoreName(std::uint8_t* list, int k, const std::string& found) {
     std::uint8_t* slot = list + kFileListSlotBytes * (k - 1);
     std::size_t length = 0;
-    while (length < found.size() && length < 12 && static_cast<std::uint8_t>(found[length]) >= 32) ++length;
+    while (length < found.size() && length < 12 && static_cast<std::uint8_t>(found[length]) >= 32)
+        ++length;
     slot[0] = static_cast<std::uint8_t>(length);
     std::memcpy(slot + 1, found.data(), length);
 }

@@ -28,8 +28,7 @@ void Program() {
     SetTextMode(gMode);
     StartDisplayState();
     OpenTextFile(App.AnsiFile, "FUZZ.ANS");
-    while (AnsiElement(gDelayMs)) {
-    }
+    while (AnsiElement(gDelayMs)) {}
     CloseTextFile(App.AnsiFile);
     PlayMusic(gMusic);
 }

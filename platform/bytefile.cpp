@@ -82,14 +82,16 @@ void WriteFileByte(ByteFile& file, std::uint8_t value) {
     do {
         put = ::write(file.handle, &value, 1);
     } while (put < 0 && errno == EINTR);
-    if (put < 0) IoFailure(errno == EBADF ? 5 : pc::DosErrorFromErrno(errno), "writing " + file.name);
+    if (put < 0)
+        IoFailure(errno == EBADF ? 5 : pc::DosErrorFromErrno(errno), "writing " + file.name);
     if (put == 0) IoFailure(101, "writing " + file.name);
 }
 
 std::uint32_t ByteFileSize(ByteFile& file) {
     RequireOpen(file, "sizing");
-    struct stat st{};
-    if (::fstat(file.handle, &st) != 0) IoFailure(pc::DosErrorFromErrno(errno), "sizing " + file.name);
+    struct stat st {};
+    if (::fstat(file.handle, &st) != 0)
+        IoFailure(pc::DosErrorFromErrno(errno), "sizing " + file.name);
     if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::uint32_t>::max())
         return std::numeric_limits<std::uint32_t>::max();
     return static_cast<std::uint32_t>(st.st_size);
@@ -117,8 +119,10 @@ void CloseFileHandle(FileHandle& handle) {
 }
 
 PackedDateTime GetFileDateTime(const FileHandle& handle) {
-    struct stat st{};
-    if (handle.handle < 0 || ::fstat(handle.handle, &st) != 0) IoFailure(6, "reading the date of a file that is not open");
+    struct stat st {};
+    if (handle.handle < 0 || ::fstat(handle.handle, &st) != 0)
+        IoFailure(6, "reading the date of a file that is not open");
     const std::uint32_t packed = pc::PackDosDateTime(st.st_mtime);
-    return PackedDateTime{static_cast<std::uint16_t>(packed >> 16), static_cast<std::uint16_t>(packed & 0xFFFF)};
+    return PackedDateTime{static_cast<std::uint16_t>(packed >> 16),
+                          static_cast<std::uint16_t>(packed & 0xFFFF)};
 }

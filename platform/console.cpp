@@ -47,7 +47,8 @@ void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
 void ScrollWindowUp() {
     Console& c = gConsole;
     const std::size_t bytes = static_cast<std::size_t>(2 * (c.right - c.left + 1));
-    for (int y = c.top; y < c.bottom; ++y) std::memmove(CellAt(c.left, y), CellAt(c.left, y + 1), bytes);
+    for (int y = c.top; y < c.bottom; ++y)
+        std::memmove(CellAt(c.left, y), CellAt(c.left, y + 1), bytes);
     FillRow(c.bottom, c.left, c.right, c.attr);
 }
 
@@ -78,13 +79,21 @@ void Bell() {
 void WriteCode(std::uint8_t ch) {
     Console& c = gConsole;
     switch (ch) {
-        case 7: Bell(); break;
+        case 7:
+            Bell();
+            break;
         case 8:
             if (c.x > c.left) --c.x;
             break;
-        case 10: LineFeed(); break;
-        case 13: c.x = c.left; break;
-        default: StoreAndAdvance(ch); break;
+        case 10:
+            LineFeed();
+            break;
+        case 13:
+            c.x = c.left;
+            break;
+        default:
+            StoreAndAdvance(ch);
+            break;
     }
 }
 
@@ -191,7 +200,8 @@ void InsertLineAtCursor() {
     pc::Enter();
     pc::Console& c = gConsole;
     const std::size_t bytes = static_cast<std::size_t>(2 * (c.right - c.left + 1));
-    for (int y = c.bottom; y > c.y; --y) std::memmove(pc::CellAt(c.left, y), pc::CellAt(c.left, y - 1), bytes);
+    for (int y = c.bottom; y > c.y; --y)
+        std::memmove(pc::CellAt(c.left, y), pc::CellAt(c.left, y - 1), bytes);
     pc::FillRow(c.y, c.left, c.right, c.attr);
 }
 
@@ -210,7 +220,8 @@ void SetTextWindow(int x1, int y1, int x2, int y2) {
 void MoveCursor(int column, int row) {
     pc::Enter();
     pc::Console& c = gConsole;
-    if (column < 1 || row < 1 || column > c.right - c.left + 1 || row > c.bottom - c.top + 1) return;
+    if (column < 1 || row < 1 || column > c.right - c.left + 1 || row > c.bottom - c.top + 1)
+        return;
     c.x = c.left + column - 1;
     c.y = c.top + row - 1;
 }

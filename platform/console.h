@@ -43,8 +43,8 @@ struct CursorShape {
 
 // What a host needs to present the screen.
 struct ScreenView {
-    std::uint16_t mode = 3;        // as last set, with the font bit
-    std::uint8_t biosMode = 3;     // 0, 1, 2, 3 or 7
+    std::uint16_t mode = 3;     // as last set, with the font bit
+    std::uint8_t biosMode = 3;  // 0, 1, 2, 3 or 7
     int columns = 80;
     int rows = 25;
     const std::uint8_t* cells = nullptr;  // character, attribute; rows x columns

@@ -56,11 +56,11 @@ bool IsDosNameChar(char c) {
 }
 
 bool IsDirectory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 bool Exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -194,7 +194,8 @@ std::string DosNameIn(const std::string& hostDir, const std::string& hostName) {
 // The entry of the host folder that answers to the name: for a DOS path its
 // DOS name first, then the host name as written, then the host name without
 // regard to case; a native path tries the host name as written first.
-bool FindEntry(const std::string& hostDir, const std::string& name, bool native, std::string& found) {
+bool FindEntry(const std::string& hostDir, const std::string& name, bool native,
+               std::string& found) {
     if (native && Exists(Join(hostDir, name))) {
         found = name;
         return true;
@@ -213,7 +214,9 @@ bool FindEntry(const std::string& hostDir, const std::string& name, bool native,
     };
     return pick([&](const std::string&, const std::string& dos) { return dos == upper; }) ||
            pick([&](const std::string& host, const std::string&) { return host == name; }) ||
-           pick([&](const std::string& host, const std::string&) { return SameIgnoringCase(host, name); });
+           pick([&](const std::string& host, const std::string&) {
+               return SameIgnoringCase(host, name);
+           });
 }
 
 bool HasDrive(std::string_view path) {
@@ -307,7 +310,8 @@ std::string PlainDosName(std::string_view hostName) {
     if (hostName.empty() || dot == 0 || dot != hostName.rfind('.')) return "";
     const std::string_view base = hostName.substr(0, dot);
     const std::string_view ext = dot == std::string_view::npos ? "" : hostName.substr(dot + 1);
-    if (base.size() > 8 || ext.size() > 3 || (dot != std::string_view::npos && ext.empty())) return "";
+    if (base.size() > 8 || ext.size() > 3 || (dot != std::string_view::npos && ext.empty()))
+        return "";
     std::string name = UpperCopy(hostName);
     for (const char c : name)
         if (c != '.' && !IsDosNameChar(c)) return "";
@@ -319,7 +323,7 @@ bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEn
     NamePairs live;
     if (!NameFolder(hostDir, live)) return false;
     const auto describe = [](const std::string& path, DosEntry& entry) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) return false;
         std::uint8_t attributes = 0;
         // A link that leads nowhere can be neither opened nor entered.
@@ -361,7 +365,8 @@ bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEn
 void ResetDos(const MachineOptions& options) {
     gDrives = Drives{};
     gFolders.clear();
-    for (const auto& [letter, root] : options.drives) gDrives.roots[Upper(letter)] = Normalise(root);
+    for (const auto& [letter, root] : options.drives)
+        gDrives.roots[Upper(letter)] = Normalise(root);
     if (gDrives.roots.count('C') == 0) gDrives.roots['C'] = "/";
     for (const auto& [letter, root] : gDrives.roots) gDrives.currentDirs[letter] = root;
     const std::string start = Normalise(options.startDir.empty() ? "/" : options.startDir);
@@ -371,7 +376,9 @@ void ResetDos(const MachineOptions& options) {
     gDrives.current = drive;
 }
 
-int ResolveExisting(std::string_view path, ResolvedPath& resolved) { return Walk(path, false, resolved); }
+int ResolveExisting(std::string_view path, ResolvedPath& resolved) {
+    return Walk(path, false, resolved);
+}
 
 int ResolveExisting(std::string_view path, std::string& hostPath) {
     ResolvedPath resolved;
@@ -433,24 +440,32 @@ int ChangeCurrentDir(std::string_view path) {
 
 int DosErrorFromErrno(int error) {
     switch (error) {
-        case ENOENT: return 2;
+        case ENOENT:
+            return 2;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return 3;
+        case ELOOP:
+            return 3;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case EEXIST:
-        case ETXTBSY: return 5;
+        case ETXTBSY:
+            return 5;
         case EMFILE:
-        case ENFILE: return 4;
-        case EBADF: return 6;
-        case ENOMEM: return 8;
+        case ENFILE:
+            return 4;
+        case EBADF:
+            return 6;
+        case ENOMEM:
+            return 8;
         case ENOSPC:
         case EFBIG:
-        case EDQUOT: return 101;
-        default: return 100;
+        case EDQUOT:
+            return 101;
+        default:
+            return 100;
     }
 }
 
@@ -460,8 +475,10 @@ std::uint32_t PackDosDateTime(std::time_t when) {
     const int year = local.tm_year + 1900;
     if (year < 1980) return (1u << 5 | 1u) << 16;
     if (year > 2107) return (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
-    const auto date = static_cast<std::uint32_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-    const auto time = static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    const auto date =
+        static_cast<std::uint32_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    const auto time =
+        static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
     return date << 16 | time;
 }
 

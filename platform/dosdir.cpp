@@ -39,7 +39,9 @@ std::array<char, 11> Padded(std::string_view text) {
     return out;
 }
 
-bool HasWildcard(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view mask) {
+    return mask.find_first_of("*?") != std::string_view::npos;
+}
 
 bool Fail(int error) {
     gLastDosError = error;
@@ -68,7 +70,8 @@ bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& re
     rec.nextPending = 0;
     std::size_t split = mask.find_last_of("\\/");
     if (split == std::string_view::npos && mask.size() >= 2 && mask[1] == ':') split = 1;
-    const std::string_view folder = split == std::string_view::npos ? "" : mask.substr(0, split + 1);
+    const std::string_view folder =
+        split == std::string_view::npos ? "" : mask.substr(0, split + 1);
     const std::string_view names = split == std::string_view::npos ? mask : mask.substr(split + 1);
 
     pc::ResolvedPath where;

@@ -13,20 +13,34 @@ std::string gLastReport;
 
 const char* ErrorName(int error) {
     switch (error) {
-        case 2: return "File not found";
-        case 3: return "Path not found";
-        case 4: return "Too many open files";
-        case 5: return "File access denied";
-        case 6: return "Invalid file handle";
-        case 8: return "Not enough memory";
-        case 11: return "Invalid format";
-        case 15: return "Invalid drive number";
-        case 100: return "Disk read error";
-        case 101: return "Disk write error";
-        case 103: return "File not open";
-        case 203: return "Heap overflow error";
-        case 204: return "Invalid pointer operation";
-        default: return "I/O error";
+        case 2:
+            return "File not found";
+        case 3:
+            return "Path not found";
+        case 4:
+            return "Too many open files";
+        case 5:
+            return "File access denied";
+        case 6:
+            return "Invalid file handle";
+        case 8:
+            return "Not enough memory";
+        case 11:
+            return "Invalid format";
+        case 15:
+            return "Invalid drive number";
+        case 100:
+            return "Disk read error";
+        case 101:
+            return "Disk write error";
+        case 103:
+            return "File not open";
+        case 203:
+            return "Heap overflow error";
+        case 204:
+            return "Invalid pointer operation";
+        default:
+            return "I/O error";
     }
 }
 }  // namespace

@@ -53,8 +53,8 @@ std::uint8_t* AllocBlock(std::uint32_t bytes) {
         pc::gHeap.used[at] = static_cast<std::uint32_t>(need);
         return pc::Memory() + at;
     }
-    IoFailure(203, "allocating " + std::to_string(bytes) + " bytes with " + std::to_string(LargestFreeBlock()) +
-                       " free in one piece");
+    IoFailure(203, "allocating " + std::to_string(bytes) + " bytes with " +
+                       std::to_string(LargestFreeBlock()) + " free in one piece");
 }
 
 void FreeBlock(std::uint8_t* block, std::uint32_t bytes) {
@@ -62,7 +62,8 @@ void FreeBlock(std::uint8_t* block, std::uint32_t bytes) {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     const auto base = reinterpret_cast<std::uintptr_t>(pc::Memory());
     const bool inside = address >= base + pc::kHeapOrg && address < base + pc::kHeapEnd;
-    const auto used = inside ? pc::gHeap.used.find(static_cast<std::uint32_t>(address - base)) : pc::gHeap.used.end();
+    const auto used = inside ? pc::gHeap.used.find(static_cast<std::uint32_t>(address - base))
+                             : pc::gHeap.used.end();
     if (used == pc::gHeap.used.end() || used->second != pc::Rounded(bytes))
         IoFailure(204, "Invalid pointer operation: freeing " + std::to_string(bytes) +
                            " bytes that were not allocated as one block");

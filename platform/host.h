@@ -13,7 +13,7 @@ struct HostStop {};
 inline constexpr int kStoppedByHost = -1;
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Monotonic time since the machine started.

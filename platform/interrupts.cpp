@@ -36,7 +36,9 @@ void RuntimeHandler() {}
 
 }  // namespace
 
-void PlaceRoutine(FarPtr address, InterruptRoutine routine) { gRoutines[address.Linear()] = routine; }
+void PlaceRoutine(FarPtr address, InterruptRoutine routine) {
+    gRoutines[address.Linear()] = routine;
+}
 
 FarPtr BiosTimerHandler() { return gBootTimer; }
 FarPtr BiosKeyboardHandler() { return gBootKeyboard; }

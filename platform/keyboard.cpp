@@ -46,7 +46,8 @@ bool IsModifier(std::uint8_t scan) {
 void HostKeyEvent(const KeyEvent& event) { gPending.push_back(event); }
 
 int KeyBufferFree() {
-    const std::size_t held = (gBuffer.tail + gBuffer.words.size() - gBuffer.head) % gBuffer.words.size();
+    const std::size_t held =
+        (gBuffer.tail + gBuffer.words.size() - gBuffer.head) % gBuffer.words.size();
     return static_cast<int>(gBuffer.words.size() - 1 - held);
 }
 

@@ -26,7 +26,7 @@ std::uint64_t gWorkAtLastIdlePoll = ~std::uint64_t{0};
 
 // The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
-public:
+  public:
     std::uint64_t NowUs() override { return 0; }
     void Pump() override {}
     void Idle(std::uint64_t) override {}

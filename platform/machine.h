@@ -49,13 +49,13 @@ void ShutdownHost();
 
 // Marks a stretch of main flow that runs inside an interrupt handler.
 class InterruptScope {
-public:
+  public:
     InterruptScope();
     ~InterruptScope();
     InterruptScope(const InterruptScope&) = delete;
     InterruptScope& operator=(const InterruptScope&) = delete;
 
-private:
+  private:
     bool outer_;
 };
 

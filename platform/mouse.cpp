@@ -56,7 +56,9 @@ void DriverInterrupt() {
         case 1:
             if (gDriver.level < 0) ++gDriver.level;
             break;
-        case 2: --gDriver.level; break;
+        case 2:
+            --gDriver.level;
+            break;
         case 3:
             r.bx = gDriver.buttons | gDriver.unseenPresses;
             // The saver's look from the timer interrupt must not use up a
@@ -72,7 +74,8 @@ void DriverInterrupt() {
             gDriver.y = static_cast<std::int16_t>(r.dx);
             Clamp();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -91,8 +94,9 @@ void HostMouseButtons(std::uint8_t buttons) {
 }
 
 MousePointer CurrentMousePointer() {
-    return MousePointer{gDriver.kind != MouseDriverKind::None, gDriver.kind != MouseDriverKind::None && gDriver.level == 0,
-                        gDriver.x, gDriver.y, gDriver.buttons};
+    return MousePointer{gDriver.kind != MouseDriverKind::None,
+                        gDriver.kind != MouseDriverKind::None && gDriver.level == 0, gDriver.x,
+                        gDriver.y, gDriver.buttons};
 }
 
 bool MouseInUse() {

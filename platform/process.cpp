@@ -40,13 +40,15 @@ std::vector<std::string> SplitTail(std::string_view tail) {
 
 bool IsCommandInterpreter(std::string_view path) {
     std::string dos(path);
-    for (char& c : dos) c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    for (char& c : dos)
+        c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
     return dos == "C:\\COMMAND.COM";
 }
 
 bool IsExecutableFile(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // A host program (the shell, the DOS emulator) by path, or by name on PATH.
@@ -91,15 +93,20 @@ bool IsDosExecutable(const std::string& host) {
     std::ifstream in(host, std::ios::binary);
     in.read(magic, sizeof magic);
     const std::string_view head(magic, static_cast<std::size_t>(in.gcount()));
-    if (com) return head.rfind("#!", 0) != 0 && head != "\x7f" "ELF";
+    if (com)
+        return head.rfind("#!", 0) != 0 && head !=
+                                               "\x7f"
+                                               "ELF";
     return head.rfind("MZ", 0) == 0 || head.rfind("ZM", 0) == 0;
 }
 
 int DosErrorFromSpawn(int error) {
     switch (error) {
-        case ENOEXEC: return 11;
+        case ENOEXEC:
+            return 11;
         case EAGAIN:
-        case E2BIG: return 8;
+        case E2BIG:
+            return 8;
         default: {
             const int dos = pc::DosErrorFromErrno(error);
             return dos == 2 || dos == 3 || dos == 5 || dos == 8 ? dos : 5;
@@ -113,7 +120,8 @@ struct EmulatorHome {
     std::filesystem::path dir;
     EmulatorHome() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ansiview-dos-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ansiview-dos-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) dir = pattern;
     }
     ~EmulatorHome() {
@@ -136,11 +144,14 @@ void SetUpEmulator(Child& child, const std::string& host, const EmulatorHome& ho
     const std::string conf = (home.dir / "dosbox.conf").string();
     std::ofstream(conf) << "[sdl]\nfullscreen=false\nautolock=false\n";
     child.argv.insert(child.argv.end(), {"-conf", conf, "-exit", host});
-    const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    const bool display =
+        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view var = *e;
         if (var.rfind("HOME=", 0) == 0) continue;
-        if (!display && (var.rfind("SDL_VIDEODRIVER=", 0) == 0 || var.rfind("SDL_AUDIODRIVER=", 0) == 0)) continue;
+        if (!display &&
+            (var.rfind("SDL_VIDEODRIVER=", 0) == 0 || var.rfind("SDL_AUDIODRIVER=", 0) == 0))
+            continue;
         child.environment.emplace_back(var);
     }
     child.environment.push_back("HOME=" + home.dir.string());
@@ -174,7 +185,8 @@ int SpawnAndWait(Child& child, const std::string& folder) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     // Ctrl+C and Ctrl+\ at the keyboard are for the child while it runs.
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &oldInt);
@@ -183,12 +195,12 @@ int SpawnAndWait(Child& child, const std::string& folder) {
     auto argv = Pointers(child.argv);
     auto envp = Pointers(child.environment);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, child.program.c_str(), &actions, &attributes, argv.data(),
-                                      child.environment.empty() ? environ : envp.data());
+    const int spawned =
+        ::posix_spawn(&pid, child.program.c_str(), &actions, &attributes, argv.data(),
+                      child.environment.empty() ? environ : envp.data());
     if (spawned == 0) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);
@@ -198,7 +210,8 @@ int SpawnAndWait(Child& child, const std::string& folder) {
 }
 
 // What to run for the DOS name: 0, or the DOS error why it cannot start.
-int Prepare(std::string_view path, std::string_view tail, Child& child, std::unique_ptr<EmulatorHome>& home) {
+int Prepare(std::string_view path, std::string_view tail, Child& child,
+            std::unique_ptr<EmulatorHome>& home) {
     const std::vector<std::string> args = SplitTail(tail);
     if (IsCommandInterpreter(path)) {
         if (!FindHostProgram(pc::Options().shell, child.program)) return 2;
@@ -208,7 +221,7 @@ int Prepare(std::string_view path, std::string_view tail, Child& child, std::uni
     }
     std::string host;
     if (const int error = pc::ResolveFile(path, host); error != 0) return error;
-    struct stat st{};
+    struct stat st {};
     if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 5;
     if (IsDosExecutable(host)) {
         if (!FindHostProgram(pc::Options().dosEmulator, child.program)) return 2;
@@ -233,7 +246,7 @@ void RunProgram(std::string_view path, std::string_view tail) {
     std::unique_ptr<EmulatorHome> home;
     int error = Prepare(path, tail, child, home);
     const std::string folder = pc::HostCurrentDir();
-    struct stat st{};
+    struct stat st {};
     if (error == 0 && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) error = 3;
     if (error == 0) {
         pc::CurrentHost().SuspendForChild();

@@ -12,7 +12,8 @@ std::string ProgramFilePath(std::string_view fileName) {
 }
 
 std::string ArtistTablePath() {
-    if (const char* setting = std::getenv("ANSIVIEW_ARTISTS"); setting != nullptr && *setting != '\0')
+    if (const char* setting = std::getenv("ANSIVIEW_ARTISTS");
+        setting != nullptr && *setting != '\0')
         return setting;
     return ProgramFilePath("artists.txt");
 }

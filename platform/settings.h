@@ -14,11 +14,11 @@ enum class ColourChoice : std::uint8_t { Detect, Ansi16, Table256, Direct24 };
 
 struct Settings {
     HostKind host = HostKind::Terminal;
-    bool hostChosen = false;   // ANSIVIEW_HOST was given
+    bool hostChosen = false;  // ANSIVIEW_HOST was given
     MachineOptions machine;
     std::uint64_t headlessMs = 0;  // virtual time a headless run lasts
     ColourChoice colours = ColourChoice::Detect;
-    std::string error;             // a setting that could not be understood
+    std::string error;  // a setting that could not be understood
 };
 
 // Reads the settings; startDir becomes the process's current directory.

@@ -15,7 +15,8 @@ constexpr std::size_t kBufferBytes = 16384;
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
 
 void RequireOpen(const TextFile& file, const char* operation) {
-    if (file.handle < 0) IoFailure(103, std::string(operation) + " on a text file that is not open");
+    if (file.handle < 0)
+        IoFailure(103, std::string(operation) + " on a text file that is not open");
 }
 
 // True while a byte is waiting; refills the buffer from the file as needed.

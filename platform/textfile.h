@@ -10,7 +10,7 @@ struct TextFile {
     int handle = -1;
     std::string name;
     std::vector<std::uint8_t> buffer;
-    std::size_t next = 0;   // next unread byte in buffer
+    std::size_t next = 0;  // next unread byte in buffer
     std::size_t filled = 0;
     bool physicalEnd = false;
 };

@@ -11,7 +11,8 @@ constexpr std::uint32_t kLongestRun = 256;
 
 void EmitAttr(std::vector<std::uint8_t>& out, std::uint8_t& current, std::uint8_t wanted) {
     if ((current & 0x0F) != (wanted & 0x0F)) out.push_back(wanted & 0x0F);
-    if ((current & 0x70) != (wanted & 0x70)) out.push_back(static_cast<std::uint8_t>(16 + ((wanted >> 4) & 7)));
+    if ((current & 0x70) != (wanted & 0x70))
+        out.push_back(static_cast<std::uint8_t>(16 + ((wanted >> 4) & 7)));
     if ((current & 0x80) != (wanted & 0x80)) out.push_back(kBlink);
     current = wanted;
 }
@@ -72,7 +73,8 @@ void DecodeCrunched(std::uint8_t* memory, std::size_t memoryBytes, const std::ui
     }
 }
 
-std::vector<std::uint8_t> EncodeCrunched(const std::vector<CellLine>& lines, std::uint32_t blankLead) {
+std::vector<std::uint8_t> EncodeCrunched(const std::vector<CellLine>& lines,
+                                         std::uint32_t blankLead) {
     std::vector<std::uint8_t> out;
     std::uint8_t attr = 0;
     EmitRun(out, ScreenCell{' ', 0}, blankLead);

@@ -23,4 +23,5 @@ using CellLine = std::vector<ScreenCell>;
 // Every line is followed by a next-line code. blankLead cells of blanks in
 // black on black come first, inside the first line (they may run past
 // column 80); the first line's own cells then follow them.
-std::vector<std::uint8_t> EncodeCrunched(const std::vector<CellLine>& lines, std::uint32_t blankLead = 0);
+std::vector<std::uint8_t> EncodeCrunched(const std::vector<CellLine>& lines,
+                                         std::uint32_t blankLead = 0);

@@ -6,7 +6,9 @@ void Uncrunch(const std::uint8_t* source, std::uint32_t destinationCell, std::ui
     DecodeCrunched(TextVideoMemory(), pc::kColourTextBytes, source, destinationCell, length);
 }
 
-void DrawScreen(const CrunchedScreen& screen) { Uncrunch(screen.Data, screen.StartCell, screen.Length); }
+void DrawScreen(const CrunchedScreen& screen) {
+    Uncrunch(screen.Data, screen.StartCell, screen.Length);
+}
 
 const CrunchedScreen& HelpTopicScreen(int k) {
     static const CrunchedScreen empty{};

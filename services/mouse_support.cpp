@@ -7,7 +7,8 @@
 #include "platform/machine.h"
 
 namespace {
-constexpr char kLogitechSignature[14] = {'L', 'O', 'G', 'I', 'T', 'E', 'C', 'H', ' ', 'M', 'O', 'U', 'S', 'E'};
+constexpr char kLogitechSignature[14] = {'L', 'O', 'G', 'I', 'T', 'E', 'C',
+                                         'H', ' ', 'M', 'O', 'U', 'S', 'E'};
 }
 
 void StartMouseSupport() {
@@ -58,6 +59,7 @@ bool IsLogitechDriver() {
     const FarPtr vector = GetVector(0x33);
     // Offset plus 16 as one 32-bit number: a carry goes into the segment word.
     const std::uint32_t farValue = (std::uint32_t{vector.segment} << 16 | vector.offset) + 16;
-    const FarPtr at{static_cast<std::uint16_t>(farValue >> 16), static_cast<std::uint16_t>(farValue)};
+    const FarPtr at{static_cast<std::uint16_t>(farValue >> 16),
+                    static_cast<std::uint16_t>(farValue)};
     return std::memcmp(pc::MemoryAt(at), kLogitechSignature, sizeof kLogitechSignature) == 0;
 }

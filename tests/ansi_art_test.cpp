@@ -20,13 +20,13 @@ void DrawProgram() {
     SetTextMode(3);
     StartDisplayState();
     OpenTextFile(App.AnsiFile, "ART.ANS");
-    while (AnsiElement(0)) {
-    }
+    while (AnsiElement(0)) {}
     CloseTextFile(App.AnsiFile);
 }
 
 std::string Fixture(const char* name) {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "ansi" / name;
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path() / "fixtures" / "ansi" / name;
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -66,7 +66,8 @@ TEST(AnsiArt, PaletteCardShowsEveryColourOnEveryBackground) {
     EXPECT_EQ(Trimmed(harness::ScreenRow(10)), "brightblink");
     EXPECT_EQ(AttrAt(1, 10), 0x0E);
     EXPECT_EQ(AttrAt(7, 10), 0x84);
-    EXPECT_EQ(Trimmed(harness::ScreenRow(11)), "") << "the SAUCE record after character 26 is not drawn";
+    EXPECT_EQ(Trimmed(harness::ScreenRow(11)), "")
+        << "the SAUCE record after character 26 is not drawn";
 }
 
 TEST(AnsiArt, CursorPositionedBoxIsClosedAndLabelled) {
@@ -97,9 +98,11 @@ TEST(AnsiArt, CursorPositionedBoxIsClosedAndLabelled) {
 TEST(AnsiArt, FullWidthRowsJoinByTheWrap) {
     harness::Session s;
     DrawFixture(s, "shading.ans");
-    const std::pair<std::uint8_t, std::uint8_t> rows[] = {{0xB0, 0x04}, {0xB1, 0x02}, {0xB2, 0x06}, {0xDB, 0x01}};
+    const std::pair<std::uint8_t, std::uint8_t> rows[] = {
+        {0xB0, 0x04}, {0xB1, 0x02}, {0xB2, 0x06}, {0xDB, 0x01}};
     for (int row = 1; row <= 4; ++row) {
-        EXPECT_EQ(harness::ScreenRow(row), std::string(80, static_cast<char>(rows[row - 1].first))) << row;
+        EXPECT_EQ(harness::ScreenRow(row), std::string(80, static_cast<char>(rows[row - 1].first)))
+            << row;
         EXPECT_EQ(AttrAt(1, row), rows[row - 1].second) << row;
         EXPECT_EQ(AttrAt(80, row), rows[row - 1].second) << row;
     }
@@ -121,8 +124,9 @@ TEST(AnsiArt, TunePlaysBeforeTheTextAfterIt) {
         std::uint64_t atMs;
         unsigned hz;
     };
-    const Change expected[] = {{0, 128},    {175, 0},   {233, 161},  {408, 0},    {466, 192},  {641, 0},
-                               {699, 256},  {999, 0},   {1249, 256}, {1336, 0},   {1348, 256}, {1435, 0}};
+    const Change expected[] = {{0, 128},    {175, 0},  {233, 161},  {408, 0},
+                               {466, 192},  {641, 0},  {699, 256},  {999, 0},
+                               {1249, 256}, {1336, 0}, {1348, 256}, {1435, 0}};
     const auto& log = pc::SpeakerLog();
     ASSERT_EQ(log.size(), std::size(expected));
     for (std::size_t i = 0; i < log.size(); ++i) {

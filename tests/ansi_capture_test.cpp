@@ -29,7 +29,8 @@ void ViewProgram() {
 // Cells whose characters and attributes both count up, so a shift shows.
 std::string Picture(std::size_t bytes) {
     std::string data(bytes, '\0');
-    for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<char>(i % 2 == 0 ? 'A' + (i / 2) % 26 : 1 + (i / 2) % 127);
+    for (std::size_t i = 0; i < bytes; ++i)
+        data[i] = static_cast<char>(i % 2 == 0 ? 'A' + (i / 2) % 26 : 1 + (i / 2) % 127);
     return data;
 }
 
@@ -45,7 +46,8 @@ View Show(Session& s, std::uint16_t startMode) {
     gStartMode = startMode;
     s.At(500, [&] {
         view.modeInView = pc::CurrentScreen().mode;
-        view.memoryInView.assign(reinterpret_cast<const char*>(TextVideoMemory()), pc::kColourTextBytes + 16);
+        view.memoryInView.assign(reinterpret_cast<const char*>(TextVideoMemory()),
+                                 pc::kColourTextBytes + 16);
     });
     s.Key(1000, *pc::KeyForChar('\r'));
     view.exit = s.Run(60'000, ViewProgram);
@@ -58,7 +60,8 @@ TEST(AnsiCapture, ModeBySizeAndCellsFromTheFirstByte) {
         std::size_t bytes;
         std::uint16_t startMode, modeInView;
     };
-    const Case cases[] = {{4000, 259, 3}, {8000, 3, 259}, {100, 259, 259}, {101, 3, 3}, {7999, 1, 1}, {0, 3, 3}};
+    const Case cases[] = {{4000, 259, 3}, {8000, 3, 259}, {100, 259, 259},
+                          {101, 3, 3},    {7999, 1, 1},   {0, 3, 3}};
     for (const auto& c : cases) {
         Session s;
         const std::string picture = Picture(c.bytes);
@@ -80,7 +83,9 @@ TEST(AnsiCapture, ALargeFileFillsTheColourMemoryAndNothingBehindIt) {
         s.WriteFile("pic.cap", std::string(bytes, '\xAB'));
         const View view = Show(s, 3);
         EXPECT_EQ(view.exit, 0) << bytes;
-        EXPECT_EQ(view.memoryInView.substr(0, pc::kColourTextBytes), std::string(pc::kColourTextBytes, '\xAB')) << bytes;
+        EXPECT_EQ(view.memoryInView.substr(0, pc::kColourTextBytes),
+                  std::string(pc::kColourTextBytes, '\xAB'))
+            << bytes;
         EXPECT_EQ(view.memoryInView.substr(pc::kColourTextBytes), std::string(16, '\0')) << bytes;
         EXPECT_EQ(view.modeInView, 3) << bytes;
     }
@@ -106,7 +111,8 @@ TEST(AnsiCapture, AReadOnlyCaptureFileIsShown) {
     // Root may write any file it can chmod, so there the file is made immutable.
     const bool root = ::geteuid() == 0;
     if (root) {
-        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "chattr +i not possible here";
+        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "chattr +i not possible here";
     } else {
         std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     }

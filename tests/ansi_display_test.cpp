@@ -196,7 +196,8 @@ TEST(AnsiDisplay, ReturnModeFollowsLineMode) {
 }
 
 TEST(AnsiDisplay, SnapshotSizeFollowsTheDisplayMode) {
-    const std::pair<std::uint16_t, std::size_t> cases[] = {{3, 4000}, {259, 8000}, {1, 4000}, {0, 4000}, {2, 4000}};
+    const std::pair<std::uint16_t, std::size_t> cases[] = {
+        {3, 4000}, {259, 8000}, {1, 4000}, {0, 4000}, {2, 4000}};
     for (const auto& [mode, bytes] : cases) {
         Session s;
         s.Key(2000, Char('s'));

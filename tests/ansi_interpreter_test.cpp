@@ -22,8 +22,7 @@ void DrawProgram() {
     SetTextMode(gMode);
     StartDisplayState();
     OpenTextFile(App.AnsiFile, "ART.ANS");
-    while (AnsiElement(gDelayMs)) {
-    }
+    while (AnsiElement(gDelayMs)) {}
     CloseTextFile(App.AnsiFile);
     gEndUs = pc::NowUs();
 }
@@ -44,7 +43,8 @@ std::pair<int, int> Find(char marker) {
     const pc::ScreenView v = pc::CurrentScreen();
     for (int row = 1; row <= v.rows; ++row)
         for (int column = 1; column <= v.columns; ++column)
-            if (harness::CharAt(column, row) == static_cast<std::uint8_t>(marker)) return {column, row};
+            if (harness::CharAt(column, row) == static_cast<std::uint8_t>(marker))
+                return {column, row};
     return {0, 0};
 }
 
@@ -62,26 +62,26 @@ struct AttrCase {
 
 TEST(AnsiInterpreter, ColourFormsGiveTheAttributes) {
     const AttrCase cases[] = {
-        {"X", 0x07},                                     // NormalAttr before any colour
-        {E + "1mX", 0x08},                               // bright black: ForeCode starts at 30
-        {E + "1m" + E + "31mX", 0x0C},                   // then bright red
-        {E + "1m" + E + "31m" + E + "5mX", 0x84},        // blink takes the brightness away
-        {E + "31m" + E + "7mX", 0x04},                   // any other type: normal, no blink
-        {E + "44m" + E + "0mX", 0x07},                   // form 1, 0 resets
-        {E + "39mX", 0x07},                              // form 2, a code with no colour
-        {E + "0;1mX", 0x0F},                             // form 3
+        {"X", 0x07},                               // NormalAttr before any colour
+        {E + "1mX", 0x08},                         // bright black: ForeCode starts at 30
+        {E + "1m" + E + "31mX", 0x0C},             // then bright red
+        {E + "1m" + E + "31m" + E + "5mX", 0x84},  // blink takes the brightness away
+        {E + "31m" + E + "7mX", 0x04},             // any other type: normal, no blink
+        {E + "44m" + E + "0mX", 0x07},             // form 1, 0 resets
+        {E + "39mX", 0x07},                        // form 2, a code with no colour
+        {E + "0;1mX", 0x0F},                       // form 3
         {E + "31m" + E + "0;5mX", 0x87},
-        {E + "0;44mX", 0x17},                            // form 4 with the reset of the foreground
-        {E + "44m" + E + "0;31mX", 0x04},                // ... and of the background
+        {E + "0;44mX", 0x17},              // form 4 with the reset of the foreground
+        {E + "44m" + E + "0;31mX", 0x04},  // ... and of the background
         {E + "1;31mX", 0x0C},
-        {E + "1;33;44mX", 0x1E},                         // form 5
-        {E + "32m" + E + "1;31;5mX", 0x0A},              // form 5, one-character third: only the 1
-        {E + "0;1;44mX", 0x1F},                          // form 6
-        {E + "31m" + E + "1;5;38mX", 0x0C},              // form 6: the first apply stands
-        {E + "0;1;33;44mX", 0x1E},                       // form 7, the leading 0 does nothing
+        {E + "1;33;44mX", 0x1E},             // form 5
+        {E + "32m" + E + "1;31;5mX", 0x0A},  // form 5, one-character third: only the 1
+        {E + "0;1;44mX", 0x1F},              // form 6
+        {E + "31m" + E + "1;5;38mX", 0x0C},  // form 6: the first apply stands
+        {E + "0;1;33;44mX", 0x1E},           // form 7, the leading 0 does nothing
         {E + "5;1;32;41mX", 0x4A},
-        {E + "32;45mX", 0x52},                           // form 8
-        {E + "44;31mX", 0x07},                           // form 8 without a check of which is which
+        {E + "32;45mX", 0x52},  // form 8
+        {E + "44;31mX", 0x07},  // form 8 without a check of which is which
         {E + "37;40m" + E + "1;37;46mX", 0x3F},
     };
     for (const auto& c : cases) {
@@ -126,8 +126,12 @@ TEST(AnsiInterpreter, UnrecognisedFormsLoseWhatTheyFetched) {
         {E + "0;1;5;31mX", "1mX"},
         {E + "=9hX", "X"},
         {"ab" + E + "5xX", "abX"},
-        {"\x1b" "X", ""},  // the introducer is any character
-        {"\x1b" "XAX", "X"},
+        {"\x1b"
+         "X",
+         ""},  // the introducer is any character
+        {"\x1b"
+         "XAX",
+         "X"},
     };
     for (const auto& c : cases) {
         Draw(c.art);
@@ -140,7 +144,8 @@ TEST(AnsiInterpreter, ClearingSequences) {
         Draw("abc\r\ndef" + E + "44m" + E + digit + "JX");
         EXPECT_EQ(Find('X'), std::make_pair(1, 1)) << digit;
         EXPECT_EQ(Trimmed(harness::ScreenRow(2)), "") << digit;
-        EXPECT_EQ(harness::AttrAt(80, 25), 0x10) << "cleared in black on blue: ForeCode is still 30";
+        EXPECT_EQ(harness::AttrAt(80, 25), 0x10)
+            << "cleared in black on blue: ForeCode is still 30";
     }
     Draw("abcdef" + E + "3D" + E + "kX");
     EXPECT_EQ(Trimmed(harness::ScreenRow(1)), "abcX");
@@ -161,7 +166,7 @@ TEST(AnsiInterpreter, CursorMovesStayInsideTheScreen) {
         // The file's last line end would scroll a marker on the bottom row.
         {E + "25;80H" + E + "DX" + E + "H", 79, 25},
         {E + "5;10H" + E + "2AX", 10, 3},
-        {E + "5;10H" + E + "10AX", 10, 5},   // no clamping
+        {E + "5;10H" + E + "10AX", 10, 5},  // no clamping
         {E + "5;10H" + E + "AX", 10, 4},
         {E + "5;10H" + E + "BX", 10, 6},
         {E + "5;10H" + E + "12BX", 10, 17},
@@ -208,7 +213,9 @@ TEST(AnsiInterpreter, LineEnds) {
     Draw("ab\r\n\r\ncd");
     EXPECT_EQ(Find('c'), std::make_pair(1, 3));
 
-    Draw("ab\x1a" "cd\r\nef");
+    Draw(
+        "ab\x1a"
+        "cd\r\nef");
     EXPECT_EQ(Find('c'), std::make_pair(0, 0)) << "character 26 ends the file";
     EXPECT_EQ(pc::CurrentScreen().cursorY, 1) << "one last line end";
     Draw("ab");
@@ -221,8 +228,8 @@ TEST(AnsiInterpreter, LineEnds) {
 }
 
 TEST(AnsiInterpreter, ALineEndInsideASequenceEndsIt) {
-    const std::string cut[] = {"\x1b", E, E + "1", E + "12;", E + "1;33;4", E + "0;1;33;44", E + "=", E + "M",
-                               E + "MF", E + "MFcde"};
+    const std::string cut[] = {"\x1b",          E,       E + "1", E + "12;", E + "1;33;4",
+                               E + "0;1;33;44", E + "=", E + "M", E + "MF",  E + "MFcde"};
     for (const auto& head : cut) {
         for (const char* end : {"\r\nX", "\x1a", ""}) {
             Draw(head + end);

@@ -41,11 +41,11 @@ struct PositionCase {
 
 TEST(AnsiSequence, PositionFormsReadRowThenColumn) {
     const PositionCase cases[] = {
-        {"H", 1, 1, 1},        {"7H", 2, 1, 7},         {"15H", 3, 1, 15},      {"5;h", 3, 1, 5},
-        {"5;F", 3, 1, 5},      {"5;3H", 4, 3, 5},       {"5;3f", 4, 3, 5},      {"5;12H", 5, 12, 5},
-        {"5;12f", 5, 12, 5},   {"12;h", 4, 1, 12},      {"12;F", 4, 1, 12},     {"12;H", 4, 1, 12},
-        {"12;f", 4, 1, 12},    {"12;5H", 5, 5, 12},     {"12;40H", 6, 40, 12},  {"12;40f", 6, 40, 12},
-        {";5H", 3, 5, 1},      {";5f", 3, 5, 1},        {";12x", 4, 12, 1},     {"0;0H", 4, 0, 0},
+        {"H", 1, 1, 1},      {"7H", 2, 1, 7},     {"15H", 3, 1, 15},     {"5;h", 3, 1, 5},
+        {"5;F", 3, 1, 5},    {"5;3H", 4, 3, 5},   {"5;3f", 4, 3, 5},     {"5;12H", 5, 12, 5},
+        {"5;12f", 5, 12, 5}, {"12;h", 4, 1, 12},  {"12;F", 4, 1, 12},    {"12;H", 4, 1, 12},
+        {"12;f", 4, 1, 12},  {"12;5H", 5, 5, 12}, {"12;40H", 6, 40, 12}, {"12;40f", 6, 40, 12},
+        {";5H", 3, 5, 1},    {";5f", 3, 5, 1},    {";12x", 4, 12, 1},    {"0;0H", 4, 0, 0},
         {"1;81H", 5, 81, 1},
     };
     for (const auto& c : cases) {
@@ -67,20 +67,20 @@ struct OpCase {
 
 TEST(AnsiSequence, FixedFormsConsumeExactlyTheirCharacters) {
     const OpCase cases[] = {
-        {"A", 1, AnsiOp::CursorUp, 1},       {"B", 1, AnsiOp::CursorDown, 1},
-        {"C", 1, AnsiOp::CursorRight, 1},    {"D", 1, AnsiOp::CursorLeft, 1},
-        {"3A", 2, AnsiOp::CursorUp, 3},      {"12C", 3, AnsiOp::CursorRight, 12},
-        {"s", 1, AnsiOp::SavePosition, 0},   {"u", 1, AnsiOp::RestorePosition, 0},
-        {"k", 1, AnsiOp::ClearLine, 0},      {"K", 1, AnsiOp::None, 0},
-        {"M", 1, AnsiOp::Music, 0},          {"0J", 2, AnsiOp::ClearScreen, 0},
-        {"1J", 2, AnsiOp::ClearScreen, 0},   {"2J", 2, AnsiOp::ClearScreen, 0},
-        {"J", 1, AnsiOp::None, 0},           {"10J", 3, AnsiOp::None, 0},
-        {"255D", 4, AnsiOp::None, 0},        {"?7h", 1, AnsiOp::None, 0},
-        {"12;5h", 5, AnsiOp::None, 0},       {"0;1;5;31m", 7, AnsiOp::None, 0},
-        {"5x", 2, AnsiOp::None, 0},          {"5;3x", 4, AnsiOp::None, 0},
-        {"12;4x", 5, AnsiOp::None, 0},       {"12;45x", 6, AnsiOp::None, 0},
-        {"1;2;34x", 7, AnsiOp::None, 0},     {"1;23x", 5, AnsiOp::None, 0},
-        {"=9h", 3, AnsiOp::None, 0},         {"$A;1H", 1, AnsiOp::None, 0},
+        {"A", 1, AnsiOp::CursorUp, 1},     {"B", 1, AnsiOp::CursorDown, 1},
+        {"C", 1, AnsiOp::CursorRight, 1},  {"D", 1, AnsiOp::CursorLeft, 1},
+        {"3A", 2, AnsiOp::CursorUp, 3},    {"12C", 3, AnsiOp::CursorRight, 12},
+        {"s", 1, AnsiOp::SavePosition, 0}, {"u", 1, AnsiOp::RestorePosition, 0},
+        {"k", 1, AnsiOp::ClearLine, 0},    {"K", 1, AnsiOp::None, 0},
+        {"M", 1, AnsiOp::Music, 0},        {"0J", 2, AnsiOp::ClearScreen, 0},
+        {"1J", 2, AnsiOp::ClearScreen, 0}, {"2J", 2, AnsiOp::ClearScreen, 0},
+        {"J", 1, AnsiOp::None, 0},         {"10J", 3, AnsiOp::None, 0},
+        {"255D", 4, AnsiOp::None, 0},      {"?7h", 1, AnsiOp::None, 0},
+        {"12;5h", 5, AnsiOp::None, 0},     {"0;1;5;31m", 7, AnsiOp::None, 0},
+        {"5x", 2, AnsiOp::None, 0},        {"5;3x", 4, AnsiOp::None, 0},
+        {"12;4x", 5, AnsiOp::None, 0},     {"12;45x", 6, AnsiOp::None, 0},
+        {"1;2;34x", 7, AnsiOp::None, 0},   {"1;23x", 5, AnsiOp::None, 0},
+        {"=9h", 3, AnsiOp::None, 0},       {"$A;1H", 1, AnsiOp::None, 0},
     };
     for (const auto& c : cases) {
         const Fed fed = Feed(c.chars);
@@ -92,8 +92,8 @@ TEST(AnsiSequence, FixedFormsConsumeExactlyTheirCharacters) {
 }
 
 TEST(AnsiSequence, ModeSwitchMapsItsDigit) {
-    const std::pair<const char*, int> cases[] = {{"=0h", 0}, {"=1h", 1}, {"=2l", 7}, {"=3h", 3},
-                                                 {"=4h", 256}, {"=5h", 256}, {"=6x", 256}};
+    const std::pair<const char*, int> cases[] = {
+        {"=0h", 0}, {"=1h", 1}, {"=2l", 7}, {"=3h", 3}, {"=4h", 256}, {"=5h", 256}, {"=6x", 256}};
     for (const auto& [chars, mode] : cases) {
         const Fed fed = Feed(chars);
         EXPECT_EQ(fed.taken, 3u) << chars;
@@ -111,11 +111,16 @@ struct ColourCase {
 
 TEST(AnsiSequence, ColourFormsAndTheirParameters) {
     const ColourCase cases[] = {
-        {"1m", 2, 1, 1, 0, 0, false},           {"31m", 3, 2, 31, 0, 0, false},
-        {"0;5m", 4, 3, 0, 5, 0, false},         {"1;44m", 5, 4, 1, 44, 0, false},
-        {"1;33;44m", 8, 5, 1, 33, 44, true},    {"1;31;5m", 7, 5, 1, 31, 0, false},
-        {"0;1;44m", 7, 6, 0, 1, 44, false},     {"0;1;33;44m", 10, 7, 1, 33, 44, false},
-        {"44;31m", 6, 8, 44, 31, 0, false},     {"1;33;44x", 8, 5, 1, 33, 44, true},
+        {"1m", 2, 1, 1, 0, 0, false},
+        {"31m", 3, 2, 31, 0, 0, false},
+        {"0;5m", 4, 3, 0, 5, 0, false},
+        {"1;44m", 5, 4, 1, 44, 0, false},
+        {"1;33;44m", 8, 5, 1, 33, 44, true},
+        {"1;31;5m", 7, 5, 1, 31, 0, false},
+        {"0;1;44m", 7, 6, 0, 1, 44, false},
+        {"0;1;33;44m", 10, 7, 1, 33, 44, false},
+        {"44;31m", 6, 8, 44, 31, 0, false},
+        {"1;33;44x", 8, 5, 1, 33, 44, true},
         {"0;1;33;44x", 10, 7, 1, 33, 44, false},
     };
     for (const auto& c : cases) {
@@ -151,11 +156,11 @@ TEST(AnsiSequence, NeverAsksForMoreThanTenCharacters) {
 
 TEST(AnsiSequence, ParameterValues) {
     const std::pair<const char*, int> cases[] = {
-        {"7", 7},  {"42", 42}, {" 5", 5}, {"+5", 5},  {"-5", -5}, {"$A", 10}, {"$f", 15},
-        {"x", 0},  {"5x", 0},  {"x5", 0}, {"  ", 0},  {"-", 0},   {"$", 0},   {"$G", 0},
-        {"09", 9}, {"", 0},
+        {"7", 7},  {"42", 42}, {" 5", 5}, {"+5", 5}, {"-5", -5}, {"$A", 10}, {"$f", 15}, {"x", 0},
+        {"5x", 0}, {"x5", 0},  {"  ", 0}, {"-", 0},  {"$", 0},   {"$G", 0},  {"09", 9},  {"", 0},
     };
-    for (const auto& [chars, value] : cases) EXPECT_EQ(ParamValue(chars), value) << '"' << chars << '"';
+    for (const auto& [chars, value] : cases)
+        EXPECT_EQ(ParamValue(chars), value) << '"' << chars << '"';
 }
 
 }  // namespace

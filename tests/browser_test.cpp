@@ -92,8 +92,8 @@ TEST(BrowserPages, PagesEntryAndTurning) {
         {105, 20, 106, 2, {2, 5}, {5, 1}, {2, 5}, {1, 1}},
     };
     for (const Case& c : cases) {
-        const std::string at = std::to_string(c.count) + " names, " + std::to_string(c.rows) + " rows, entering at " +
-                               std::to_string(c.selection);
+        const std::string at = std::to_string(c.count) + " names, " + std::to_string(c.rows) +
+                               " rows, entering at " + std::to_string(c.selection);
         EXPECT_EQ(PageCount(c.count, c.rows), c.pages) << at;
         const BrowserSpot entry = SpotOf(c.selection, c.count, c.rows);
         EXPECT_EQ(entry, c.entry) << at;
@@ -134,7 +134,8 @@ void FillList(int count) {
         const std::string name = "N" + std::to_string(k) + ".ANS";
         std::uint8_t* slot = gList.data() + kFileListSlotBytes * (k - 1);
         slot[0] = static_cast<std::uint8_t>(name.size());
-        for (std::size_t i = 0; i < name.size(); ++i) slot[1 + i] = static_cast<std::uint8_t>(name[i]);
+        for (std::size_t i = 0; i < name.size(); ++i)
+            slot[1 + i] = static_cast<std::uint8_t>(name[i]);
     }
 }
 
@@ -253,7 +254,8 @@ TEST(Browser, PageColoursAndIndicator) {
         indicator = ScreenText(74, 24, 5);
         first = ScreenText(3, 2, 6);
         last = ScreenText(3, 6, 6);
-        attrs = {AttrAt(3, 2), AttrAt(10, 2), AttrAt(11, 2), AttrAt(74, 24), AttrAt(78, 24), AttrAt(33, 11)};
+        attrs = {AttrAt(3, 2),   AttrAt(10, 2),  AttrAt(11, 2),
+                 AttrAt(74, 24), AttrAt(78, 24), AttrAt(33, 11)};
     });
     // Down moves the highlight and gives the old name its colours back.
     static std::string moved;
@@ -284,20 +286,46 @@ TEST(Browser, ClicksInAndJustOutsideTheZones) {
         bool quit = false;
     };
     const Case cases[] = {
-        {"up", 9, 24, 49},          {"left of up", 8, 24, 50},     {"between up and down", 10, 24, 50},
-        {"down", 11, 24, 51},       {"right, left half", 13, 24, 70}, {"right, right half", 14, 24, 70},
-        {"before right", 12, 24, 50}, {"left", 16, 24, 30},         {"left, right half", 17, 24, 30},
-        {"between right and left", 15, 24, 50}, {"home", 19, 24, 1}, {"home's end", 22, 24, 1},
-        {"before home", 18, 24, 50}, {"after home", 23, 24, 50},     {"end", 24, 24, 100},
-        {"end's end", 26, 24, 100}, {"after end", 27, 24, 50},      {"pgup", 28, 24, 40},
-        {"pgup's end", 31, 24, 40}, {"after pgup", 32, 24, 50},     {"pgdn", 33, 24, 60},
-        {"pgdn's end", 36, 24, 60}, {"after pgdn", 37, 24, 50},     {"plus", 5, 24, 101},
-        {"before plus", 4, 24, 50}, {"after plus", 6, 24, 50},      {"minus from page 1", 7, 24, 50},
-        {"escape", 48, 24, 106, true}, {"escape's end", 50, 24, 106, true}, {"before escape", 47, 24, 50},
-        {"after escape", 51, 24, 50}, {"enter", 59, 24, 50},        {"enter's end", 63, 24, 50},
-        {"pick a name's first column", 3, 2, 1}, {"pick a name's fifteenth column", 17, 2, 1},
-        {"pick column 2", 18, 2, 21}, {"pick column 5, last row", 77, 21, 100},
-        {"right of the grid", 78, 21, 50}, {"left of the grid", 2, 2, 50}, {"below the grid", 3, 22, 50},
+        {"up", 9, 24, 49},
+        {"left of up", 8, 24, 50},
+        {"between up and down", 10, 24, 50},
+        {"down", 11, 24, 51},
+        {"right, left half", 13, 24, 70},
+        {"right, right half", 14, 24, 70},
+        {"before right", 12, 24, 50},
+        {"left", 16, 24, 30},
+        {"left, right half", 17, 24, 30},
+        {"between right and left", 15, 24, 50},
+        {"home", 19, 24, 1},
+        {"home's end", 22, 24, 1},
+        {"before home", 18, 24, 50},
+        {"after home", 23, 24, 50},
+        {"end", 24, 24, 100},
+        {"end's end", 26, 24, 100},
+        {"after end", 27, 24, 50},
+        {"pgup", 28, 24, 40},
+        {"pgup's end", 31, 24, 40},
+        {"after pgup", 32, 24, 50},
+        {"pgdn", 33, 24, 60},
+        {"pgdn's end", 36, 24, 60},
+        {"after pgdn", 37, 24, 50},
+        {"plus", 5, 24, 101},
+        {"before plus", 4, 24, 50},
+        {"after plus", 6, 24, 50},
+        {"minus from page 1", 7, 24, 50},
+        {"escape", 48, 24, 106, true},
+        {"escape's end", 50, 24, 106, true},
+        {"before escape", 47, 24, 50},
+        {"after escape", 51, 24, 50},
+        {"enter", 59, 24, 50},
+        {"enter's end", 63, 24, 50},
+        {"pick a name's first column", 3, 2, 1},
+        {"pick a name's fifteenth column", 17, 2, 1},
+        {"pick column 2", 18, 2, 21},
+        {"pick column 5, last row", 77, 21, 100},
+        {"right of the grid", 78, 21, 50},
+        {"left of the grid", 2, 2, 50},
+        {"below the grid", 3, 22, 50},
         {"above the grid", 3, 1, 50},
     };
     for (const Case& c : cases) {
@@ -326,7 +354,8 @@ TEST(Browser, ClickedChoicesReturnAtOnce) {
         Session s;
         s.Click(200, c.column, c.row, 1, 49);
         if (c.expected == 0) s.Click(600, 48, 3, 1, 49);
-        const Outcome out = Browse(s, {.count = 200, .selection = c.selection, .mouse = true}, 2000);
+        const Outcome out =
+            Browse(s, {.count = 200, .selection = c.selection, .mouse = true}, 2000);
         EXPECT_EQ(out.selection, c.expected == 0 ? 62 : c.expected) << c.name;
     }
 }
@@ -346,7 +375,8 @@ TEST(Browser, RightAndMiddleButtonsClickLikeTheLeft) {
         Session s;
         s.Click(200, 9, 24, buttons, 49);
         s.Key(600, *pc::KeyForChar('\r'));
-        EXPECT_EQ(Browse(s, {.count = 105, .selection = 50, .mouse = true}).selection, 49) << int(buttons);
+        EXPECT_EQ(Browse(s, {.count = 105, .selection = 50, .mouse = true}).selection, 49)
+            << int(buttons);
     }
 }
 
@@ -364,11 +394,13 @@ TEST(Browser, AHeldButtonRepeatsEvery125Ms) {
     seen.clear();
     s.MouseMove(200, 8 * (11 - 1), 8 * (24 - 1));  // the down arrow
     s.MouseButtons(300, 1);
-    for (const std::uint64_t t : {360, 485, 610, 735, 860, 1500}) s.At(t, [] { seen.push_back(Highlighted(20)); });
+    for (const std::uint64_t t : {360, 485, 610, 735, 860, 1500})
+        s.At(t, [] { seen.push_back(Highlighted(20)); });
     s.MouseButtons(2000, 0);
     s.Key(2100, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 96, .mouse = true}).selection, 100);
-    EXPECT_EQ(seen, (std::vector<std::string>{"N96.ANS", "N97.ANS", "N98.ANS", "N99.ANS", "N100.ANS", "N100.ANS"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"N96.ANS", "N97.ANS", "N98.ANS", "N99.ANS",
+                                              "N100.ANS", "N100.ANS"}));
 }
 
 TEST(Browser, AClickAfterAKeyDoesOnlyWhatItsZoneSays) {
@@ -425,8 +457,10 @@ TEST(Browser, FiftyLineLayout) {
         Session s;
         if (c.clickColumn != 0) s.Click(100, c.clickColumn, c.clickRow, 1, 49);
         Strokes(s, c.keys);
-        const Outcome out =
-            Browse(s, {.count = c.count, .selection = c.selection, .layout = &kBrowserLayout50, .mouse = true});
+        const Outcome out = Browse(s, {.count = c.count,
+                                       .selection = c.selection,
+                                       .layout = &kBrowserLayout50,
+                                       .mouse = true});
         EXPECT_EQ(out.selection, c.expected) << c.name;
         EXPECT_EQ(out.quit, c.quit) << c.name;
         EXPECT_EQ(out.mode, c.modeAfter) << c.name;
@@ -447,7 +481,8 @@ TEST(Browser, FiftyLineScreen) {
         cursorHidden = pc::CurrentScreen().cursor.Hidden();
     });
     s.Key(200, *pc::KeyForChar('\r'));
-    EXPECT_EQ(Browse(s, {.count = 2000, .selection = 1999, .layout = &kBrowserLayout50}).selection, 1999);
+    EXPECT_EQ(Browse(s, {.count = 2000, .selection = 1999, .layout = &kBrowserLayout50}).selection,
+              1999);
     EXPECT_EQ(highlight, "N1999.ANS");
     EXPECT_EQ(indicator, "10 of10");
     EXPECT_EQ(pageAttr, 0x2A);

@@ -29,9 +29,9 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
         int columns, rows;
         std::uint8_t bios;
     };
-    const Case cases[] = {{0, 40, 25, 0}, {1, 40, 25, 1}, {2, 80, 25, 2}, {3, 80, 25, 3}, {7, 80, 25, 7},
-                          {259, 80, 50, 3}, {257, 40, 50, 1}, {263, 80, 25, 7}, {4, 80, 25, 3},
-                          {19, 80, 25, 3}, {0x1FF, 80, 50, 3}};
+    const Case cases[] = {{0, 40, 25, 0}, {1, 40, 25, 1},   {2, 80, 25, 2},    {3, 80, 25, 3},
+                          {7, 80, 25, 7}, {259, 80, 50, 3}, {257, 40, 50, 1},  {263, 80, 25, 7},
+                          {4, 80, 25, 3}, {19, 80, 25, 3},  {0x1FF, 80, 50, 3}};
     for (const Case& c : cases) {
         static std::uint16_t mode;
         mode = c.mode;
@@ -70,9 +70,9 @@ TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
 TEST(Console, ControlCodes) {
     RunOnMachine([] {
         SetTextMode(3);
-        WriteConsole("abc\x08X");   // back one, overwrite
-        WriteConsole("\rZ");        // to the left edge
-        WriteConsole("\nq");        // down, column kept
+        WriteConsole("abc\x08X");                   // back one, overwrite
+        WriteConsole("\rZ");                        // to the left edge
+        WriteConsole("\nq");                        // down, column kept
         WriteConsole("\x08\x08\x08\x08\x08\x08w");  // 8 stops at the left edge
     });
     EXPECT_EQ(ScreenText(1, 1, 4), "ZbX ");
@@ -82,7 +82,9 @@ TEST(Console, ControlCodes) {
 TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
     RunOnMachine([] {
         SetTextMode(3);
-        WriteConsole("a\x07" "b");
+        WriteConsole(
+            "a\x07"
+            "b");
     });
     EXPECT_EQ(ScreenText(1, 1, 3), "ab ");
     const auto& log = pc::SpeakerLog();
@@ -115,9 +117,9 @@ TEST(Console, ScrollingStaysInsideTheWindow) {
 TEST(Console, WindowRulesForMovesAndClears) {
     RunOnMachine([] {
         SetTextMode(3);
-        SetTextWindow(0, 1, 10, 10);   // ignored: x1 below 1
-        SetTextWindow(5, 5, 4, 10);    // ignored: x1 above x2
-        SetTextWindow(1, 1, 81, 10);   // ignored: beyond the columns
+        SetTextWindow(0, 1, 10, 10);  // ignored: x1 below 1
+        SetTextWindow(5, 5, 4, 10);   // ignored: x1 above x2
+        SetTextWindow(1, 1, 81, 10);  // ignored: beyond the columns
         SetTextWindow(11, 6, 30, 9);
         MoveCursor(3, 2);
         MoveCursor(0, 1);   // ignored
@@ -165,8 +167,8 @@ TEST(Console, ColoursAndBlink) {
         std::uint8_t attrAfter;
     };
     static const Step steps[] = {
-        {true, 15, 0x0F},  {false, 1, 0x1F},  {true, 16 + 4, 0x94}, {false, 9, 0x94},
-        {true, 31, 0x9F},  {true, 3, 0x13},   {false, 7, 0x73},      {false, 0, 0x03},
+        {true, 15, 0x0F}, {false, 1, 0x1F}, {true, 16 + 4, 0x94}, {false, 9, 0x94},
+        {true, 31, 0x9F}, {true, 3, 0x13},  {false, 7, 0x73},     {false, 0, 0x03},
     };
     static std::uint8_t seen[std::size(steps)];
     static const Step* plan = steps;
@@ -180,7 +182,8 @@ TEST(Console, ColoursAndBlink) {
             seen[i] = CurrentAttr();
         }
     });
-    for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(seen[i], steps[i].attrAfter) << "step " << i;
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(seen[i], steps[i].attrAfter) << "step " << i;
 }
 
 TEST(Console, FortyColumnModesWrapAtColumnForty) {
@@ -312,10 +315,8 @@ TEST(ReadLine, Editing) {
         const char* screen;  // row 1 after the input
     };
     const Case cases[] = {
-        {"hello\r", "hello", "hello "},
-        {"helo\bp\r", "help", "help  "},
-        {"abc\x1bxy\r", "xy", "xy    "},
-        {"\b\ba\r", "a", "a     "},
+        {"hello\r", "hello", "hello "},  {"helo\bp\r", "help", "help  "},
+        {"abc\x1bxy\r", "xy", "xy    "}, {"\b\ba\r", "a", "a     "},
         {"a\tb\x01\r", "ab", "ab    "},
     };
     for (const Case& c : cases) {
@@ -428,15 +429,17 @@ TEST(Timing, ABusyLoopThatRedrawsWhileItWaitsStillSeesTimePass) {
     static std::uint8_t key;
     static std::uint64_t passes;
     passes = 0;
-    EXPECT_EQ(s.Run(1000, [] {
-        SetTextMode(3);
-        while (!KeyWaiting()) {
-            WriteConsole("\r*");  // work in every pass: never an idle poll
-            ++passes;
-        }
-        key = ReadKeyCode();
-        Halt(0);
-    }), 0);
+    EXPECT_EQ(s.Run(1000,
+                    [] {
+                        SetTextMode(3);
+                        while (!KeyWaiting()) {
+                            WriteConsole("\r*");  // work in every pass: never an idle poll
+                            ++passes;
+                        }
+                        key = ReadKeyCode();
+                        Halt(0);
+                    }),
+              0);
     EXPECT_EQ(key, 'k');
     EXPECT_GE(passes, 40'000u) << "about a microsecond of machine time a pass";
 }

@@ -4,8 +4,8 @@
 
 #include "app/appstate.h"
 #include "app/program.h"
-#include "platform/machine.h"
 #include "platform/keys.h"
+#include "platform/machine.h"
 #include "services/mouse_support.h"
 #include "tests/harness/session.h"
 #include "ui/delay_meter.h"
@@ -41,11 +41,20 @@ void Script(Session& s, std::string_view inputs) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::uint64_t at = 200 + 200 * i;
         switch (inputs[i]) {
-            case '^': s.Extended(at, pc::scan::Up); break;
-            case 'v': s.Extended(at, pc::scan::Down); break;
-            case '{': s.Extended(at, pc::scan::PgUp); break;
-            case '}': s.Extended(at, pc::scan::PgDn); break;
-            default: s.Type(at, std::string(1, inputs[i]));
+            case '^':
+                s.Extended(at, pc::scan::Up);
+                break;
+            case 'v':
+                s.Extended(at, pc::scan::Down);
+                break;
+            case '{':
+                s.Extended(at, pc::scan::PgUp);
+                break;
+            case '}':
+                s.Extended(at, pc::scan::PgDn);
+                break;
+            default:
+                s.Type(at, std::string(1, inputs[i]));
         }
     }
 }
@@ -68,10 +77,10 @@ TEST(DelayMeter, Keys) {
         int result;
     };
     const Case cases[] = {
-        {0, "^^\r", 2},  {7, "vvv\r", 4},   {20, "^\r", 20},  {0, "v\r", 0},    {13, "}\r", 0},
-        {4, "{\r", 20},  {5, "^^^\x1b", 5}, {9, "H\r", 10},   {9, "P\r", 8},    {9, "I\r", 20},
-        {9, "Q\r", 0},   {9, "h\r", 9},     {9, "p^\r", 10},  {9, "q", kStillOpen},
-        {9, "^", kStillOpen}, {0, "{v}^\r", 1},
+        {0, "^^\r", 2},  {7, "vvv\r", 4},      {20, "^\r", 20},      {0, "v\r", 0},
+        {13, "}\r", 0},  {4, "{\r", 20},       {5, "^^^\x1b", 5},    {9, "H\r", 10},
+        {9, "P\r", 8},   {9, "I\r", 20},       {9, "Q\r", 0},        {9, "h\r", 9},
+        {9, "p^\r", 10}, {9, "q", kStillOpen}, {9, "^", kStillOpen}, {0, "{v}^\r", 1},
     };
     for (const Case& c : cases) {
         Session s;
@@ -142,10 +151,11 @@ TEST(DelayMeter, ClicksOnTheLegendsAndTheGauge) {
         int result;
     };
     const Case cases[] = {
-        {26, 4, 1, 20},  {26, 24, 1, 0},  {26, 14, 2, 10}, {26, 3, 1, kStillOpen}, {26, 25, 1, kStillOpen},
-        {25, 14, 1, kStillOpen}, {27, 14, 1, kStillOpen},
-        {61, 10, 1, 7},  {65, 10, 4, 7},  {60, 10, 1, kStillOpen}, {66, 10, 1, kStillOpen},
-        {63, 11, 1, 7},  {65, 11, 1, 7},  {62, 11, 1, kStillOpen}, {66, 11, 1, kStillOpen},
+        {26, 4, 1, 20},          {26, 24, 1, 0},          {26, 14, 2, 10},
+        {26, 3, 1, kStillOpen},  {26, 25, 1, kStillOpen}, {25, 14, 1, kStillOpen},
+        {27, 14, 1, kStillOpen}, {61, 10, 1, 7},          {65, 10, 4, 7},
+        {60, 10, 1, kStillOpen}, {66, 10, 1, kStillOpen}, {63, 11, 1, 7},
+        {65, 11, 1, 7},          {62, 11, 1, kStillOpen}, {66, 11, 1, kStillOpen},
         {40, 15, 1, kStillOpen}, {1, 1, 1, kStillOpen},
     };
     for (const Case& c : cases) {
@@ -164,8 +174,9 @@ TEST(DelayMeter, StepButtonsThenSave) {
         int column, row;
         int result;
     };
-    const Case cases[] = {{52, 10, 8}, {52, 11, 6}, {51, 10, 7}, {53, 11, 7}, {52, 12, 20}, {55, 12, 20},
-                          {56, 12, 7}, {62, 12, 0},  {65, 12, 0},  {61, 12, 7},  {52, 9, 7}};
+    const Case cases[] = {{52, 10, 8},  {52, 11, 6},  {51, 10, 7}, {53, 11, 7},
+                          {52, 12, 20}, {55, 12, 20}, {56, 12, 7}, {62, 12, 0},
+                          {65, 12, 0},  {61, 12, 7},  {52, 9, 7}};
     for (const Case& c : cases) {
         Session s;
         s.Click(300, c.column, c.row);
@@ -187,8 +198,11 @@ TEST(DelayMeter, HeldButtonRepeatsEvery150Ms) {
         std::uint64_t releaseMs;
         int result;
     };
-    const Case cases[] = {{10, 0, 1000, 5}, {10, 0, 1330, 7},
-                          {11, 20, 1000, 15}, {10, 18, 3000, 20}, {11, 1, 3000, 0}};
+    const Case cases[] = {{10, 0, 1000, 5},
+                          {10, 0, 1330, 7},
+                          {11, 20, 1000, 15},
+                          {10, 18, 3000, 20},
+                          {11, 1, 3000, 0}};
     for (const Case& c : cases) {
         Session s;
         s.MouseMove(300, 8 * 51, 8 * (c.row - 1));

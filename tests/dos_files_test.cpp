@@ -131,7 +131,8 @@ TEST(DosFiles, AReadOnlyFileOpensForReadingAndRefusesWrites) {
               5);
     EXPECT_FALSE(writable);
     EXPECT_NE(first, 0);
-    EXPECT_NE(pc::LastFailureReport().find("allows no writing"), std::string::npos) << pc::LastFailureReport();
+    EXPECT_NE(pc::LastFailureReport().find("allows no writing"), std::string::npos)
+        << pc::LastFailureReport();
 }
 
 TEST(DosFiles, HandlesOpenQuietlyAndGiveTheLocalDate) {
@@ -151,7 +152,8 @@ TEST(DosFiles, HandlesOpenQuietlyAndGiveTheLocalDate) {
         EXPECT_EQ(when.time, (23u << 11) | (59u << 5) | 29u);
         CloseFileHandle(h);
         ASSERT_TRUE(OpenFileHandle(h, "ANCIENT.ANS"));
-        EXPECT_EQ(GetFileDateTime(h).date, (0u << 9) | (1u << 5) | 1u) << "before 1980 is 1 January 1980";
+        EXPECT_EQ(GetFileDateTime(h).date, (0u << 9) | (1u << 5) | 1u)
+            << "before 1980 is 1 January 1980";
         CloseFileHandle(h);
     }),
               0);

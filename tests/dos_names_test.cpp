@@ -41,20 +41,27 @@ std::string ReadAll(std::string_view dosName) {
 
 TEST(DosNames, HostNamesGetPlainNamesOrAliases) {
     Session s;
-    const char* hostNames[] = {"art.ans",  "README",          "My Art.ans", "long filename.ansi", "a.b.c",
-                               "Foo.ans",  "foo.ans",         "caf\xc3\xa9.ans", ".profile", "x+y.ans",
-                               "LONGFI~1.ANS", "trailing.", "ABCDEFGH.ANS", "ABCDEFGHI.ANS", "{ok}.$$$"};
+    const char* hostNames[] = {
+        "art.ans",      "README",    "My Art.ans",      "long filename.ansi", "a.b.c",
+        "Foo.ans",      "foo.ans",   "caf\xc3\xa9.ans", ".profile",           "x+y.ans",
+        "LONGFI~1.ANS", "trailing.", "ABCDEFGH.ANS",    "ABCDEFGHI.ANS",      "{ok}.$$$"};
     for (const char* name : hostNames) s.WriteFile(name, name);
     s.RunBody([&] {
-        const std::map<std::string, std::string> expected = {
-            {"ART.ANS", "art.ans"},          {"README", "README"},
-            {"MYART~1.ANS", "My Art.ans"},   {"LONGFI~2.ANS", "long filename.ansi"},
-            {"AB~1.C", "a.b.c"},             {"FOO.ANS", "Foo.ans"},
-            {"FOO~1.ANS", "foo.ans"},        {"CAF_~1.ANS", "caf\xc3\xa9.ans"},
-            {"PROFIL~1", ".profile"},        {"X_Y~1.ANS", "x+y.ans"},
-            {"LONGFI~1.ANS", "LONGFI~1.ANS"}, {"TRAILI~1", "trailing."},
-            {"ABCDEFGH.ANS", "ABCDEFGH.ANS"}, {"ABCDEF~1.ANS", "ABCDEFGHI.ANS"},
-            {"{OK}.$$$", "{ok}.$$$"}};
+        const std::map<std::string, std::string> expected = {{"ART.ANS", "art.ans"},
+                                                             {"README", "README"},
+                                                             {"MYART~1.ANS", "My Art.ans"},
+                                                             {"LONGFI~2.ANS", "long filename.ansi"},
+                                                             {"AB~1.C", "a.b.c"},
+                                                             {"FOO.ANS", "Foo.ans"},
+                                                             {"FOO~1.ANS", "foo.ans"},
+                                                             {"CAF_~1.ANS", "caf\xc3\xa9.ans"},
+                                                             {"PROFIL~1", ".profile"},
+                                                             {"X_Y~1.ANS", "x+y.ans"},
+                                                             {"LONGFI~1.ANS", "LONGFI~1.ANS"},
+                                                             {"TRAILI~1", "trailing."},
+                                                             {"ABCDEFGH.ANS", "ABCDEFGH.ANS"},
+                                                             {"ABCDEF~1.ANS", "ABCDEFGHI.ANS"},
+                                                             {"{OK}.$$$", "{ok}.$$$"}};
         EXPECT_EQ(Names(s.Dir().string()), expected);
     });
 }
@@ -89,7 +96,8 @@ TEST(DosNames, AliasesStayWithTheirEntryForTheWholeRun) {
         EXPECT_EQ(names.at("MYSOFA~1.ANS"), "my sofa.ans");
         EXPECT_EQ(names.at("FOO.ANS"), "foo.ans");
         EXPECT_EQ(names.at("FOO~1.ANS"), "FOO.ANS");
-        EXPECT_EQ(ReadAll("foo.ans"), "lower") << "a DOS name answers before a host name of other case";
+        EXPECT_EQ(ReadAll("foo.ans"), "lower")
+            << "a DOS name answers before a host name of other case";
         EXPECT_EQ(ReadAll("FOO~1.ANS"), "upper");
     });
 }
@@ -193,10 +201,11 @@ TEST(DosNames, FileOpenersRejectFoldersAndEmptyNames) {
         fs::create_directories(s.Dir() / "sub");
         static std::string current;
         current = name;
-        EXPECT_EQ(s.Run(1000, [] {
-            TextFile f;
-            OpenTextFile(f, current);
-        }),
+        EXPECT_EQ(s.Run(1000,
+                        [] {
+                            TextFile f;
+                            OpenTextFile(f, current);
+                        }),
                   error)
             << '"' << name << '"';
     }

@@ -56,7 +56,9 @@ TEST(DosSearch, MasksMatchTheDosWay) {
     const Case cases[] = {
         {"*.ans", V{"A.ANS", "ABCDEFGH.ANS", "NIGHTS~1.ANS"}, 0},
         {"*.AnS", V{"A.ANS", "ABCDEFGH.ANS", "NIGHTS~1.ANS"}, 0},
-        {"*.*", V{"A.ANS", "AB.C", "ABCDEFGH.ANS", "AQBZ.C", "AXB.C", "B.TXT", "NIGHTS~1.ANS", "README"}, 0},
+        {"*.*",
+         V{"A.ANS", "AB.C", "ABCDEFGH.ANS", "AQBZ.C", "AXB.C", "B.TXT", "NIGHTS~1.ANS", "README"},
+         0},
         {"*", V{"README"}, 0},
         {"*.", V{"README"}, 0},
         {"readme", V{"README"}, 0},
@@ -102,7 +104,8 @@ TEST(DosSearch, AttributesAddFoldersAndHiddenEntries) {
         {ReadOnly | Archive, "*.ans", V{"A.ANS", "ABCDEFGH.ANS", "NIGHTS~1.ANS"}},
         {Directory, "*.ans", V{"A.ANS", "ABCDEFGH.ANS", "NIGHTS~1.ANS", "SUB.ANS"}},
         {Hidden, "*.ans", V{"A.ANS", "ABCDEFGH.ANS", "HIDDEN~1.ANS", "NIGHTS~1.ANS"}},
-        {Hidden | Directory, "*.ans", V{"A.ANS", "ABCDEFGH.ANS", "HIDDEN~1.ANS", "NIGHTS~1.ANS", "SUB.ANS"}},
+        {Hidden | Directory, "*.ans",
+         V{"A.ANS", "ABCDEFGH.ANS", "HIDDEN~1.ANS", "NIGHTS~1.ANS", "SUB.ANS"}},
         {Directory, "sub*", V{"SUB"}},
         {Directory, "sub\\*.*", V{".", "..", "INNER.ANS"}},
         {Volume, "*.*", V{}},
@@ -111,7 +114,8 @@ TEST(DosSearch, AttributesAddFoldersAndHiddenEntries) {
     MakeFixture(s);
     s.RunBody([&] {
         for (const Case& c : cases)
-            EXPECT_EQ(Search(c.mask, c.attributes).names, c.names) << c.mask << " " << int{c.attributes};
+            EXPECT_EQ(Search(c.mask, c.attributes).names, c.names)
+                << c.mask << " " << int{c.attributes};
     });
 }
 

@@ -45,7 +45,8 @@ void WriteProgram(const Session& s, const std::string& name, std::string_view te
 }
 
 // Stands in for the DOS emulator: the last argument is the program it runs.
-constexpr const char* kLoggingEmulator = "#!/bin/sh\nfor a; do last=$a; done\necho \"$last\" >> runs.log\n";
+constexpr const char* kLoggingEmulator =
+    "#!/bin/sh\nfor a; do last=$a; done\necho \"$last\" >> runs.log\n";
 
 Session& Prepared(Session& s, const char* lineMode = "25") {
     s.WriteConfig(lineMode, "N");
@@ -135,7 +136,8 @@ TEST(ExecuteDialog, ProgramsRunOneAfterAnotherUntilEscInTheList) {
     s.Type(1600, "\x1b");
     s.Run(5000, StartThenExecuteDialog);
     EXPECT_TRUE(gReturned);
-    const std::string alpha = (s.Dir() / "alpha.exe").string(), beta = (s.Dir() / "beta.exe").string();
+    const std::string alpha = (s.Dir() / "alpha.exe").string(),
+                      beta = (s.Dir() / "beta.exe").string();
     EXPECT_EQ(s.ReadFile("runs.log"), alpha + "\n" + beta + "\n" + beta + "\n");
     EXPECT_EQ(gFreeAfter, gFreeBefore);
 }

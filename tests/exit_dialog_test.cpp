@@ -7,8 +7,8 @@
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/failure.h"
-#include "platform/timer.h"
 #include "platform/keys.h"
+#include "platform/timer.h"
 #include "services/mouse_support.h"
 #include "tests/harness/session.h"
 #include "ui/exit_dialog.h"
@@ -41,7 +41,8 @@ TEST(ExitDialog, Keys) {
         const char* typed;
         int choice;  // 0: the dialog is still waiting
     };
-    const Case cases[] = {{"y", 13}, {"Y", 13}, {"n", 11}, {"N", 11}, {"\x1b", 0}, {"q", 0}, {"\x1bn", 11}};
+    const Case cases[] = {{"y", 13},   {"Y", 13}, {"n", 11},    {"N", 11},
+                          {"\x1b", 0}, {"q", 0},  {"\x1bn", 11}};
     for (const Case& c : cases) {
         Session s;
         Prepared(s).Type(200, c.typed);
@@ -59,8 +60,8 @@ TEST(ExitDialog, ButtonAreasAndTheirEdges) {
         int choice;
     };
     const Case cases[] = {
-        {21, 9, 1, 13}, {31, 11, 1, 13}, {20, 9, 1, 0}, {32, 10, 1, 0}, {25, 8, 1, 0}, {25, 12, 1, 0},
-        {37, 10, 2, 11}, {47, 11, 4, 11}, {48, 10, 1, 0},
+        {21, 9, 1, 13}, {31, 11, 1, 13}, {20, 9, 1, 0},   {32, 10, 1, 0}, {25, 8, 1, 0},
+        {25, 12, 1, 0}, {37, 10, 2, 11}, {47, 11, 4, 11}, {48, 10, 1, 0},
     };
     for (const Case& c : cases) {
         Session s;

@@ -42,8 +42,10 @@ std::string ReadHostFile(const std::string& path) {
 
 // The setting for one test, given back afterwards.
 class ArtistsSetting {
-public:
-    explicit ArtistsSetting(const std::string& path) { ::setenv("ANSIVIEW_ARTISTS", path.c_str(), 1); }
+  public:
+    explicit ArtistsSetting(const std::string& path) {
+        ::setenv("ANSIVIEW_ARTISTS", path.c_str(), 1);
+    }
     ~ArtistsSetting() { ::unsetenv("ANSIVIEW_ARTISTS"); }
 };
 
@@ -107,7 +109,8 @@ TEST(FileInfo, TheShippedTable) {
         ++rows;
         ASSERT_GE(line.size(), 4u) << line;
         const std::string code = line.substr(0, 2);
-        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(code[0])) && std::isupper(static_cast<unsigned char>(code[1])))
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(code[0])) &&
+                    std::isupper(static_cast<unsigned char>(code[1])))
             << line;
         EXPECT_TRUE(codes.insert(code).second) << "a second row for " << code;
         EXPECT_LE(line.size() - 3, kArtistNameLength) << line;
@@ -152,10 +155,12 @@ void ShowOnce() {
     Halt(0);
 }
 
-std::string Field(int column, int row, std::size_t length) { return ScreenText(column, row, static_cast<int>(length)); }
+std::string Field(int column, int row, std::size_t length) {
+    return ScreenText(column, row, static_cast<int>(length));
+}
 
-void ProbeScreen(Session& s, const std::string& fileName, const std::string& size, const std::string& date,
-                 const std::string& artist) {
+void ProbeScreen(Session& s, const std::string& fileName, const std::string& size,
+                 const std::string& date, const std::string& artist) {
     static std::string n, z, d, a;
     n = fileName;
     z = size;
@@ -248,7 +253,8 @@ TEST(FileInfo, AReadOnlyFileIsShown) {
     // Root may write any file it can chmod, so there the file is made immutable.
     const bool root = ::geteuid() == 0;
     if (root) {
-        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "chattr +i not possible here";
+        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "chattr +i not possible here";
     } else {
         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     }
@@ -275,7 +281,8 @@ TEST(FileInfo, AFileGoneSinceTheListWasBuiltIsFatal) {
                         std::uint8_t* list = AllocBlock(kFileListBytes);
                         std::int16_t count = 0;
                         BuildFileList("*.ANS", list, count);
-                        std::filesystem::remove(std::filesystem::path(pc::Options().startDir) / "GONE.ANS");
+                        std::filesystem::remove(std::filesystem::path(pc::Options().startDir) /
+                                                "GONE.ANS");
                         date = FileDateText("GONE.ANS");
                         ShowExtendedFileInfo(list, 1);
                         Halt(0);

@@ -32,14 +32,17 @@ void BuildIntoFreshBlock() {
 
 TEST(FileList, PlainMatchingFilesInSearchOrder) {
     Session s;
-    for (const char* name : {"ABCDEFGH.ANS", "A.ANS", "README", "b.ans", ".hidden.ans", "notes.txt"}) s.WriteFile(name, "x");
+    for (const char* name :
+         {"ABCDEFGH.ANS", "A.ANS", "README", "b.ans", ".hidden.ans", "notes.txt"})
+        s.WriteFile(name, "x");
     std::filesystem::create_directory(s.Dir() / "DIR.ANS");
     gMask = "*.ans";
     s.Run(1000, BuildIntoFreshBlock);
     s.Run(1000, [] {
         SearchRec rec;
         gNames.clear();
-        for (bool found = FindFirstFile("*.ans", 0, rec); found; found = FindNextFile(rec)) gNames.push_back(rec.name);
+        for (bool found = FindFirstFile("*.ans", 0, rec); found; found = FindNextFile(rec))
+            gNames.push_back(rec.name);
     });
     const std::vector<std::string> searched = gNames;
     s.Run(1000, BuildIntoFreshBlock);

@@ -32,7 +32,9 @@ int ShowGalleryPicture(const std::string& name, std::uint16_t mode, std::size_t 
     gName = name;
     gMode = mode;
     gScreen.clear();
-    s.At(60'000, [screenBytes] { gScreen.assign(reinterpret_cast<const char*>(TextVideoMemory()), screenBytes); });
+    s.At(60'000, [screenBytes] {
+        gScreen.assign(reinterpret_cast<const char*>(TextVideoMemory()), screenBytes);
+    });
     return s.Run(61'000, [] {
         App = AppState{};
         App.LineMode = 25;
@@ -52,14 +54,16 @@ TEST(Gallery, EveryPictureDrawsAndWaitsForAKey) {
         std::uint16_t mode;
         bool music;
     };
-    const Case cases[] = {{"VXDUSK.ANS", 3, false}, {"ZRLOGO.ANS", 3, false}, {"MQCITY.ANS", 3, false},
-                          {"QTLIGHT.ANS", 259, false}, {"USTUNE.ANS", 3, true}, {"ZRCOLORS.ANS", 3, false}};
+    const Case cases[] = {{"VXDUSK.ANS", 3, false}, {"ZRLOGO.ANS", 3, false},
+                          {"MQCITY.ANS", 3, false}, {"QTLIGHT.ANS", 259, false},
+                          {"USTUNE.ANS", 3, true},  {"ZRCOLORS.ANS", 3, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(ShowGalleryPicture(c.name, c.mode, 8000), pc::kStoppedByHost) << c.name;
         EXPECT_EQ(pc::SpeakerLog().empty(), !c.music) << c.name;
         // Something was drawn: more than one in ten cells is not a plain blank.
         int drawn = 0;
-        for (std::size_t i = 0; i < gScreen.size(); i += 2) drawn += gScreen[i] != ' ' || (gScreen[i + 1] & 0x70) != 0;
+        for (std::size_t i = 0; i < gScreen.size(); i += 2)
+            drawn += gScreen[i] != ' ' || (gScreen[i + 1] & 0x70) != 0;
         EXPECT_GT(drawn, 200) << c.name;
     }
 }

@@ -17,28 +17,32 @@ int Inside(std::function<void()> body) {
     return s.RunBody(std::move(body));
 }
 
-std::uint32_t Linear(const std::uint8_t* block) { return static_cast<std::uint32_t>(block - pc::Memory()); }
+std::uint32_t Linear(const std::uint8_t* block) {
+    return static_cast<std::uint32_t>(block - pc::Memory());
+}
 
 TEST(Heap, TheArenaLiesInConventionalMemoryAndCountsExactly) {
     EXPECT_EQ(Inside([] {
-        const std::uint32_t all = pc::HeapBytes();
-        EXPECT_EQ(all, 0xA0000u - 0x30000u);
-        EXPECT_EQ(FreeMemoryTotal(), all);
-        EXPECT_EQ(LargestFreeBlock(), all);
-        std::uint8_t* list = AllocBlock(26000);
-        EXPECT_EQ(Linear(list), 0x30000u);
-        std::uint8_t* odd = AllocBlock(13);
-        EXPECT_EQ(Linear(odd), 0x30000u + 26000u);
-        EXPECT_EQ(FreeMemoryTotal(), all - 26000 - 16) << "blocks are rounded up to 8 bytes";
-        EXPECT_EQ(LargestFreeBlock(), all - 26000 - 16);
-        list[25999] = 0xAA;
-        odd[12] = 0x55;
-        FreeBlock(list, 26000);
-        EXPECT_EQ(FreeMemoryTotal(), all - 16);
-        EXPECT_EQ(LargestFreeBlock(), all - 26000 - 16) << "the hole before the small block is apart";
-        FreeBlock(odd, 13);
-        EXPECT_EQ(LargestFreeBlock(), all);
-    }),
+                  const std::uint32_t all = pc::HeapBytes();
+                  EXPECT_EQ(all, 0xA0000u - 0x30000u);
+                  EXPECT_EQ(FreeMemoryTotal(), all);
+                  EXPECT_EQ(LargestFreeBlock(), all);
+                  std::uint8_t* list = AllocBlock(26000);
+                  EXPECT_EQ(Linear(list), 0x30000u);
+                  std::uint8_t* odd = AllocBlock(13);
+                  EXPECT_EQ(Linear(odd), 0x30000u + 26000u);
+                  EXPECT_EQ(FreeMemoryTotal(), all - 26000 - 16)
+                      << "blocks are rounded up to 8 bytes";
+                  EXPECT_EQ(LargestFreeBlock(), all - 26000 - 16);
+                  list[25999] = 0xAA;
+                  odd[12] = 0x55;
+                  FreeBlock(list, 26000);
+                  EXPECT_EQ(FreeMemoryTotal(), all - 16);
+                  EXPECT_EQ(LargestFreeBlock(), all - 26000 - 16)
+                      << "the hole before the small block is apart";
+                  FreeBlock(odd, 13);
+                  EXPECT_EQ(LargestFreeBlock(), all);
+              }),
               0);
 }
 
@@ -49,15 +53,17 @@ TEST(Heap, FirstFitAndCoalescingInEveryOrder) {
         static const int* o;
         o = order;
         EXPECT_EQ(Inside([] {
-            std::uint8_t* blocks[3] = {AllocBlock(100), AllocBlock(200), AllocBlock(300)};
-            const std::uint32_t sizes[3] = {100, 200, 300};
-            std::uint8_t* tail = AllocBlock(8);
-            for (int k = 0; k < 3; ++k) FreeBlock(blocks[o[k]], sizes[o[k]]);
-            EXPECT_EQ(FreeMemoryTotal(), pc::HeapBytes() - 8);
-            // Only a joined hole holds 608 bytes below the tail block; first fit takes it.
-            EXPECT_EQ(AllocBlock(104 + 200 + 304), blocks[0]);
-            EXPECT_EQ(AllocBlock(8), tail + 8) << "the hole is used up: the next fit lies past the tail block";
-        }),
+                      std::uint8_t* blocks[3] = {AllocBlock(100), AllocBlock(200), AllocBlock(300)};
+                      const std::uint32_t sizes[3] = {100, 200, 300};
+                      std::uint8_t* tail = AllocBlock(8);
+                      for (int k = 0; k < 3; ++k) FreeBlock(blocks[o[k]], sizes[o[k]]);
+                      EXPECT_EQ(FreeMemoryTotal(), pc::HeapBytes() - 8);
+                      // Only a joined hole holds 608 bytes below the tail block; first fit takes
+                      // it.
+                      EXPECT_EQ(AllocBlock(104 + 200 + 304), blocks[0]);
+                      EXPECT_EQ(AllocBlock(8), tail + 8)
+                          << "the hole is used up: the next fit lies past the tail block";
+                  }),
                   0)
             << order[0] << order[1] << order[2];
     }
@@ -93,10 +99,12 @@ TEST(Heap, MisuseAndExhaustion) {
              EXPECT_EQ(AllocBlock(0), nullptr);
              FreeBlock(nullptr, 100);
              FreeBlock(AllocBlock(16), 0);
-             EXPECT_EQ(FreeMemoryTotal(), pc::HeapBytes() - 16) << "a 0-byte free gives nothing back";
+             EXPECT_EQ(FreeMemoryTotal(), pc::HeapBytes() - 16)
+                 << "a 0-byte free gives nothing back";
          },
          0},
-        {"the whole arena fits once", [] { FreeBlock(AllocBlock(pc::HeapBytes()), pc::HeapBytes()); }, 0},
+        {"the whole arena fits once",
+         [] { FreeBlock(AllocBlock(pc::HeapBytes()), pc::HeapBytes()); }, 0},
         {"one byte more than the arena", [] { AllocBlock(pc::HeapBytes() + 1); }, 203},
         {"full, then one byte",
          [] {

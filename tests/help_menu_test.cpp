@@ -59,10 +59,11 @@ int HighlightedTopic() {
 int PageShown() {
     const std::string title = ScreenRow(3);
     if (title.find("HELP  MENU") != std::string::npos) return 0;
-    const char* titles[] = {"Change Directory", "Change File Mask", "Display Ansi", "Execute VGA",
-                            "Display Capture", "Play/Stop MOD", "Change Delay", "Change Video Mode",
-                            "Change MOD Volume", "Screen Saver Timer", "HELP & Information",
-                            "Mouse On/Off", "Exit to Dos/Shell"};
+    const char* titles[] = {"Change Directory",   "Change File Mask",   "Display Ansi",
+                            "Execute VGA",        "Display Capture",    "Play/Stop MOD",
+                            "Change Delay",       "Change Video Mode",  "Change MOD Volume",
+                            "Screen Saver Timer", "HELP & Information", "Mouse On/Off",
+                            "Exit to Dos/Shell"};
     for (int k = 1; k <= 13; ++k)
         if (title.find(titles[k - 1]) != std::string::npos) return k;
     return -1;
@@ -206,10 +207,12 @@ TEST(HelpMenu, EscapeByKeyOrButtonReturnsWithoutAPage) {
         EXPECT_EQ(gReturned, c.returns) << c.name;
         EXPECT_TRUE(c.returns == gPointerBalanced) << c.name;
         if (!c.key && c.returns) {
-            EXPECT_EQ(row3.find_first_not_of(' '), std::string::npos) << c.name << ": blank for a moment";
+            EXPECT_EQ(row3.find_first_not_of(' '), std::string::npos)
+                << c.name << ": blank for a moment";
             EXPECT_EQ(row5.find_first_not_of(' '), std::string::npos) << c.name;
         } else {
-            EXPECT_NE(row5.find("<ESC>"), std::string::npos) << c.name << ": no page, no blank screen";
+            EXPECT_NE(row5.find("<ESC>"), std::string::npos)
+                << c.name << ": no page, no blank screen";
         }
     }
 }

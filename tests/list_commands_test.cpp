@@ -24,7 +24,7 @@ std::string Find(const std::string& text) {
 }
 
 void Quit(Session& s, std::uint64_t atMs) {
-    s.Type(atMs, "\x1b");       // the menu's ESC: the Exit dialog
+    s.Type(atMs, "\x1b");  // the menu's ESC: the Exit dialog
     s.Type(atMs + 200, "y");
 }
 
@@ -80,7 +80,8 @@ TEST(ListCommands, CapturesAreShownWithoutFileInformation) {
     Session s;
     s.WriteConfig("25", "Y");
     std::string cells;
-    for (int i = 0; i < 2000; ++i) cells += i < 7 ? std::string{"CAPTURE"[i], 0x1E} : std::string{' ', 0x07};
+    for (int i = 0; i < 2000; ++i)
+        cells += i < 7 ? std::string{"CAPTURE"[i], 0x1E} : std::string{' ', 0x07};
     s.WriteFile("SHOT.CAP", cells);
     s.Extended(100, pc::scan::F5);
     s.Type(300, "\r");
@@ -90,8 +91,8 @@ TEST(ListCommands, CapturesAreShownWithoutFileInformation) {
         atInfoTime = harness::ScreenText(1, 1, 7);
         busy = App.DisplayBusy;
     });
-    s.Type(700, "\r");     // ends the capture view
-    s.Type(900, "\x1b");   // leaves the browser
+    s.Type(700, "\r");    // ends the capture view
+    s.Type(900, "\x1b");  // leaves the browser
     Quit(s, 1100);
     EXPECT_EQ(s.Run(5000), 0);
     EXPECT_EQ(atInfoTime, "CAPTURE");

@@ -31,27 +31,42 @@ TEST(MenuKeys, OneByteDecisions) {
         MenuKeyDecision expected;
     };
     const Case cases[] = {
-        {27, false, 5, {K::Choose, 13}},   {'h', false, 5, {K::Choose, 11}},
-        {'m', false, 5, {K::Choose, 12}},  {0, false, 5, {K::ReadScanCode, 0}},
+        {27, false, 5, {K::Choose, 13}},
+        {'h', false, 5, {K::Choose, 11}},
+        {'m', false, 5, {K::Choose, 12}},
+        {0, false, 5, {K::ReadScanCode, 0}},
         // After the 0 the same bytes are scan codes: Alt+F1 is 104, Alt+F6 109.
-        {27, true, 5, {}},                 {104, true, 5, {}},
-        {109, true, 5, {}},                {0, true, 5, {}},
-        {59, false, 5, {K::Choose, 1}},    {68, false, 5, {K::Choose, 10}},
-        {59, true, 5, {K::Choose, 1}},     {68, true, 5, {K::Choose, 10}},
-        {58, false, 5, {}},                {69, false, 5, {}},
-        {'@', false, 5, {K::Choose, 6}},   {'A', false, 5, {K::Choose, 7}},
-        {72, true, 5, {K::Move, 4}},       {'H', false, 5, {K::Move, 4}},
-        {72, true, 1, {K::Move, 13}},      {80, true, 5, {K::Move, 6}},
-        {'P', false, 13, {K::Move, 1}},    {80, true, 12, {K::Move, 13}},
-        {13, false, 7, {K::Choose, 7}},    {13, true, 7, {K::Choose, 7}},
-        {'M', false, 5, {}},               {77, true, 5, {}},
+        {27, true, 5, {}},
+        {104, true, 5, {}},
+        {109, true, 5, {}},
+        {0, true, 5, {}},
+        {59, false, 5, {K::Choose, 1}},
+        {68, false, 5, {K::Choose, 10}},
+        {59, true, 5, {K::Choose, 1}},
+        {68, true, 5, {K::Choose, 10}},
+        {58, false, 5, {}},
+        {69, false, 5, {}},
+        {'@', false, 5, {K::Choose, 6}},
+        {'A', false, 5, {K::Choose, 7}},
+        {72, true, 5, {K::Move, 4}},
+        {'H', false, 5, {K::Move, 4}},
+        {72, true, 1, {K::Move, 13}},
+        {80, true, 5, {K::Move, 6}},
+        {'P', false, 13, {K::Move, 1}},
+        {80, true, 12, {K::Move, 13}},
+        {13, false, 7, {K::Choose, 7}},
+        {13, true, 7, {K::Choose, 7}},
+        {'M', false, 5, {}},
+        {77, true, 5, {}},
         {'E', false, 5, {}},
-        {84, true, 5, {}},                 {255, false, 5, {}},
+        {84, true, 5, {}},
+        {255, false, 5, {}},
     };
     for (const Case& c : cases) {
         const MenuKeyDecision d = DecideMenuKey(c.key, c.afterPrefix, c.current, kMenuEntries);
-        EXPECT_EQ(d, c.expected) << "key " << int(c.key) << (c.afterPrefix ? " after 0" : "") << " on entry "
-                                 << c.current << ": kind " << int(d.kind) << " entry " << d.entry;
+        EXPECT_EQ(d, c.expected) << "key " << int(c.key) << (c.afterPrefix ? " after 0" : "")
+                                 << " on entry " << c.current << ": kind " << int(d.kind)
+                                 << " entry " << d.entry;
     }
 }
 
@@ -192,7 +207,8 @@ TEST(MainMenu, LabelsColoursAndModes) {
                 const int length = static_cast<int>(label.size());
                 if (entry == 2) {
                     // The 25-line markers come and go on the blanks at both ends.
-                    EXPECT_EQ(harness::ScreenText(33, row, length - 10), label.substr(5, label.size() - 10));
+                    EXPECT_EQ(harness::ScreenText(33, row, length - 10),
+                              label.substr(5, label.size() - 10));
                     EXPECT_EQ(AttrAt(36, row), shape.highlightAttr);
                     continue;
                 }
@@ -225,8 +241,11 @@ TEST(MainMenu, TheFiftyLinePictureStandsTenRowsDown) {
     s.WriteConfig("50", "N");
     s.At(100, [] {
         for (int row = 1; row <= 10; ++row)
-            EXPECT_EQ(harness::ScreenRow(row).find_first_not_of(std::string(" \0", 2)), std::string::npos) << row;
-        for (int row = 11; row <= 23; ++row) EXPECT_EQ(harness::ScreenRow(row), picture[row - 11]) << row;
+            EXPECT_EQ(harness::ScreenRow(row).find_first_not_of(std::string(" \0", 2)),
+                      std::string::npos)
+                << row;
+        for (int row = 11; row <= 23; ++row)
+            EXPECT_EQ(harness::ScreenRow(row), picture[row - 11]) << row;
     });
     s.Run(1000);
     ASSERT_EQ(picture.size(), 13u);
@@ -288,10 +307,11 @@ TEST(MainMenu, MarkersFlashThroughTheirPhasesAndColours) {
     // comes at 20000 ms, inside step 285 (phase 4): that step runs to its end
     // at 20020 ms, then the markers start again at phase 0 on the next row.
     const Case cases[] = {
-        {5, 7, 0, 0},      {15, 7, 0, 8},      {25, 7, 0, 4},     {35, 7, 0, 12},    {45, 7, 0, 4},
-        {55, 7, 0, 8},     {65, 7, -1, 1},     {75, 7, 1, 0},     {145, 7, 2, 0},    {285, 7, 4, 0},
-        {315, 7, 4, 12},   {355, 7, 4, 0},     {425, 7, 3, 0},    {635, 7, 0, 0},    {705, 7, 0, 0},
-        {775, 7, 1, 0},    {1015, 7, 4, 12},   {1085, 7, 4, 12},  {1165, 7, 3, 4},   {20'005, 7, 4, 8},
+        {5, 7, 0, 0},       {15, 7, 0, 8},     {25, 7, 0, 4},      {35, 7, 0, 12},
+        {45, 7, 0, 4},      {55, 7, 0, 8},     {65, 7, -1, 1},     {75, 7, 1, 0},
+        {145, 7, 2, 0},     {285, 7, 4, 0},    {315, 7, 4, 12},    {355, 7, 4, 0},
+        {425, 7, 3, 0},     {635, 7, 0, 0},    {705, 7, 0, 0},     {775, 7, 1, 0},
+        {1015, 7, 4, 12},   {1085, 7, 4, 12},  {1165, 7, 3, 4},    {20'005, 7, 4, 8},
         {20'015, 7, -1, 1}, {20'025, 8, 0, 0}, {20'085, 8, -1, 1}, {20'095, 8, 1, 0},
     };
     Session s;
@@ -328,7 +348,8 @@ TEST(MainMenu, MarkersStopWhileTheSaverHasTheScreen) {
     s.WriteConfig("25", "N");
     std::vector<std::string> frozen;
     std::vector<int> active;
-    for (const std::uint64_t at : {takenMs - 30, takenMs - 15, takenMs, takenMs + 15, takenMs + 35, blankedMs - 1}) {
+    for (const std::uint64_t at :
+         {takenMs - 30, takenMs - 15, takenMs, takenMs + 15, takenMs + 35, blankedMs - 1}) {
         s.At(at, [&] {
             frozen.push_back(CellsOf(7));
             active.push_back(App.SaverActive);
@@ -374,18 +395,32 @@ TEST(MainMenu, ClicksInTheZoneAndJustOutside) {
     };
     const LayoutCases layouts[] = {
         {kShape25,
-         {{26, 7, kLeft, 1}, {53, 16, kRight, 10}, {40, 17, kMiddle, 11}, {30, 9, kLeft, 3},
-          {25, 7, kLeft, 0}, {54, 10, kLeft, 0}, {55, 10, kRight, 0}, {40, 6, kLeft, 0}, {40, 20, kMiddle, 0},
+         {{26, 7, kLeft, 1},
+          {53, 16, kRight, 10},
+          {40, 17, kMiddle, 11},
+          {30, 9, kLeft, 3},
+          {25, 7, kLeft, 0},
+          {54, 10, kLeft, 0},
+          {55, 10, kRight, 0},
+          {40, 6, kLeft, 0},
+          {40, 20, kMiddle, 0},
           {1, 1, kLeft, 0}}},
         {kShape50,
-         {{28, 24, kLeft, 1}, {51, 33, kRight, 10}, {40, 34, kMiddle, 11}, {30, 26, kLeft, 3},
-          {27, 24, kLeft, 0}, {52, 30, kLeft, 0}, {53, 30, kRight, 0}, {40, 23, kLeft, 0}, {40, 37, kMiddle, 0},
+         {{28, 24, kLeft, 1},
+          {51, 33, kRight, 10},
+          {40, 34, kMiddle, 11},
+          {30, 26, kLeft, 3},
+          {27, 24, kLeft, 0},
+          {52, 30, kLeft, 0},
+          {53, 30, kRight, 0},
+          {40, 23, kLeft, 0},
+          {40, 37, kMiddle, 0},
           {40, 9, kLeft, 0}}},
     };
     for (const LayoutCases& layout : layouts) {
         for (const Case& c : layout.cases) {
-            SCOPED_TRACE(std::string(layout.shape.line5) + " lines, click at " + std::to_string(c.column) + "," +
-                         std::to_string(c.row));
+            SCOPED_TRACE(std::string(layout.shape.line5) + " lines, click at " +
+                         std::to_string(c.column) + "," + std::to_string(c.row));
             Session s;
             s.WriteConfig(layout.shape.line5, "N");
             s.Type(100, "m");  // the Mouse On/Off dialog, then On

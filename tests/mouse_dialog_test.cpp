@@ -40,14 +40,18 @@ struct Case {
 
 TEST(MouseDialog, OnOffAndEsc) {
     const Case cases[] = {
-        {"on, microsoft", pc::MouseDriverKind::Microsoft, false, "1", 0, "Microsoft of Compatable Installed", 1},
-        {"on, logitech", pc::MouseDriverKind::Logitech, false, "1", 0, "Logitech or Compatable Installed", 1},
+        {"on, microsoft", pc::MouseDriverKind::Microsoft, false, "1", 0,
+         "Microsoft of Compatable Installed", 1},
+        {"on, logitech", pc::MouseDriverKind::Logitech, false, "1", 0,
+         "Logitech or Compatable Installed", 1},
         {"on, no driver", pc::MouseDriverKind::None, false, "1", 0, "No Mouse Detected.", 0},
-        {"on again", pc::MouseDriverKind::Microsoft, true, "1", 0, "Microsoft of Compatable Installed", 1},
+        {"on again", pc::MouseDriverKind::Microsoft, true, "1", 0,
+         "Microsoft of Compatable Installed", 1},
         {"off", pc::MouseDriverKind::Microsoft, true, "2", 0, "Mouse Un-Installed.", 0},
         {"off while off", pc::MouseDriverKind::Microsoft, false, "2", 0, "Mouse Un-Installed.", 0},
         {"escape", pc::MouseDriverKind::Microsoft, true, "\x1b", 0, "", 1},
-        {"key beats pointer", pc::MouseDriverKind::Microsoft, true, "1", 40, "Microsoft of Compatable Installed", 1},
+        {"key beats pointer", pc::MouseDriverKind::Microsoft, true, "1", 40,
+         "Microsoft of Compatable Installed", 1},
         {"click off", pc::MouseDriverKind::Microsoft, true, "", 40, "Mouse Un-Installed.", 0},
         {"click esc", pc::MouseDriverKind::Microsoft, true, "", 60, "", 1},
     };

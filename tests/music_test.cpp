@@ -18,7 +18,8 @@ struct Note {
     std::uint64_t gapMs = 0;  // silence until the next note or the end
     friend bool operator==(const Note&, const Note&) = default;
     friend std::ostream& operator<<(std::ostream& out, const Note& n) {
-        return out << '{' << n.hz << " Hz at " << n.startMs << ", " << n.soundMs << " + " << n.gapMs << " ms}";
+        return out << '{' << n.hz << " Hz at " << n.startMs << ", " << n.soundMs << " + " << n.gapMs
+                   << " ms}";
     }
 };
 
@@ -59,12 +60,22 @@ TEST(Music, NotesFromTheSpeakerLog) {
         {"C", {{256, 0, 437, 62}}},  // the start values are O4 T120 MN L4
         {"o4c", {{256, 0, 437, 62}}},
         {"O4 C D E F G A B",
-         {{256, 0, 437, 62}, {287, 499, 437, 62}, {323, 998, 437, 62}, {342, 1497, 437, 62},
-          {384, 1996, 437, 62}, {431, 2495, 437, 62}, {483, 2994, 437, 62}}},
+         {{256, 0, 437, 62},
+          {287, 499, 437, 62},
+          {323, 998, 437, 62},
+          {342, 1497, 437, 62},
+          {384, 1996, 437, 62},
+          {431, 2495, 437, 62},
+          {483, 2994, 437, 62}}},
         {"O4 C+ D- E+ F- B+ C-",
-         {{271, 0, 437, 62}, {271, 499, 437, 62}, {323, 998, 437, 62}, {342, 1497, 437, 62},
-          {483, 1996, 437, 62}, {256, 2495, 437, 62}}},
-        {"O1 C O7 B O7 B+ O1 C-", {{32, 0, 437, 62}, {3866, 499, 437, 62}, {3866, 998, 437, 62}, {32, 1497, 437, 62}}},
+         {{271, 0, 437, 62},
+          {271, 499, 437, 62},
+          {323, 998, 437, 62},
+          {342, 1497, 437, 62},
+          {483, 1996, 437, 62},
+          {256, 2495, 437, 62}}},
+        {"O1 C O7 B O7 B+ O1 C-",
+         {{32, 0, 437, 62}, {3866, 499, 437, 62}, {3866, 998, 437, 62}, {32, 1497, 437, 62}}},
         {"C#", {{256, 0, 437, 62}}},
         {"O4 C8 D", {{256, 0, 218, 31}, {287, 249, 437, 62}}},
         {"C.", {{256, 0, 655, 93}}},
@@ -118,7 +129,8 @@ TEST(Music, TheLastCharacterSeesNoOperand) {
 TEST(Music, EveryTextEndsWithTheSpeakerOff) {
     // Lengths, tempos and articulations from the edges of their ranges, in
     // every order; none may stop time or leave a tone on.
-    const char* parts[] = {"T000", "T001", "T255", "T32", "L1", "L64", "MS", "ML", "MN", "O1", "O7", "P1", "C.....", "B+"};
+    const char* parts[] = {"T000", "T001", "T255", "T32", "L1", "L64",    "MS",
+                           "ML",   "MN",   "O1",   "O7",  "P1", "C.....", "B+"};
     std::string text;
     for (const char* a : parts)
         for (const char* b : parts) text += std::string(a) + b + "G";

@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Session;
 
-void WriteProgram(const Session& s, const std::string& name, std::string_view text, mode_t mode = 0755) {
+void WriteProgram(const Session& s, const std::string& name, std::string_view text,
+                  mode_t mode = 0755) {
     s.WriteFile(name, text);
     ::chmod((s.Dir() / name).c_str(), mode);
 }
@@ -33,7 +34,8 @@ constexpr const char* kFakeEmulator =
 // The display variables decide how the emulator is shown; the tests run without.
 struct NoDisplay {
     std::string display, wayland;
-    bool hadDisplay = std::getenv("DISPLAY") != nullptr, hadWayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    bool hadDisplay = std::getenv("DISPLAY") != nullptr,
+         hadWayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
     NoDisplay() {
         if (hadDisplay) display = std::getenv("DISPLAY");
         if (hadWayland) wayland = std::getenv("WAYLAND_DISPLAY");
@@ -56,21 +58,11 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
     WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
     s.Options().shell = (s.Dir() / "no-shell").string();
     const std::pair<const char*, int> cases[] = {
-        {"OK.SH", 0},
-        {"ok.sh", 0},
-        {"/bin/true", 0},
-        {"/bin/false", 0},
-        {"true", 2},
-        {"NONE.EXE", 2},
-        {"NODIR\\X.EXE", 3},
-        {"Q:\\X.EXE", 3},
-        {"", 2},
-        {"PLAIN.TXT", 5},
-        {"SUB", 5},
-        {"GARBAGE", 11},
-        {"GAME.EXE", 2},
-        {"TOOL.COM", 2},
-        {"c:\\command.com", 2},
+        {"OK.SH", 0},        {"ok.sh", 0},     {"/bin/true", 0},
+        {"/bin/false", 0},   {"true", 2},      {"NONE.EXE", 2},
+        {"NODIR\\X.EXE", 3}, {"Q:\\X.EXE", 3}, {"", 2},
+        {"PLAIN.TXT", 5},    {"SUB", 5},       {"GARBAGE", 11},
+        {"GAME.EXE", 2},     {"TOOL.COM", 2},  {"c:\\command.com", 2},
     };
     s.RunBody([&] {
         for (const auto& [path, error] : cases) {
@@ -83,7 +75,8 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
 TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
     Session s;
     fs::create_directories(s.Dir() / "Sub Dir");
-    WriteProgram(s, "Sub Dir/args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
+    WriteProgram(s, "Sub Dir/args.sh",
+                 "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
     s.RunBody([] {
         EXPECT_EQ(ChangeDir("SUBDIR~1"), 0);
         RunProgram("ARGS.SH", "  one  two\tthree *.ans 'x y' ");
@@ -149,7 +142,8 @@ TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {
     WriteProgram(s, "sig.sh",
                  "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\necho alive > alive.txt\n"
                  "kill -INT $$\necho survived > survived.txt\n");
-    struct sigaction before{}, after{};
+    struct sigaction before {
+    }, after{};
     ::sigaction(SIGINT, nullptr, &before);
     s.RunBody([] {
         RunProgram("SIG.SH", "");
@@ -157,13 +151,14 @@ TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {
     });
     ::sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(s.ReadFile("alive.txt"), "alive\n");
-    EXPECT_FALSE(fs::exists(s.Dir() / "survived.txt")) << "the child keeps the default action of Ctrl+C";
+    EXPECT_FALSE(fs::exists(s.Dir() / "survived.txt"))
+        << "the child keeps the default action of Ctrl+C";
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "our own handling comes back";
 }
 
 // Records the console hand-over around a child.
 class HandOverHost final : public pc::Host {
-public:
+  public:
     std::string log;
     std::uint64_t NowUs() override { return 0; }
     void Pump() override {}

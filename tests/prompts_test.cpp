@@ -170,21 +170,20 @@ TEST(FileMaskPrompt, Answers) {
         const char* expected;
     };
     const Case cases[] = {
-        {"\r", "*.ans"},
-        {"abcdefghijklmnop\r", "abcdefghijkl"},
-        {"*.txt\r", "*.txt"},
-        {"Ab?.*\r", "Ab?.*"},
-        {"not a mask!\r", "not a mask!"},
+        {"\r", "*.ans"},      {"abcdefghijklmnop\r", "abcdefghijkl"}, {"*.txt\r", "*.txt"},
+        {"Ab?.*\r", "Ab?.*"}, {"not a mask!\r", "not a mask!"},
     };
     for (const Case& c : cases) {
         Session s;
         s.WriteConfig("25", "N");
         s.Type(300, c.typed);
         std::string result;
-        s.RunBody([&] {
-            StartUp();
-            result = FileMaskPrompt(App.AnsiMask);
-        }, 2000);
+        s.RunBody(
+            [&] {
+                StartUp();
+                result = FileMaskPrompt(App.AnsiMask);
+            },
+            2000);
         EXPECT_EQ(result, c.expected) << c.typed;
     }
 }
@@ -198,10 +197,12 @@ TEST(FileMaskPrompt, ShowsTheCurrentMaskAndTakesTheLineBelow) {
     s.At(400, [] { typed = harness::ScreenText(24, 11, 7); });
     s.Type(500, "\r");
     std::string result;
-    s.RunBody([&] {
-        StartUp();
-        result = FileMaskPrompt("*.diz");
-    }, 2000);
+    s.RunBody(
+        [&] {
+            StartUp();
+            result = FileMaskPrompt("*.diz");
+        },
+        2000);
     EXPECT_EQ(current, ">*.diz  ");
     EXPECT_EQ(typed, ">*.asc ");
     EXPECT_EQ(result, "*.asc");

@@ -26,7 +26,9 @@ void DrawThenWaitForKeys() {
     }
 }
 
-std::uint64_t MsBetweenTicks(std::uint64_t tick) { return (pc::TickDueUs(tick) + pc::TickDueUs(tick + 1)) / 2000; }
+std::uint64_t MsBetweenTicks(std::uint64_t tick) {
+    return (pc::TickDueUs(tick) + pc::TickDueUs(tick + 1)) / 2000;
+}
 
 TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
     Session s;
@@ -37,9 +39,15 @@ TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
         std::uint32_t counter = 0;
     };
     static Seen before, taken, logo;
-    s.At(MsBetweenTicks(5461), [] { before = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter}; });
-    s.At(MsBetweenTicks(5462), [] { taken = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter}; });
-    s.At(MsBetweenTicks(5500), [] { logo = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter}; });
+    s.At(MsBetweenTicks(5461), [] {
+        before = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
+    });
+    s.At(MsBetweenTicks(5462), [] {
+        taken = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
+    });
+    s.At(MsBetweenTicks(5500), [] {
+        logo = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
+    });
     s.Run(MsBetweenTicks(5500) + 1, DrawThenWaitForKeys);
     EXPECT_EQ(before.active, 0);
     EXPECT_EQ(before.counter, 5461u);

@@ -62,7 +62,8 @@ bool ShowsClock(int minutes) {
         for (int column = 1; column <= 80; ++column) {
             const std::size_t at = 2 * static_cast<std::size_t>((row - 1) * 80 + column - 1);
             if (picture[at] == kUntouched) continue;
-            if (harness::CharAt(column, row) != picture[at] || harness::AttrAt(column, row) != picture[at + 1])
+            if (harness::CharAt(column, row) != picture[at] ||
+                harness::AttrAt(column, row) != picture[at + 1])
                 return false;
             ++compared;
         }
@@ -142,8 +143,8 @@ TEST(SaverTimerDialog, ClicksOnTheLegends) {
         int result;
     };
     const Case cases[] = {
-        {24, 3, 6552}, {23, 3, 5460}, {25, 3, 5460}, {24, 4, 4368}, {23, 4, 5460}, {24, 2, 5460},
-        {52, 4, 5460}, {53, 2, 5460}, {40, 12, 5460},
+        {24, 3, 6552}, {23, 3, 5460}, {25, 3, 5460}, {24, 4, 4368},  {23, 4, 5460},
+        {24, 2, 5460}, {52, 4, 5460}, {53, 2, 5460}, {40, 12, 5460},
     };
     for (const Case& c : cases) {
         Session s;
@@ -195,8 +196,11 @@ TEST(SaverTimerDialog, HeldButtonStepsAMinuteEvery200Ms) {
     };
     // The press is seen a little after 301; each step ends 200 ms after the
     // last, and the button is read again after it.
-    const Case cases[] = {{3, 5460, 1000, 9828}, {3, 5460, 1250, 10920}, {4, 5460, 1000, 1092},
-                          {3, 30576, 3000, 32760}, {4, 2184, 3000, 1092}};
+    const Case cases[] = {{3, 5460, 1000, 9828},
+                          {3, 5460, 1250, 10920},
+                          {4, 5460, 1000, 1092},
+                          {3, 30576, 3000, 32760},
+                          {4, 2184, 3000, 1092}};
     for (const Case& c : cases) {
         Session s;
         s.MouseMove(300, 8 * 23, 8 * (c.row - 1));

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "screens/catalogue.h"
 #include "screens/codec.h"
-#include "platform/memory.h"
 #include "screens/saver_logo.h"
 
 namespace {
@@ -17,13 +17,18 @@ constexpr std::size_t kBytes = 32768;
 
 struct Picture {
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(kBytes, kUntouched);
-    explicit Picture(const CrunchedScreen& s) { DecodeCrunched(memory.data(), kBytes, s.Data, s.StartCell, s.Length); }
+    explicit Picture(const CrunchedScreen& s) {
+        DecodeCrunched(memory.data(), kBytes, s.Data, s.StartCell, s.Length);
+    }
     std::uint8_t Char(int col, int row) const { return memory[((row - 1) * 80 + col - 1) * 2]; }
     std::uint8_t Attr(int col, int row) const { return memory[((row - 1) * 80 + col - 1) * 2 + 1]; }
-    bool Written(int col, int row) const { return Char(col, row) != kUntouched || Attr(col, row) != kUntouched; }
+    bool Written(int col, int row) const {
+        return Char(col, row) != kUntouched || Attr(col, row) != kUntouched;
+    }
     std::string Text(int col, int row, std::size_t n) const {
         std::string s;
-        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(Char(col + static_cast<int>(i), row));
+        for (std::size_t i = 0; i < n; ++i)
+            s += static_cast<char>(Char(col + static_cast<int>(i), row));
         return s;
     }
 };
@@ -56,17 +61,27 @@ struct ScreenRows {
 
 std::vector<ScreenRows> AllScreens() {
     std::vector<ScreenRows> all = {
-        {"MainMenuScreen25", &MainMenuScreen25, 1, 25, 25}, {"MainMenuScreen50", &MainMenuScreen50, 1, 25, 23},
-        {"BrowserScreen25", &BrowserScreen25, 1, 25, 25},   {"BrowserScreen50", &BrowserScreen50, 1, 50, 50},
-        {"FileInfoScreen", &FileInfoScreen, 8, 15, 50},     {"DirectoryScreen", &DirectoryScreen, 7, 14, 25},
-        {"FileMaskScreen", &FileMaskScreen, 7, 12, 25},     {"DelayMeterScreen", &DelayMeterScreen, 1, 25, 25},
-        {"VideoModeScreen", &VideoModeScreen, 4, 15, 25},   {"SaverTimerScreen", &SaverTimerScreen, 2, 20, 25},
-        {"HelpMenuScreen", &HelpMenuScreen, 2, 22, 25},     {"ExecuteScreen", &ExecuteScreen, 7, 13, 25},
-        {"ExitScreen", &ExitScreen, 7, 13, 25},             {"MouseScreen", &MouseScreen, 7, 14, 25},
-        {"ModScreen", &ModScreen, 7, 13, 25},               {"VolumeScreen", &VolumeScreen, 6, 18, 25},
+        {"MainMenuScreen25", &MainMenuScreen25, 1, 25, 25},
+        {"MainMenuScreen50", &MainMenuScreen50, 1, 25, 23},
+        {"BrowserScreen25", &BrowserScreen25, 1, 25, 25},
+        {"BrowserScreen50", &BrowserScreen50, 1, 50, 50},
+        {"FileInfoScreen", &FileInfoScreen, 8, 15, 50},
+        {"DirectoryScreen", &DirectoryScreen, 7, 14, 25},
+        {"FileMaskScreen", &FileMaskScreen, 7, 12, 25},
+        {"DelayMeterScreen", &DelayMeterScreen, 1, 25, 25},
+        {"VideoModeScreen", &VideoModeScreen, 4, 15, 25},
+        {"SaverTimerScreen", &SaverTimerScreen, 2, 20, 25},
+        {"HelpMenuScreen", &HelpMenuScreen, 2, 22, 25},
+        {"ExecuteScreen", &ExecuteScreen, 7, 13, 25},
+        {"ExitScreen", &ExitScreen, 7, 13, 25},
+        {"MouseScreen", &MouseScreen, 7, 14, 25},
+        {"ModScreen", &ModScreen, 7, 13, 25},
+        {"VolumeScreen", &VolumeScreen, 6, 18, 25},
     };
-    for (int k = 1; k <= kHelpTopics; ++k) all.push_back({"HelpTopicScreen", &HelpTopicScreen(k), 2, 19, 25});
-    for (int m = 1; m <= kSaverMinutesMax; ++m) all.push_back({"SaverMinutesScreen", &SaverMinutesScreen(m), 10, 17, 8});
+    for (int k = 1; k <= kHelpTopics; ++k)
+        all.push_back({"HelpTopicScreen", &HelpTopicScreen(k), 2, 19, 25});
+    for (int m = 1; m <= kSaverMinutesMax; ++m)
+        all.push_back({"SaverMinutesScreen", &SaverMinutesScreen(m), 10, 17, 8});
     return all;
 }
 
@@ -90,7 +105,8 @@ TEST(ScreensCatalogue, EveryScreenStaysInItsRowsAndEndsItsLastLine) {
                 if (!p.Written(col, row)) continue;
                 drawsFirst |= row == s.firstRow;
                 drawsLast |= row == s.lastRow;
-                const bool mainMenu50Blanks = s.screen == &MainMenuScreen50 && (row - 1) * 80 + col <= 1986;
+                const bool mainMenu50Blanks =
+                    s.screen == &MainMenuScreen50 && (row - 1) * 80 + col <= 1986;
                 EXPECT_TRUE((row >= s.firstRow && row <= s.lastRow) || mainMenu50Blanks)
                     << "writes column " << col << " of row " << row;
             }
@@ -112,39 +128,75 @@ TEST(ScreensCatalogue, QuotedTextsStandAtTheirPlaces) {
         {&MainMenuScreen25, 1, 1, " <VoXa> ANSi Viewer "},
         {&MainMenuScreen25, 1, 64, "Version  4.95"},
         {&MainMenuScreen25, 25, 62, "<VoXa> Productions"},
-        {&MainMenuScreen25, 7, 22, "[F1->"}, {&MainMenuScreen25, 8, 22, "[F2->"}, {&MainMenuScreen25, 9, 22, "[F3->"},
-        {&MainMenuScreen25, 10, 22, "[F4->"}, {&MainMenuScreen25, 11, 22, "[F5->"}, {&MainMenuScreen25, 12, 22, "[F6->"},
-        {&MainMenuScreen25, 13, 22, "[F7->"}, {&MainMenuScreen25, 14, 22, "[F8->"}, {&MainMenuScreen25, 15, 22, "[F9->"},
-        {&MainMenuScreen25, 16, 22, "[F10>"}, {&MainMenuScreen25, 17, 22, "[ H->"}, {&MainMenuScreen25, 18, 22, "[ M->"},
+        {&MainMenuScreen25, 7, 22, "[F1->"},
+        {&MainMenuScreen25, 8, 22, "[F2->"},
+        {&MainMenuScreen25, 9, 22, "[F3->"},
+        {&MainMenuScreen25, 10, 22, "[F4->"},
+        {&MainMenuScreen25, 11, 22, "[F5->"},
+        {&MainMenuScreen25, 12, 22, "[F6->"},
+        {&MainMenuScreen25, 13, 22, "[F7->"},
+        {&MainMenuScreen25, 14, 22, "[F8->"},
+        {&MainMenuScreen25, 15, 22, "[F9->"},
+        {&MainMenuScreen25, 16, 22, "[F10>"},
+        {&MainMenuScreen25, 17, 22, "[ H->"},
+        {&MainMenuScreen25, 18, 22, "[ M->"},
         {&MainMenuScreen25, 19, 22, "[ESC>"},
-        {&BrowserScreen25, 24, 4, "[+/-/\x18/\x19/-\x10/\x11-/HOME/END/PgUp/PgDn]=CONTROL [ESC]=EXIT [ENTER]=VIEW"},
+        {&BrowserScreen25, 24, 4,
+         "[+/-/\x18/\x19/-\x10/\x11-/HOME/END/PgUp/PgDn]=CONTROL [ESC]=EXIT [ENTER]=VIEW"},
         {&BrowserScreen25, 24, 71, "Pg.  /  "},
-        {&BrowserScreen50, 44, 3, "[\x18]-Up 1 ANSi"}, {&BrowserScreen50, 45, 3, "[\x19]-Dn 1 ANSi"},
-        {&BrowserScreen50, 46, 3, "[\x10]-Rt 1 ANSi"}, {&BrowserScreen50, 47, 3, "[\x11]-Lt 1 ANSi"},
-        {&BrowserScreen50, 48, 3, "[PgUp]-Up 10 ANSis"}, {&BrowserScreen50, 49, 3, "[PgDn]-Dn 10 ANSis"},
-        {&BrowserScreen50, 44, 24, "[HOME]-Goto First ANSi"}, {&BrowserScreen50, 45, 24, "[END]-Goto Last ANSi"},
-        {&BrowserScreen50, 46, 24, "[+]-Up 1 Page"}, {&BrowserScreen50, 47, 24, "[-]-Dn 1 Page"},
-        {&BrowserScreen50, 48, 24, "[ESC]-EXIT"}, {&BrowserScreen50, 49, 24, "[ENTER]-View ANSi"},
-        {&BrowserScreen50, 45, 73, "Page"}, {&BrowserScreen50, 47, 74, "of"},
-        {&FileInfoScreen, 11, 25, "File Name:"}, {&FileInfoScreen, 12, 25, "File Size:"},
-        {&FileInfoScreen, 13, 25, "File Date:"}, {&FileInfoScreen, 14, 28, "Artist:"},
-        {&DirectoryScreen, 8, 26, "Beginning Directory"}, {&DirectoryScreen, 9, 26, ">"},
-        {&DirectoryScreen, 10, 26, "Current Directory"}, {&DirectoryScreen, 11, 26, ">"},
-        {&DirectoryScreen, 12, 26, "New Directory <CR>=Current"}, {&DirectoryScreen, 13, 26, ">"},
-        {&FileMaskScreen, 8, 24, "Current File Mask"}, {&FileMaskScreen, 9, 24, ">"},
-        {&FileMaskScreen, 10, 24, "Enter New File Mask <CR>=Current"}, {&FileMaskScreen, 11, 24, ">"},
-        {&DelayMeterScreen, 4, 25, "\xC4 \xC4" "20"}, {&DelayMeterScreen, 14, 25, "\xC4 \xC4" "10"},
-        {&DelayMeterScreen, 24, 25, "\xC4 \xC4" "00"},
-        {&DelayMeterScreen, 10, 51, "[\x18]:Up 1 [ENTER]:Save"}, {&DelayMeterScreen, 11, 51, "[\x19]:Dn 1   [ESC]:Exit"},
+        {&BrowserScreen50, 44, 3, "[\x18]-Up 1 ANSi"},
+        {&BrowserScreen50, 45, 3, "[\x19]-Dn 1 ANSi"},
+        {&BrowserScreen50, 46, 3, "[\x10]-Rt 1 ANSi"},
+        {&BrowserScreen50, 47, 3, "[\x11]-Lt 1 ANSi"},
+        {&BrowserScreen50, 48, 3, "[PgUp]-Up 10 ANSis"},
+        {&BrowserScreen50, 49, 3, "[PgDn]-Dn 10 ANSis"},
+        {&BrowserScreen50, 44, 24, "[HOME]-Goto First ANSi"},
+        {&BrowserScreen50, 45, 24, "[END]-Goto Last ANSi"},
+        {&BrowserScreen50, 46, 24, "[+]-Up 1 Page"},
+        {&BrowserScreen50, 47, 24, "[-]-Dn 1 Page"},
+        {&BrowserScreen50, 48, 24, "[ESC]-EXIT"},
+        {&BrowserScreen50, 49, 24, "[ENTER]-View ANSi"},
+        {&BrowserScreen50, 45, 73, "Page"},
+        {&BrowserScreen50, 47, 74, "of"},
+        {&FileInfoScreen, 11, 25, "File Name:"},
+        {&FileInfoScreen, 12, 25, "File Size:"},
+        {&FileInfoScreen, 13, 25, "File Date:"},
+        {&FileInfoScreen, 14, 28, "Artist:"},
+        {&DirectoryScreen, 8, 26, "Beginning Directory"},
+        {&DirectoryScreen, 9, 26, ">"},
+        {&DirectoryScreen, 10, 26, "Current Directory"},
+        {&DirectoryScreen, 11, 26, ">"},
+        {&DirectoryScreen, 12, 26, "New Directory <CR>=Current"},
+        {&DirectoryScreen, 13, 26, ">"},
+        {&FileMaskScreen, 8, 24, "Current File Mask"},
+        {&FileMaskScreen, 9, 24, ">"},
+        {&FileMaskScreen, 10, 24, "Enter New File Mask <CR>=Current"},
+        {&FileMaskScreen, 11, 24, ">"},
+        {&DelayMeterScreen, 4, 25,
+         "\xC4 \xC4"
+         "20"},
+        {&DelayMeterScreen, 14, 25,
+         "\xC4 \xC4"
+         "10"},
+        {&DelayMeterScreen, 24, 25,
+         "\xC4 \xC4"
+         "00"},
+        {&DelayMeterScreen, 10, 51, "[\x18]:Up 1 [ENTER]:Save"},
+        {&DelayMeterScreen, 11, 51, "[\x19]:Dn 1   [ESC]:Exit"},
         {&DelayMeterScreen, 12, 51, "[PgUp]:20 [PgDn]:00"},
-        {&VideoModeScreen, 7, 26, "[ESC]: EXIT"}, {&VideoModeScreen, 8, 26, "[1]: Mono 40 Columns"},
-        {&VideoModeScreen, 9, 26, "[2]: Color 40 Columns"}, {&VideoModeScreen, 10, 26, "[3]: Mono 80 Columns"},
-        {&VideoModeScreen, 11, 26, "[4]: Color 80 Columns"}, {&VideoModeScreen, 12, 26, "[5]: 50 Line VGA Mode"},
+        {&VideoModeScreen, 7, 26, "[ESC]: EXIT"},
+        {&VideoModeScreen, 8, 26, "[1]: Mono 40 Columns"},
+        {&VideoModeScreen, 9, 26, "[2]: Color 40 Columns"},
+        {&VideoModeScreen, 10, 26, "[3]: Mono 80 Columns"},
+        {&VideoModeScreen, 11, 26, "[4]: Color 80 Columns"},
+        {&VideoModeScreen, 12, 26, "[5]: 50 Line VGA Mode"},
         {&VideoModeScreen, 14, 26, "CURRENT=> <        NEW=> <"},
         {&SaverTimerScreen, 3, 23, "[+]=Increase Time 1 Min     [ESC]=Exit"},
         {&SaverTimerScreen, 4, 23, "[-]=Decrease Time 1 Min  [RETURN]=Save"},
         {&HelpMenuScreen, 5, 27, "<ESC> Returns to Main Menu"},
-        {&MouseScreen, 13, 22, "STATUS:"}, {&MouseScreen, 13, 30, "["}, {&MouseScreen, 13, 63, "]"},
+        {&MouseScreen, 13, 22, "STATUS:"},
+        {&MouseScreen, 13, 30, "["},
+        {&MouseScreen, 13, 63, "]"},
         {&VolumeScreen, 9, 15, "0%        20%       40%       60%       80%      100%"},
         {&VolumeScreen, 10, 14, "\xDB" + std::string(51, '\xF9') + "\xDB"},
         {&VolumeScreen, 15, 16, "[\xC4\x10]= Up 1  [HOME]=0   [PgUp]=Up 10     [ESC]=Exit"},
@@ -152,20 +204,29 @@ TEST(ScreensCatalogue, QuotedTextsStandAtTheirPlaces) {
     };
     for (const Quote& q : quotes) {
         const Picture p(*q.screen);
-        EXPECT_EQ(p.Text(q.col, q.row, q.text.size()), q.text) << "row " << q.row << " column " << q.col;
+        EXPECT_EQ(p.Text(q.col, q.row, q.text.size()), q.text)
+            << "row " << q.row << " column " << q.col;
     }
 }
 
 // Titles without a fixed column: somewhere on their row, inside the frame.
 TEST(ScreensCatalogue, CentredTitlesStandOnTheirRows) {
     const Quote titles[] = {
-        {&FileInfoScreen, 9, 0, "Extended File Information"}, {&VideoModeScreen, 5, 0, "GRAPHICS MODE SELECTION"},
-        {&HelpMenuScreen, 3, 0, "HELP  MENU"}, {&HelpMenuScreen, 4, 0, "Select a Topic and Press <CR>"},
-        {&ExecuteScreen, 8, 0, "DISPLAY VGA"}, {&ExitScreen, 8, 0, "EXIT to DOS"},
-        {&MouseScreen, 8, 0, "MOUSE SUPPORT"}, {&ModScreen, 8, 0, "MOD"}, {&VolumeScreen, 7, 0, "VOLUME"},
-        {&DelayMeterScreen, 1, 0, "DELAY"}, {&DelayMeterScreen, 2, 0, "METER(ms)"},
-        {&BrowserScreen50, 44, 0, "WHILE ANSi IS"}, {&BrowserScreen50, 45, 0, "DISPLAYING"},
-        {&BrowserScreen50, 46, 0, "[ S ]-Snapshot"}, {&BrowserScreen50, 47, 0, "[ P ]-Pause"},
+        {&FileInfoScreen, 9, 0, "Extended File Information"},
+        {&VideoModeScreen, 5, 0, "GRAPHICS MODE SELECTION"},
+        {&HelpMenuScreen, 3, 0, "HELP  MENU"},
+        {&HelpMenuScreen, 4, 0, "Select a Topic and Press <CR>"},
+        {&ExecuteScreen, 8, 0, "DISPLAY VGA"},
+        {&ExitScreen, 8, 0, "EXIT to DOS"},
+        {&MouseScreen, 8, 0, "MOUSE SUPPORT"},
+        {&ModScreen, 8, 0, "MOD"},
+        {&VolumeScreen, 7, 0, "VOLUME"},
+        {&DelayMeterScreen, 1, 0, "DELAY"},
+        {&DelayMeterScreen, 2, 0, "METER(ms)"},
+        {&BrowserScreen50, 44, 0, "WHILE ANSi IS"},
+        {&BrowserScreen50, 45, 0, "DISPLAYING"},
+        {&BrowserScreen50, 46, 0, "[ S ]-Snapshot"},
+        {&BrowserScreen50, 47, 0, "[ P ]-Pause"},
         {&BrowserScreen50, 48, 0, "[ESC]-Abort/Exit"},
     };
     for (const Quote& t : titles) {
@@ -181,12 +242,15 @@ struct Field {
 
 TEST(ScreensCatalogue, FieldCellsAreBlank) {
     const Field fields[] = {
-        {&MainMenuScreen25, 7, 28, 19, 55}, {&BrowserScreen25, 2, 2, 21, 79}, {&BrowserScreen25, 24, 74, 24, 75},
-        {&BrowserScreen25, 24, 77, 24, 78}, {&BrowserScreen50, 2, 2, 41, 79}, {&BrowserScreen50, 47, 71, 47, 72},
-        {&BrowserScreen50, 47, 76, 47, 77}, {&FileInfoScreen, 11, 35, 14, 59}, {&DirectoryScreen, 9, 27, 9, 60},
-        {&DirectoryScreen, 11, 27, 11, 60}, {&DirectoryScreen, 13, 27, 13, 60}, {&FileMaskScreen, 9, 25, 9, 59},
-        {&FileMaskScreen, 11, 25, 11, 59}, {&DelayMeterScreen, 4, 26, 24, 26}, {&VideoModeScreen, 14, 35, 14, 35},
-        {&VideoModeScreen, 14, 50, 14, 50}, {&HelpMenuScreen, 7, 26, 19, 53}, {&MouseScreen, 13, 31, 13, 62},
+        {&MainMenuScreen25, 7, 28, 19, 55}, {&BrowserScreen25, 2, 2, 21, 79},
+        {&BrowserScreen25, 24, 74, 24, 75}, {&BrowserScreen25, 24, 77, 24, 78},
+        {&BrowserScreen50, 2, 2, 41, 79},   {&BrowserScreen50, 47, 71, 47, 72},
+        {&BrowserScreen50, 47, 76, 47, 77}, {&FileInfoScreen, 11, 35, 14, 59},
+        {&DirectoryScreen, 9, 27, 9, 60},   {&DirectoryScreen, 11, 27, 11, 60},
+        {&DirectoryScreen, 13, 27, 13, 60}, {&FileMaskScreen, 9, 25, 9, 59},
+        {&FileMaskScreen, 11, 25, 11, 59},  {&DelayMeterScreen, 4, 26, 24, 26},
+        {&VideoModeScreen, 14, 35, 14, 35}, {&VideoModeScreen, 14, 50, 14, 50},
+        {&HelpMenuScreen, 7, 26, 19, 53},   {&MouseScreen, 13, 31, 13, 62},
         {&ModScreen, 12, 18, 12, 66},
     };
     for (const Field& f : fields) {
@@ -197,7 +261,8 @@ TEST(ScreensCatalogue, FieldCellsAreBlank) {
     }
     for (int m = 1; m <= kSaverMinutesMax; ++m) {
         const Picture p(SaverMinutesScreen(m));
-        for (int row = 10; row <= 17; ++row) EXPECT_EQ(p.Text(1, row, 13), std::string(13, ' ')) << m;
+        for (int row = 10; row <= 17; ++row)
+            EXPECT_EQ(p.Text(1, row, 13), std::string(13, ' ')) << m;
     }
 }
 
@@ -240,21 +305,25 @@ TEST(ScreensCatalogue, ThreeButtonDialogsHaveTheirButtonsExactlyInPlace) {
             for (int row = 9; row <= 11; ++row) {
                 EXPECT_NE(p.memory[((row - 1) * 80 + c1 - 1) * 2 + 1] | (p.Char(c1, row) << 8),
                           p.memory[((row - 1) * 80 + c1 - 2) * 2 + 1] | (p.Char(c1 - 1, row) << 8));
-                EXPECT_NE(p.Attr(c2, row) | (p.Char(c2, row) << 8), p.Attr(c2 + 1, row) | (p.Char(c2 + 1, row) << 8));
+                EXPECT_NE(p.Attr(c2, row) | (p.Char(c2, row) << 8),
+                          p.Attr(c2 + 1, row) | (p.Char(c2 + 1, row) << 8));
             }
             for (int col = c1; col <= c2; ++col) {
-                EXPECT_NE(p.Attr(col, 9) | (p.Char(col, 9) << 8), p.Attr(col, 8) | (p.Char(col, 8) << 8));
-                EXPECT_NE(p.Attr(col, 11) | (p.Char(col, 11) << 8), p.Attr(col, 12) | (p.Char(col, 12) << 8));
+                EXPECT_NE(p.Attr(col, 9) | (p.Char(col, 9) << 8),
+                          p.Attr(col, 8) | (p.Char(col, 8) << 8));
+                EXPECT_NE(p.Attr(col, 11) | (p.Char(col, 11) << 8),
+                          p.Attr(col, 12) | (p.Char(col, 12) << 8));
             }
         }
     }
 }
 
 TEST(ScreensCatalogue, HelpPagesHoldTheirTitleCentredAndTheirLinesFromColumn14) {
-    const char* titles[kHelpTopics] = {"Change Directory", "Change File Mask", "Display Ansi", "Execute VGA",
-                                       "Display Capture", "Play/Stop MOD", "Change Delay", "Change Video Mode",
-                                       "Change MOD Volume", "Screen Saver Timer", "HELP & Information",
-                                       "Mouse On/Off", "Exit to Dos/Shell"};
+    const char* titles[kHelpTopics] = {
+        "Change Directory",  "Change File Mask",   "Display Ansi",       "Execute VGA",
+        "Display Capture",   "Play/Stop MOD",      "Change Delay",       "Change Video Mode",
+        "Change MOD Volume", "Screen Saver Timer", "HELP & Information", "Mouse On/Off",
+        "Exit to Dos/Shell"};
     struct Line {
         int topic, row;
         const char* text;
@@ -304,7 +373,8 @@ TEST(ScreensCatalogue, ClocksReadTheirMinutesAndDifferFromEachOther) {
     EXPECT_EQ(faces.size(), static_cast<std::size_t>(kSaverMinutesMax));
     // Minute 11 and minute 1 share the units digit: their right halves match, left halves differ.
     const Picture one(SaverMinutesScreen(1)), eleven(SaverMinutesScreen(11));
-    for (int row = 10; row <= 17; ++row) EXPECT_EQ(one.Text(27, row, 42), eleven.Text(27, row, 42)) << row;
+    for (int row = 10; row <= 17; ++row)
+        EXPECT_EQ(one.Text(27, row, 42), eleven.Text(27, row, 42)) << row;
 }
 
 // The saver copies each logo row up to 34 cells to the right, and a row's

@@ -27,7 +27,8 @@ struct DecodeCase {
     std::vector<Cell> cells;  // every cell the stream writes
 };
 
-std::vector<Cell> Cells(std::uint32_t from, std::uint32_t count, std::uint8_t ch, std::uint8_t attr) {
+std::vector<Cell> Cells(std::uint32_t from, std::uint32_t count, std::uint8_t ch,
+                        std::uint8_t attr) {
     std::vector<Cell> cells;
     for (std::uint32_t i = 0; i < count; ++i) cells.push_back({from + i, ch, attr});
     return cells;
@@ -41,18 +42,27 @@ TEST(ScreensCodec, DecodesEachCodeAndTouchesNothingElse) {
         {"26,0,16 is one triangle", {26, 0, 16}, 0, Cells(0, 1, 16, 0)},
         {"runs take the current attribute", {4, 17, 25, 9}, 0, Cells(0, 10, ' ', 0x14)},
         {"blink is set", {1, 16, 27, 65}, 0, {{0, 'A', 0x81}}},
-        {"a second blink code clears it", {1, 16, 27, 65, 27, 66}, 0, {{0, 'A', 0x81}, {1, 'B', 0x01}}},
+        {"a second blink code clears it",
+         {1, 16, 27, 65, 27, 66},
+         0,
+         {{0, 'A', 0x81}, {1, 'B', 0x01}}},
         {"background keeps blink and foreground", {27, 12, 19, 65}, 0, {{0, 'A', 128 + 48 + 12}}},
         {"foreground keeps blink and background", {27, 19, 12, 2, 65}, 0, {{0, 'A', 128 + 48 + 2}}},
-        {"next line returns to the starting column", {65, 66, 24, 67, 24, 24, 68}, 10,
+        {"next line returns to the starting column",
+         {65, 66, 24, 67, 24, 24, 68},
+         10,
          {{10, 'A', 0}, {11, 'B', 0}, {90, 'C', 0}, {250, 'D', 0}}},
         {"codes 28-31 do nothing", {28, 29, 30, 31, 65}, 0, {{0, 'A', 0}}},
         {"a run of 26 copies of a code below 32", {14, 26, 3, 24}, 0, Cells(0, 4, 24, 0x0E)},
         {"a cut blank run is not executed", {65, 25}, 0, {{0, 'A', 0}}},
         {"a cut character run is not executed", {65, 26, 5}, 0, {{0, 'A', 0}}},
         {"a character run cut after its code", {65, 26}, 0, {{0, 'A', 0}}},
-        {"no wrap or clip at column 80", std::vector<std::uint8_t>(90, ' '), 0, Cells(0, 90, ' ', 0)},
-        {"cells past the end of video memory are dropped", {26, 9, 'x'}, 16380, Cells(16380, 4, 'x', 0)},
+        {"no wrap or clip at column 80", std::vector<std::uint8_t>(90, ' '), 0,
+         Cells(0, 90, ' ', 0)},
+        {"cells past the end of video memory are dropped",
+         {26, 9, 'x'},
+         16380,
+         Cells(16380, 4, 'x', 0)},
         {"a destination past the end writes nothing", {65, 24, 66}, 16400, {}},
     };
     for (const DecodeCase& c : cases) {
@@ -69,11 +79,12 @@ TEST(ScreensCodec, DecodesEachCodeAndTouchesNothingElse) {
             source.reset(new std::uint8_t[c.stream.size()]);
             std::memcpy(source.get(), c.stream.data(), c.stream.size());
         }
-        DecodeCrunched(memory.data(), kScreenBytes, source.get(), c.destination, static_cast<std::uint16_t>(c.stream.size()));
+        DecodeCrunched(memory.data(), kScreenBytes, source.get(), c.destination,
+                       static_cast<std::uint16_t>(c.stream.size()));
         for (std::size_t i = 0; i < memory.size(); ++i) {
             if (memory[i] != expected[i]) {
-                ADD_FAILURE() << c.what << ": byte " << i << " is " << int{memory[i]} << ", expected "
-                              << int{expected[i]};
+                ADD_FAILURE() << c.what << ": byte " << i << " is " << int{memory[i]}
+                              << ", expected " << int{expected[i]};
                 break;
             }
         }
@@ -117,7 +128,8 @@ TEST(ScreensCodec, DrawScreenStartsAtTheScreensCellWithAFreshAttribute) {
 }
 
 // Decodes an encoded picture and compares every byte with the lines it was made from.
-void ExpectRoundTrip(const std::vector<CellLine>& lines, std::uint32_t lead, std::uint32_t start, const char* what) {
+void ExpectRoundTrip(const std::vector<CellLine>& lines, std::uint32_t lead, std::uint32_t start,
+                     const char* what) {
     const std::vector<std::uint8_t> stream = EncodeCrunched(lines, lead);
     ASSERT_LE(stream.size(), 65535u) << what;
     if (!lines.empty()) {
@@ -125,13 +137,15 @@ void ExpectRoundTrip(const std::vector<CellLine>& lines, std::uint32_t lead, std
         EXPECT_EQ(stream.back(), 24) << what;
     }
     std::vector<std::uint8_t> memory(kScreenBytes, kUntouched), expected(kScreenBytes, kUntouched);
-    for (std::uint32_t i = 0; i < lead; ++i) expected[(start + i) * 2] = ' ', expected[(start + i) * 2 + 1] = 0;
+    for (std::uint32_t i = 0; i < lead; ++i)
+        expected[(start + i) * 2] = ' ', expected[(start + i) * 2 + 1] = 0;
     for (std::size_t l = 0; l < lines.size(); ++l)
         for (std::size_t c = 0; c < lines[l].size(); ++c) {
             expected[(start + l * 80 + c) * 2] = lines[l][c].Char;
             expected[(start + l * 80 + c) * 2 + 1] = lines[l][c].Attr;
         }
-    DecodeCrunched(memory.data(), kScreenBytes, stream.data(), start, static_cast<std::uint16_t>(stream.size()));
+    DecodeCrunched(memory.data(), kScreenBytes, stream.data(), start,
+                   static_cast<std::uint16_t>(stream.size()));
     EXPECT_EQ(memory, expected) << what;
 }
 
@@ -139,9 +153,11 @@ TEST(ScreensCodec, EncoderRoundTripsCraftedPictures) {
     const ScreenCell blank{' ', 0x1F}, arrow{16, 0x8E}, block{0xDB, 0x03};
     ExpectRoundTrip({}, 0, 0, "no lines");
     ExpectRoundTrip({{}, {}, {blank}}, 0, 0, "empty lines first");
-    ExpectRoundTrip({CellLine(300, blank), CellLine(80, block)}, 0, 0, "runs longer than 256 cells");
+    ExpectRoundTrip({CellLine(300, blank), CellLine(80, block)}, 0, 0,
+                    "runs longer than 256 cells");
     ExpectRoundTrip({CellLine(257, arrow), {arrow}, {arrow, arrow}}, 0, 0, "characters below 32");
-    ExpectRoundTrip({{blank, {' ', 0x9F}, blank, {'A', 0xF0}, {'A', 0x70}}}, 0, 0, "blink on and off");
+    ExpectRoundTrip({{blank, {' ', 0x9F}, blank, {'A', 0xF0}, {'A', 0x70}}}, 0, 0,
+                    "blink on and off");
     ExpectRoundTrip({{}, {{'T', 0x03}}}, 1986, 0, "blank lead past column 80");
     ExpectRoundTrip({{{'x', 0}}, {{'y', 7}}}, 0, 720, "start on row 10");
 }
@@ -155,7 +171,8 @@ TEST(ScreensCodec, EncoderRoundTripsRandomPictures) {
             line.resize(random() % 81);
             ScreenCell cell{};
             for (ScreenCell& c : line) {
-                if (random() % 3 == 0) cell = {chars[random() % sizeof chars], static_cast<std::uint8_t>(random())};
+                if (random() % 3 == 0)
+                    cell = {chars[random() % sizeof chars], static_cast<std::uint8_t>(random())};
                 c = cell;
             }
         }

@@ -34,7 +34,8 @@ struct LineModeCase {
 };
 
 TEST(StartUp, LineFiveGivesLineMode) {
-    const LineModeCase cases[] = {{"25", 25}, {"50", 50}, {"50xyz", 50}, {" 25", 0}, {"5", 0}, {"", 0}, {"2550", 25}};
+    const LineModeCase cases[] = {{"25", 25}, {"50", 50}, {"50xyz", 50}, {" 25", 0},
+                                  {"5", 0},   {"", 0},    {"2550", 25}};
     for (const auto& c : cases) {
         Session s;
         s.WriteConfig(c.line5, "Y");
@@ -105,10 +106,10 @@ TEST(StartUp, ShortAndOddConfigurationFiles) {
     };
     const Case cases[] = {
         {"", 0, false},
-        {"1\r\n2\r\n3\r\n4\r\n50\r\n", 50, false},               // no line 7
-        {"1\r2\r3\r4\r25\r6\rY\r", 25, true},                    // CR alone ends lines
-        {"1\r\n2\r\n3\r\n4\r\n25\r\n6\r\ny\r\n", 25, false},     // a small y is not Y
-        {"1\n2\n3\n4\n50\n6\nY\n", 0, false},                    // LF alone ends nothing
+        {"1\r\n2\r\n3\r\n4\r\n50\r\n", 50, false},                // no line 7
+        {"1\r2\r3\r4\r25\r6\rY\r", 25, true},                     // CR alone ends lines
+        {"1\r\n2\r\n3\r\n4\r\n25\r\n6\r\ny\r\n", 25, false},      // a small y is not Y
+        {"1\n2\n3\n4\n50\n6\nY\n", 0, false},                     // LF alone ends nothing
         {"1\r\n2\r\n3\r\n4\r\n25\x1a\r\n6\r\nY\r\n", 25, false},  // 26 ends the file
         {"1\r\n2\r\n3\r\n4\r\n2", 0, false},                      // a line 5 of one character
     };
@@ -167,7 +168,8 @@ TEST(ShutDown, AFailedReturnToTheStartDirectoryIsARunTimeErrorWithVectorsRestore
         ShutDown();
     });
     EXPECT_EQ(code, 3);
-    EXPECT_NE(pc::LastFailureReport().find("Runtime error 3"), std::string::npos) << pc::LastFailureReport();
+    EXPECT_NE(pc::LastFailureReport().find("Runtime error 3"), std::string::npos)
+        << pc::LastFailureReport();
     EXPECT_EQ(GetVector(0x08), pc::BiosTimerHandler());
     EXPECT_EQ(GetVector(0x09), pc::BiosKeyboardHandler());
     EXPECT_TRUE(s.Host().ShutDown());

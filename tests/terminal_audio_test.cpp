@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -15,10 +15,11 @@ namespace {
 
 // The samples SDL's disk driver wrote while the mixer played until at least
 // `samples` were rendered.
-std::vector<std::int16_t> PlayToDisk(std::uint64_t samples, const std::function<void(pc::audio::Mixer&)>& schedule,
+std::vector<std::int16_t> PlayToDisk(std::uint64_t samples,
+                                     const std::function<void(pc::audio::Mixer&)>& schedule,
                                      int& rateHz) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("ansiview-audio-" + std::to_string(::getpid()) + ".raw");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("ansiview-audio-" + std::to_string(::getpid()) + ".raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     ::setenv("SDL_DISKAUDIODELAY", "0", 1);
@@ -88,7 +89,8 @@ TEST(TerminalAudio, ToneChangesInTheCallersTimeLandWhereTheClockSays) {
     }
     ASSERT_LT(first, samples.size());
     const auto perUs = static_cast<double>(rate) / 1e6;
-    EXPECT_EQ(last - first + 1, static_cast<std::size_t>(250'000 * perUs)) << "the tone lasts 250 ms exactly";
+    EXPECT_EQ(last - first + 1, static_cast<std::size_t>(250'000 * perUs))
+        << "the tone lasts 250 ms exactly";
 }
 
 }  // namespace

@@ -23,14 +23,19 @@ TEST(TerminalFeatures, ColourDepthFromSettingEnvironmentAndAnswers) {
         ColourDepth depth;
     };
     const std::vector<Case> cases = {
-        {"COLORTERM truecolor", ColourChoice::Detect, "xterm-256color", "truecolor", false, ColourDepth::Direct24},
+        {"COLORTERM truecolor", ColourChoice::Detect, "xterm-256color", "truecolor", false,
+         ColourDepth::Direct24},
         {"COLORTERM 24bit", ColourChoice::Detect, "xterm", "24bit", false, ColourDepth::Direct24},
         {"TERM -direct", ColourChoice::Detect, "xterm-direct", "", false, ColourDepth::Direct24},
-        {"XTGETTCAP RGB answer", ColourChoice::Detect, "xterm-256color", "", true, ColourDepth::Direct24},
-        {"tmux without COLORTERM", ColourChoice::Detect, "tmux-256color", "", false, ColourDepth::Table256},
+        {"XTGETTCAP RGB answer", ColourChoice::Detect, "xterm-256color", "", true,
+         ColourDepth::Direct24},
+        {"tmux without COLORTERM", ColourChoice::Detect, "tmux-256color", "", false,
+         ColourDepth::Table256},
         {"plain xterm", ColourChoice::Detect, "xterm", "", false, ColourDepth::Ansi16},
-        {"Linux console even with COLORTERM", ColourChoice::Detect, "linux", "truecolor", false, ColourDepth::Ansi16},
-        {"setting 16 wins", ColourChoice::Ansi16, "xterm-256color", "truecolor", true, ColourDepth::Ansi16},
+        {"Linux console even with COLORTERM", ColourChoice::Detect, "linux", "truecolor", false,
+         ColourDepth::Ansi16},
+        {"setting 16 wins", ColourChoice::Ansi16, "xterm-256color", "truecolor", true,
+         ColourDepth::Ansi16},
         {"setting 256 wins", ColourChoice::Table256, "linux", "", false, ColourDepth::Table256},
         {"setting 24bit wins", ColourChoice::Direct24, "xterm", "", false, ColourDepth::Direct24},
     };
@@ -70,7 +75,9 @@ TEST(TerminalFeatures, RepliesToTheQueries) {
 
 TEST(TerminalFeatures, ColoursSetting) {
     const std::vector<std::pair<const char*, ColourChoice>> good = {
-        {"24bit", ColourChoice::Direct24}, {"256", ColourChoice::Table256}, {"16", ColourChoice::Ansi16}};
+        {"24bit", ColourChoice::Direct24},
+        {"256", ColourChoice::Table256},
+        {"16", ColourChoice::Ansi16}};
     for (const auto& [value, choice] : good) {
         ::setenv("ANSIVIEW_COLOURS", value, 1);
         const pc::Settings s = pc::ReadSettings();

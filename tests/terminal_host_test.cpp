@@ -49,14 +49,17 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n <= 0) break;
             seen.append(buffer, static_cast<std::size_t>(n));
-            auto reply = [&](const std::string& bytes) { [[maybe_unused]] auto w = ::write(master, bytes.data(), bytes.size()); };
+            auto reply = [&](const std::string& bytes) {
+                [[maybe_unused]] auto w = ::write(master, bytes.data(), bytes.size());
+            };
             if (!answered && seen.find("\x1b[c") != std::string::npos) {
                 reply("\x1b[?2026;2$y\x1b[?0u\x1b[?62;22c");
                 answered = true;
             }
             if (!typed && seen.find("READY") != std::string::npos) {
                 // Shift down, A down and up, Shift up, then Esc down and up.
-                reply("\x1b[57441;2u\x1b[97:65;2u\x1b[97:65;2:3u\x1b[57441;1:3u\x1b[27u\x1b[27;1:3u");
+                reply(
+                    "\x1b[57441;2u\x1b[97:65;2u\x1b[97:65;2:3u\x1b[57441;1:3u\x1b[27u\x1b[27;1:3u");
                 typed = true;
             }
         }
@@ -64,7 +67,8 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
 
     int code = -2;
     {
-        pc::term::TerminalHost host(pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+        pc::term::TerminalHost host(
+            pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
         gKeys.clear();
         code = pc::RunMachine(host, pc::MachineOptions{}, ReadTwoKeys);
     }
@@ -74,15 +78,18 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
     ::unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(gKeys, (std::vector<std::uint8_t>{'A', 27})) << "releases and Shift alone give no key codes";
+    EXPECT_EQ(gKeys, (std::vector<std::uint8_t>{'A', 27}))
+        << "releases and Shift alone give no key codes";
     const std::size_t push = seen.find("\x1b[>15u");
     const std::size_t pop = seen.rfind("\x1b[<u");
     ASSERT_NE(push, std::string::npos);
     ASSERT_NE(pop, std::string::npos);
     EXPECT_LT(push, pop);
-    EXPECT_NE(seen.find("\x1b[?2026h"), std::string::npos) << "synchronized output, as the terminal said it has it";
+    EXPECT_NE(seen.find("\x1b[?2026h"), std::string::npos)
+        << "synchronized output, as the terminal said it has it";
     const std::string tail = seen.substr(seen.rfind("\x1b[?1003l"));
-    for (const char* restore : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?2004l", "\x1b[0m", "\x1b[?25h", "\x1b[?7h"})
+    for (const char* restore : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?2004l", "\x1b[0m",
+                                "\x1b[?25h", "\x1b[?7h"})
         EXPECT_NE(tail.find(restore), std::string::npos) << "restore sends " << restore + 1;
     EXPECT_EQ(tail.substr(tail.size() - 8), "\x1b[?1049l") << "the alternate screen is left last";
     termios after{};
@@ -108,7 +115,8 @@ TEST(TerminalHost, BeforeTheFirstModeTheTerminalIsUntouched) {
     ::tcsetattr(slave, TCSANOW, &before);
     int code = -2;
     {
-        pc::term::TerminalHost host(pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+        pc::term::TerminalHost host(
+            pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
         code = pc::RunMachine(host, pc::MachineOptions{}, PrintAndQuitBeforeAnyMode);
     }
     EXPECT_EQ(code, 1);
@@ -146,7 +154,8 @@ TEST(TerminalHost, ATerminalThatGoesAwayEndsTheRunAsAHangupWould) {
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n <= 0) break;
             seen.append(buffer, static_cast<std::size_t>(n));
-            if (seen.find("\x1b[c") != std::string::npos && seen.find("\x1b[?1049h") == std::string::npos) {
+            if (seen.find("\x1b[c") != std::string::npos &&
+                seen.find("\x1b[?1049h") == std::string::npos) {
                 [[maybe_unused]] auto w = ::write(master, "\x1b[?62c", 6);
             }
         }
@@ -154,7 +163,8 @@ TEST(TerminalHost, ATerminalThatGoesAwayEndsTheRunAsAHangupWould) {
     });
     int code = -2, endSignal = 0;
     {
-        pc::term::TerminalHost host(pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+        pc::term::TerminalHost host(
+            pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
         code = pc::RunMachine(host, pc::MachineOptions{}, WaitForAKey);
         endSignal = host.EndSignal();
     }
@@ -172,7 +182,9 @@ TEST(TerminalHost, WithoutATerminalAnsiviewSaysSoInOneLine) {
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
     const int status = ::pclose(pipe);
-    EXPECT_EQ(out, "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=headless)\n");
+    EXPECT_EQ(
+        out,
+        "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=headless)\n");
     EXPECT_NE(status, 0);
 }
 

@@ -17,9 +17,12 @@ std::string Show(std::string_view bytes) {
     std::string out;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b == 0x1b) out += "ESC ";
-        else if (b < 0x20 || b >= 0x7f) out += "\\x" + std::to_string(b) + " ";
-        else out += std::string(1, c) + " ";
+        if (b == 0x1b)
+            out += "ESC ";
+        else if (b < 0x20 || b >= 0x7f)
+            out += "\\x" + std::to_string(b) + " ";
+        else
+            out += std::string(1, c) + " ";
     }
     return out;
 }
@@ -48,7 +51,7 @@ std::vector<InputEvent> FeedByteByByte(std::string_view bytes) {
 struct KeyCase {
     const char* name;
     std::string bytes;
-    std::uint8_t scan;   // what the BIOS puts in its buffer
+    std::uint8_t scan;  // what the BIOS puts in its buffer
     std::uint8_t ascii;
 };
 
@@ -107,8 +110,14 @@ const std::vector<KeyCase> kKeyCases = {
     {"rxvt Shift+Up", "\x1b[a", 0x48, 0},
     {"Alt+x", "\x1bx", 0x2D, 0},
     {"Alt+X", "\x1bX", 0x2D, 0},
-    {"Alt+1", "\x1b" "1", 0x78, 0},
-    {"Alt+0", "\x1b" "0", 0x81, 0},
+    {"Alt+1",
+     "\x1b"
+     "1",
+     0x78, 0},
+    {"Alt+0",
+     "\x1b"
+     "0",
+     0x81, 0},
     {"Alt+Enter", "\x1b\r", 0xA6, 0},
     {"Alt+Tab", "\x1b\t", 0xA5, 0},
     {"keypad Enter", "\x1bOM", 0x1C, 13},
@@ -129,7 +138,8 @@ TEST(TerminalKeys, EveryFormGivesTheBiosKeyOnlyWhenComplete) {
         SCOPED_TRACE(std::string(c.name) + ": " + Show(c.bytes));
         // No prefix is taken for a key on its own.
         for (std::size_t n = 1; n < c.bytes.size(); ++n)
-            EXPECT_EQ(DecodeInput(std::string_view(c.bytes).substr(0, n), false).status, DecodeStatus::NeedMore)
+            EXPECT_EQ(DecodeInput(std::string_view(c.bytes).substr(0, n), false).status,
+                      DecodeStatus::NeedMore)
                 << "after " << n << " bytes";
         const std::vector<InputEvent> events = FeedByteByByte(c.bytes);
         ASSERT_EQ(events.size(), 1u);
@@ -176,8 +186,14 @@ TEST(TerminalKeys, BrokenSequencesAreDroppedNeverTyped) {
         {"overlong parameters", "\x1b[" + std::string(80, '1') + "~x", {'x'}},
         {"X10 mouse report", std::string("\x1b[M !!", 6), {}},
         {"UTF-8 cut off", "\xe2\x94", {}},
-        {"UTF-8 not in code page 437", "\xe2\x82\xac" "a", {'a'}},
-        {"bad UTF-8 continuation", "\xc3" "a", {'a'}},
+        {"UTF-8 not in code page 437",
+         "\xe2\x82\xac"
+         "a",
+         {'a'}},
+        {"bad UTF-8 continuation",
+         "\xc3"
+         "a",
+         {'a'}},
         {"focus report", "\x1b[I", {}},
         {"OSC reply", "\x1b]11;rgb:0000/0000/0000\x1b\\b", {'b'}},
     };
@@ -265,10 +281,12 @@ TEST(TerminalKeys, SgrMouseReports) {
 
 TEST(TerminalKeys, PasteBracketsAndRepliesAreNotKeys) {
     std::vector<InputType> types;
-    for (const InputEvent& e : FeedByteByByte("\x1b[200~hi\x1b[201~\x1b[?2026;2$y\x1b[?1u\x1bP1+r524742=382F\x1b\\\x1b[?62;22c"))
+    for (const InputEvent& e : FeedByteByByte(
+             "\x1b[200~hi\x1b[201~\x1b[?2026;2$y\x1b[?1u\x1bP1+r524742=382F\x1b\\\x1b[?62;22c"))
         types.push_back(e.type);
-    EXPECT_EQ(types, (std::vector<InputType>{InputType::PasteBegin, InputType::Key, InputType::Key, InputType::PasteEnd,
-                                             InputType::Reply, InputType::Reply, InputType::Reply, InputType::Reply}));
+    EXPECT_EQ(types, (std::vector<InputType>{
+                         InputType::PasteBegin, InputType::Key, InputType::Key, InputType::PasteEnd,
+                         InputType::Reply, InputType::Reply, InputType::Reply, InputType::Reply}));
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct TestScreen {
     std::vector<std::uint8_t> bytes;
     pc::ScreenView view;
 
-    TestScreen(int columns, int rows, std::uint8_t biosMode = 3, std::uint8_t ch = ' ', std::uint8_t attr = 0x07) {
+    TestScreen(int columns, int rows, std::uint8_t biosMode = 3, std::uint8_t ch = ' ',
+               std::uint8_t attr = 0x07) {
         bytes.resize(static_cast<std::size_t>(2 * columns * rows));
         for (std::size_t i = 0; i < bytes.size(); i += 2) {
             bytes[i] = ch;
@@ -64,7 +65,8 @@ TEST(TerminalOutput, GlyphTableHasOneDistinctCodePointForEveryCode) {
         {0x01, "☺"}, {0x0F, "☼"}, {0x1F, "▼"}, {0x41, "A"}, {0x7F, "⌂"}, {0x80, "Ç"}, {0xB0, "░"},
         {0xC9, "╔"}, {0xDB, "█"}, {0xE1, "ß"}, {0xF9, "∙"}, {0xFA, "·"}, {0xFE, "■"},
     };
-    for (const auto& [code, glyph] : known) EXPECT_EQ(kCp437[static_cast<std::size_t>(code)], glyph) << code;
+    for (const auto& [code, glyph] : known)
+        EXPECT_EQ(kCp437[static_cast<std::size_t>(code)], glyph) << code;
 }
 
 TEST(TerminalOutput, TeletypeTextIsCp437AsUtf8WithLineEndsKept) {
@@ -83,8 +85,8 @@ TEST(TerminalOutput, VgaColoursInEachDepth) {
         AppendColour(table, c, false, ColourDepth::Table256);
         AppendColour(ansiFg, c, true, ColourDepth::Ansi16);
         AppendColour(ansiBg, c, false, ColourDepth::Ansi16);
-        EXPECT_EQ(direct, "38;2;" + std::to_string(c >> 16) + ";" + std::to_string((c >> 8) & 0xFF) + ";" +
-                              std::to_string(c & 0xFF));
+        EXPECT_EQ(direct, "38;2;" + std::to_string(c >> 16) + ";" +
+                              std::to_string((c >> 8) & 0xFF) + ";" + std::to_string(c & 0xFF));
         EXPECT_EQ(table, "48;5;" + std::to_string(k256[i]));
         const int a = kAnsi[i];
         EXPECT_EQ(ansiFg, std::to_string((a < 8 ? 30 : 90) + (a & 7)));
@@ -147,8 +149,10 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
     Shadow shadow;
     std::string first;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, first);
-    EXPECT_NE(first.find("\x1b[0m\x1b[2J"), std::string::npos) << "a first frame clears and paints everything";
-    EXPECT_NE(first.find(std::string(80, ' ')), std::string::npos) << "one colour change for a blank row";
+    EXPECT_NE(first.find("\x1b[0m\x1b[2J"), std::string::npos)
+        << "a first frame clears and paints everything";
+    EXPECT_NE(first.find(std::string(80, ' ')), std::string::npos)
+        << "one colour change for a blank row";
 
     std::string again;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, again);
@@ -169,7 +173,8 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
     screen.Put(0, 0, 0xDB, 0x01);
     std::string synced;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, synced);
-    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34m█\x1b[?2026l") << "a full block needs no background";
+    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34m█\x1b[?2026l")
+        << "a full block needs no background";
 
     screen.Put(1, 0, ' ', 0x20);
     std::string blank;
@@ -187,7 +192,8 @@ TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
     const Frame f = ComposeFrame(screen.view, {}, true, Whole(screen.view));
     EXPECT_EQ(f.cellWidth, 2);
     std::string glyphs;
-    for (int x = 0; x < 5; ++x) AppendGlyph(glyphs, f.cells[static_cast<std::size_t>(x)].glyph, f.cellWidth);
+    for (int x = 0; x < 5; ++x)
+        AppendGlyph(glyphs, f.cells[static_cast<std::size_t>(x)].glyph, f.cellWidth);
     EXPECT_EQ(glyphs, "Ａ──██┐ █ ");
     Shadow shadow;
     std::string bytes;
@@ -211,7 +217,8 @@ TEST(TerminalOutput, CursorAndMousePointer) {
     EXPECT_EQ(under.bg, kVgaPalette[6]);
     EXPECT_EQ(f.cells[1 * 80 + 4].bg, kVgaPalette[1]);
     pointer.visible = false;
-    EXPECT_EQ(ComposeFrame(screen.view, pointer, true, Whole(screen.view)).cells[1 * 80 + 3].bg, kVgaPalette[1]);
+    EXPECT_EQ(ComposeFrame(screen.view, pointer, true, Whole(screen.view)).cells[1 * 80 + 3].bg,
+              kVgaPalette[1]);
 
     Shadow shadow;
     std::string bytes;

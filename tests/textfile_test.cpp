@@ -25,11 +25,21 @@ std::string Trace(std::string_view contents, std::string_view script) {
         OpenTextFile(f, "T.TXT");
         for (std::size_t i = 0; i < ops.size(); ++i) {
             switch (ops[i]) {
-                case 'C': out += "[" + ReadTextChars(f, static_cast<std::size_t>(ops[++i] - '0')) + "]"; break;
-                case 'c': out += std::to_string(ReadTextChar(f)) + " "; break;
-                case 's': SkipTextLine(f); break;
-                case 'l': out += AtLineEnd(f) ? "L1 " : "L0 "; break;
-                case 'f': out += AtFileEnd(f) ? "F1 " : "F0 "; break;
+                case 'C':
+                    out += "[" + ReadTextChars(f, static_cast<std::size_t>(ops[++i] - '0')) + "]";
+                    break;
+                case 'c':
+                    out += std::to_string(ReadTextChar(f)) + " ";
+                    break;
+                case 's':
+                    SkipTextLine(f);
+                    break;
+                case 'l':
+                    out += AtLineEnd(f) ? "L1 " : "L0 ";
+                    break;
+                case 'f':
+                    out += AtFileEnd(f) ? "F1 " : "F0 ";
+                    break;
             }
         }
         CloseTextFile(f);
@@ -51,7 +61,10 @@ TEST(TextFile, LineAndFileEndRules) {
         {"an LF inside a line is skipped with it", "a\nb\r\nc", "sC9", "[c]"},
         {"only one LF follows the CR", "a\r\n\nb", "sC9", "[\nb]"},
         {"ReadTextChars stops at n", "abcdef", "C2C3C9", "[ab][cde][f]"},
-        {"ReadTextChars stops before 26", "ab\x1a" "cd", "C9fcC9f", "[ab]F1 26 []F1 "},
+        {"ReadTextChars stops before 26",
+         "ab\x1a"
+         "cd",
+         "C9fcC9f", "[ab]F1 26 []F1 "},
         {"26 is never consumed", std::string("x\x1a\r\ny", 5), "sscc", "26 26 "},
         {"ReadTextChar gives CR and LF", "\r\n", "ccc", "13 10 26 "},
         {"the physical end reads as 26", "", "lfcC9s", "L1 F1 26 []"},
@@ -98,10 +111,11 @@ TEST(TextFile, OpenReportsOrFails) {
               103);
     EXPECT_FALSE(opened);
     EXPECT_EQ(error, 2);
-    EXPECT_EQ(s.Run(1000, [] {
-        TextFile f;
-        OpenTextFile(f, "NONE.CFG");
-    }),
+    EXPECT_EQ(s.Run(1000,
+                    [] {
+                        TextFile f;
+                        OpenTextFile(f, "NONE.CFG");
+                    }),
               2);
 }
 

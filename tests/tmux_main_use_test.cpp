@@ -17,7 +17,8 @@ using tmux::Pane;
 
 void PrepareGallery(const std::filesystem::path& dir) {
     std::ofstream(dir / "kq-zr495.cfg") << "1\r\n2\r\n3\r\n4\r\n25\r\n6\r\nN\r\n";
-    std::ofstream(dir / "AAFIRST.ANS", std::ios::binary) << "\x1b[0;1;33;44mFIRST PICTURE\x1b[0;37;40m\r\n";
+    std::ofstream(dir / "AAFIRST.ANS", std::ios::binary)
+        << "\x1b[0;1;33;44mFIRST PICTURE\x1b[0;37;40m\r\n";
     std::ofstream(dir / "ABSECOND.ANS", std::ios::binary) << "\x1b[0;1;32;40mSECOND PICTURE\r\n";
 }
 

@@ -33,18 +33,19 @@ inline std::string Quote(const std::string& text) {
 // One pane running `command` in a fresh directory; after the command ends the
 // pane shows EXIT=<status> and stays open.
 class Pane {
-public:
-    explicit Pane(const std::string& command, const std::function<void(const std::filesystem::path&)>& prepare = {},
+  public:
+    explicit Pane(const std::string& command,
+                  const std::function<void(const std::filesystem::path&)>& prepare = {},
                   int columns = 80, int rows = 25) {
         static int count = 0;
         server_ = "ansiview-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
         dir_ = std::filesystem::temp_directory_path() / server_;
         std::filesystem::create_directories(dir_);
         if (prepare) prepare(dir_);
-        const std::string script = "cd " + Quote(dir_.string()) + " && SDL_AUDIODRIVER=dummy " + command +
-                                   "; echo EXIT=$?; sleep 600";
-        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + Quote(script) +
-             " \\; set -g escape-time 0");
+        const std::string script = "cd " + Quote(dir_.string()) + " && SDL_AUDIODRIVER=dummy " +
+                                   command + "; echo EXIT=$?; sleep 600";
+        Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+             Quote(script) + " \\; set -g escape-time 0");
     }
     ~Pane() {
         Tmux("kill-server");
@@ -66,7 +67,8 @@ public:
     std::string Screen() const { return Tmux("capture-pane -p"); }
     std::string Colours() const { return Tmux("capture-pane -p -e"); }
     std::string Modes() const {
-        std::string s = Tmux("display -p '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}'");
+        std::string s =
+            Tmux("display -p '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}'");
         while (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
@@ -84,10 +86,11 @@ public:
     // The program the pane's shell is running.
     pid_t ProgramPid() const {
         const std::string shell = Tmux("display -p '#{pane_pid}'");
-        return static_cast<pid_t>(std::stol(Shell("pgrep -P " + std::to_string(std::stol(shell)) + " -n")));
+        return static_cast<pid_t>(
+            std::stol(Shell("pgrep -P " + std::to_string(std::stol(shell)) + " -n")));
     }
 
-private:
+  private:
     std::string server_;
     std::filesystem::path dir_;
 };

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,10 +17,10 @@
 
 namespace {
 
+using tmux::kRestored;
 using tmux::Pane;
 using tmux::Quote;
 using tmux::Shell;
-using tmux::kRestored;
 
 const std::string kDemo = std::string("ANSIVIEW_COLOURS=24bit ") + ANSIVIEW_TERMINAL_DEMO;
 
@@ -31,7 +31,8 @@ void WriteConfig(const std::filesystem::path& dir, const std::string& line5) {
 TEST(Tmux, AnsiviewWithoutConfigurationPrintsTheErrorOnTheNormalTerminal) {
     Pane pane(ANSIVIEW_BINARY);
     ASSERT_TRUE(pane.WaitFor("EXIT=1")) << pane.Screen();
-    EXPECT_NE(pane.Screen().find("ERROR CODE 2\nKQ-ZR495.CFG not found\nEXIT=1"), std::string::npos) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("ERROR CODE 2\nKQ-ZR495.CFG not found\nEXIT=1"), std::string::npos)
+        << pane.Screen();
     EXPECT_EQ(pane.Modes(), kRestored);
 }
 
@@ -50,15 +51,20 @@ TEST(Tmux, DemoShowsColoursGlyphsAndEchoesKeys) {
     Pane pane(kDemo);
     ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
     const std::string colours = pane.Colours();
-    EXPECT_NE(colours.find("\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mHELLO TERMINAL"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mHELLO TERMINAL"),
+              std::string::npos)
+        << colours;
     EXPECT_NE(pane.Screen().find("╔═╗ ☺ ░▒▓█"), std::string::npos) << pane.Screen();
-    EXPECT_EQ(pane.Modes(), "1 1 1 1") << "full screen, BIOS cursor shown, mouse reports on while in use";
+    EXPECT_EQ(pane.Modes(), "1 1 1 1")
+        << "full screen, BIOS cursor shown, mouse reports on while in use";
     // Blinking is redrawing: in one phase the text in its colour, in the other in its background's.
     bool shown = false, hidden = false;
     for (int i = 0; i < 100 && !(shown && hidden); ++i) {
         const std::string now = pane.Colours();
-        shown = shown || now.find("\x1b[38;2;255;85;85m\x1b[48;2;0;0;0mBLINKING") != std::string::npos;
-        hidden = hidden || now.find("\x1b[38;2;0;0;0m\x1b[48;2;0;0;0mBLINKING") != std::string::npos;
+        shown =
+            shown || now.find("\x1b[38;2;255;85;85m\x1b[48;2;0;0;0mBLINKING") != std::string::npos;
+        hidden =
+            hidden || now.find("\x1b[38;2;0;0;0m\x1b[48;2;0;0;0mBLINKING") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     EXPECT_TRUE(shown && hidden) << shown << hidden;
@@ -68,9 +74,9 @@ TEST(Tmux, DemoShowsColoursGlyphsAndEchoesKeys) {
         const char* shown;
     };
     const Case cases[] = {
-        {"a", "KEY 61"},   {"Up", "KEY 00 48"},    {"F5", "KEY 00 3F"},     {"C-Left", "KEY 00 73"},
+        {"a", "KEY 61"},      {"Up", "KEY 00 48"},   {"F5", "KEY 00 3F"},   {"C-Left", "KEY 00 73"},
         {"M-x", "KEY 00 2D"}, {"BTab", "KEY 00 0F"}, {"S-F1", "KEY 00 54"}, {"BSpace", "KEY 08"},
-        {"Enter", "KEY 0D"}, {"Home", "KEY 00 47"}, {"DC", "KEY 00 53"},     {"F12", "KEY 00 86"},
+        {"Enter", "KEY 0D"},  {"Home", "KEY 00 47"}, {"DC", "KEY 00 53"},   {"F12", "KEY 00 86"},
         {"Escape", "KEY 1B"},
     };
     for (const Case& c : cases) {
@@ -95,8 +101,10 @@ TEST(Tmux, MouseReportsMoveThePointerAndPressTheButtons) {
     EXPECT_TRUE(pane.WaitFor("MOUSE 0 0 0")) << pane.Screen();
     // The pointer's cell is drawn with its attribute inverted: 1Eh becomes 61h.
     const std::string colours = pane.Colours();
-    EXPECT_NE(colours.find("\x1b[38;2;0;0;170m\x1b[48;2;170;85;0mH\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mELLO"),
-              std::string::npos)
+    EXPECT_NE(
+        colours.find(
+            "\x1b[38;2;0;0;170m\x1b[48;2;170;85;0mH\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mELLO"),
+        std::string::npos)
         << colours;
 }
 
@@ -119,12 +127,9 @@ TEST(Tmux, EveryWayOutRestoresTheTerminal) {
         std::string exit;
     };
     const Case cases[] = {
-        {"normal exit", "", "q", 0, "EXIT=0"},
-        {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
-        {"SIGHUP", "", "", SIGHUP, "EXIT=129"},
-        {"SIGINT", "", "", SIGINT, "EXIT=130"},
-        {"crash", "crash", "c", 0, "EXIT=139"},
-        {"I/O failure", "", "f", 0, "EXIT=2"},
+        {"normal exit", "", "q", 0, "EXIT=0"},  {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
+        {"SIGHUP", "", "", SIGHUP, "EXIT=129"}, {"SIGINT", "", "", SIGINT, "EXIT=130"},
+        {"crash", "crash", "c", 0, "EXIT=139"}, {"I/O failure", "", "f", 0, "EXIT=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,13 +141,16 @@ TEST(Tmux, EveryWayOutRestoresTheTerminal) {
         EXPECT_EQ(pane.Modes(), kRestored);
         EXPECT_EQ(pane.Screen().find("HELLO"), std::string::npos) << "the normal screen is back";
         if (std::string(c.name) == "I/O failure") {
-            EXPECT_NE(pane.Screen().find("Runtime error 2 (File not found): DEMO.DAT"), std::string::npos) << pane.Screen();
+            EXPECT_NE(pane.Screen().find("Runtime error 2 (File not found): DEMO.DAT"),
+                      std::string::npos)
+                << pane.Screen();
         }
     }
 }
 
 bool WaitForModes(const Pane& pane, const std::string& modes) {
-    for (int i = 0; i < 200 && pane.Modes() != modes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 200 && pane.Modes() != modes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return pane.Modes() == modes;
 }
 
@@ -167,13 +175,16 @@ TEST(Tmux, SuspendGivesTheTerminalBackAndContinueRepaints) {
 
 TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
     Pane pane(kDemo, [](const std::filesystem::path& dir) {
-        std::ofstream(dir / "child.sh") << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon' ; sleep 1\n";
+        std::ofstream(dir / "child.sh")
+            << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon' ; sleep 1\n";
     });
     ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
     pane.Keys("r");
     ASSERT_TRUE(pane.WaitFor("CHILD-RAN")) << pane.Screen();
-    EXPECT_NE(pane.Screen().find("\nicanon"), std::string::npos) << "line input as found: " << pane.Screen();
-    EXPECT_NE(pane.Screen().find("HELLO TERMINAL"), std::string::npos) << "the program's screen stays: " << pane.Screen();
+    EXPECT_NE(pane.Screen().find("\nicanon"), std::string::npos)
+        << "line input as found: " << pane.Screen();
+    EXPECT_NE(pane.Screen().find("HELLO TERMINAL"), std::string::npos)
+        << "the program's screen stays: " << pane.Screen();
     EXPECT_EQ(pane.Modes(), "1 1 0 0") << "every mode as found but the alternate screen";
     pane.Keys("C-c");  // the child's, not the viewer's
     EXPECT_TRUE(WaitForModes(pane, "1 1 1 1"));
@@ -184,7 +195,9 @@ TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
 
 TEST(Tmux, FortyColumnCellsAreTwoColumnsWideForScreenAndMouse) {
     Pane pane(kDemo + " forty");
-    ASSERT_TRUE(pane.WaitFor("ＨＥＬＬＯ  ＴＥＲＭＩＮＡＬ\nＢＬＩＮＫＩＮＧ\n╔═══╗   ☺   ░░▒▒▓▓██")) << pane.Screen();
+    ASSERT_TRUE(
+        pane.WaitFor("ＨＥＬＬＯ  ＴＥＲＭＩＮＡＬ\nＢＬＩＮＫＩＮＧ\n╔═══╗   ☺   ░░▒▒▓▓██"))
+        << pane.Screen();
     pane.Bytes("\x1b[<35;21;3M");  // terminal column 21 is the 11th cell
     EXPECT_TRUE(pane.WaitFor("ＭＯＵＳＥ  ８０  １６  ０")) << pane.Screen();
 }
@@ -194,7 +207,8 @@ TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
     ASSERT_TRUE(pane.WaitFor("Shift+arrows")) << pane.Screen();
     EXPECT_EQ(pane.Screen().find("BOTTOM ROW"), std::string::npos);
     pane.Bytes("\x1b[<65;1;1M");
-    EXPECT_TRUE(pane.WaitFor("rows 4-27 of 80x50")) << "the wheel pans three rows: " << pane.Screen();
+    EXPECT_TRUE(pane.WaitFor("rows 4-27 of 80x50"))
+        << "the wheel pans three rows: " << pane.Screen();
     pane.Keys("S-Up");
     EXPECT_TRUE(pane.WaitFor("rows 3-26 of 80x50")) << pane.Screen();
     pane.Keys("S-PageDown S-PageDown");

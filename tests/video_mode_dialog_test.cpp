@@ -50,10 +50,9 @@ TEST(VideoModeDialog, Keys) {
         std::uint16_t result;
     };
     const Case cases[] = {
-        {"1\r", 0}, {"2\r", 1}, {"3\r", 2}, {"4\r", 3}, {"5\r", 259},
-        {"5\x1b", 3}, {"\r", 3}, {"\x1b", 3}, {"0\r", 3},
-        {"3", kStillOpen}, {"0", kStillOpen}, {"6", kStillOpen}, {"q", kStillOpen},
-        {"h5x\r", 259},
+        {"1\r", 0},        {"2\r", 1},        {"3\r", 2},        {"4\r", 3},     {"5\r", 259},
+        {"5\x1b", 3},      {"\r", 3},         {"\x1b", 3},       {"0\r", 3},     {"3", kStillOpen},
+        {"0", kStillOpen}, {"6", kStillOpen}, {"q", kStillOpen}, {"h5x\r", 259},
     };
     for (const Case& c : cases) {
         Session s;
@@ -131,9 +130,10 @@ TEST(VideoModeDialog, ClicksOnTheLegends) {
         std::uint16_t chosen;  // kStillOpen: the click does nothing
     };
     const Case cases[] = {
-        {24, 8, 1, 0}, {28, 9, 1, 1}, {24, 10, 1, 2}, {26, 11, 2, 3}, {28, 12, 4, 259},
-        {40, 10, 1, kStillOpen}, {23, 10, 1, kStillOpen}, {29, 10, 1, kStillOpen},
-        {26, 13, 1, kStillOpen}, {26, 6, 1, kStillOpen},
+        {24, 8, 1, 0},           {28, 9, 1, 1},           {24, 10, 1, 2},
+        {26, 11, 2, 3},          {28, 12, 4, 259},        {40, 10, 1, kStillOpen},
+        {23, 10, 1, kStillOpen}, {29, 10, 1, kStillOpen}, {26, 13, 1, kStillOpen},
+        {26, 6, 1, kStillOpen},
     };
     for (const Case& c : cases) {
         Session s;

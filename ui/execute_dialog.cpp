@@ -64,7 +64,8 @@ void ExecuteDialog() {
         // One action a pass: after a list, MouseState holds whatever the
         // browser read last, which must not fire a second action.
         if (ActionFires(App.LastKey, kExe)) {
-            pointerHidden = RunList("*.exe", App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25);
+            pointerHidden =
+                RunList("*.exe", App.LineMode == 50 ? kBrowserLayout50 : kBrowserLayout25);
             leave = true;
         } else if (ActionFires(App.LastKey, kCom)) {
             pointerHidden = RunList("*.com", kBrowserLayout25);

@@ -20,11 +20,16 @@ constexpr std::uint32_t kShellErrorMs = 1000;
 
 const char* ShellErrorMessage(int error) {
     switch (error) {
-        case 2: return "Command.com not found";
-        case 3: return "Path not found";
-        case 5: return "Access denied";
-        case 8: return "Not enough memory";
-        default: return "";
+        case 2:
+            return "Command.com not found";
+        case 3:
+            return "Path not found";
+        case 5:
+            return "Access denied";
+        case 8:
+            return "Not enough memory";
+        default:
+            return "";
     }
 }
 

@@ -9,17 +9,37 @@
 #include "ui/main_menu_keys.h"
 
 const MenuLayout kMenuLayout25{
-    .EntryMode = 0, .ReturnMode = 0, .Picture = &MainMenuScreen25, .PushDownRows = 0,
-    .LabelColumn = 28, .RowOffset = 6, .LabelFore = 0, .LabelBack = 3,
-    .HighlightFore = 11, .HighlightBack = 1, .HideCursorOnHighlight = false, .Animated = true,
-    .ZoneLeft = 26, .ZoneRight = 53,
+    .EntryMode = 0,
+    .ReturnMode = 0,
+    .Picture = &MainMenuScreen25,
+    .PushDownRows = 0,
+    .LabelColumn = 28,
+    .RowOffset = 6,
+    .LabelFore = 0,
+    .LabelBack = 3,
+    .HighlightFore = 11,
+    .HighlightBack = 1,
+    .HideCursorOnHighlight = false,
+    .Animated = true,
+    .ZoneLeft = 26,
+    .ZoneRight = 53,
 };
 
 const MenuLayout kMenuLayout50{
-    .EntryMode = 259, .ReturnMode = 3, .Picture = &MainMenuScreen50, .PushDownRows = 10,
-    .LabelColumn = 28, .RowOffset = 23, .LabelFore = 0, .LabelBack = 7,
-    .HighlightFore = 15, .HighlightBack = 1, .HideCursorOnHighlight = true, .Animated = false,
-    .ZoneLeft = 28, .ZoneRight = 51,
+    .EntryMode = 259,
+    .ReturnMode = 3,
+    .Picture = &MainMenuScreen50,
+    .PushDownRows = 10,
+    .LabelColumn = 28,
+    .RowOffset = 23,
+    .LabelFore = 0,
+    .LabelBack = 7,
+    .HighlightFore = 15,
+    .HighlightBack = 1,
+    .HideCursorOnHighlight = true,
+    .Animated = false,
+    .ZoneLeft = 28,
+    .ZoneRight = 51,
 };
 
 namespace {
@@ -110,7 +130,8 @@ void MainMenu(std::uint16_t& menuChoice, std::array<std::string, kMenuEntries> l
         MoveCursor(1, 1);
         for (int i = 0; i < layout.PushDownRows; ++i) InsertLineAtCursor();
     }
-    for (int entry = 1; entry <= m.entries; ++entry) WriteLabel(m, entry, layout.LabelFore, layout.LabelBack);
+    for (int entry = 1; entry <= m.entries; ++entry)
+        WriteLabel(m, entry, layout.LabelFore, layout.LabelBack);
     int current = startEntry >= 1 && startEntry <= m.entries ? startEntry : 1;
     if (App.MouseEnabled != 0) {
         MouseShow();

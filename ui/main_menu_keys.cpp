@@ -5,8 +5,8 @@
 namespace {
 
 constexpr std::uint8_t kEscape = 27, kSmallH = 'h', kSmallM = 'm', kPrefix = 0;
-constexpr std::uint8_t kF1 = pc::scan::F1, kF10 = pc::scan::F10, kUp = pc::scan::Up, kDown = pc::scan::Down,
-                       kEnter = 13;
+constexpr std::uint8_t kF1 = pc::scan::F1, kF10 = pc::scan::F10, kUp = pc::scan::Up,
+                       kDown = pc::scan::Down, kEnter = 13;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
 // ALSA writes its complaints about a missing card straight to stderr, which
 // would land on the full-screen display: stderr points elsewhere meanwhile.
 class QuietStderr {
-public:
+  public:
     QuietStderr() : saved_(::dup(STDERR_FILENO)) {
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) {
@@ -33,7 +33,7 @@ public:
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
-private:
+  private:
     int saved_;
 };
 
@@ -51,7 +51,9 @@ Mixer::Mixer() {
     want.callback = &Mixer::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -81,7 +83,8 @@ void Mixer::Start(std::uint64_t nowUs) {
     SDL_LockAudioDevice(device_);
     originUs_ = nowUs;
     // Two buffers ahead of what is playing: a change is never in the past.
-    originSample_ = std::max(rendered_ + 2 * static_cast<std::uint64_t>(bufferFrames_), lastScheduled_);
+    originSample_ =
+        std::max(rendered_ + 2 * static_cast<std::uint64_t>(bufferFrames_), lastScheduled_);
     running_ = true;
     SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);

@@ -9,7 +9,7 @@
 namespace pc::audio {
 
 class Mixer {
-public:
+  public:
     // Opens the device paused; Start begins playing.
     Mixer();
     ~Mixer();
@@ -30,7 +30,7 @@ public:
 
     std::uint64_t SamplesRendered();
 
-private:
+  private:
     static void Callback(void* self, std::uint8_t* stream, int bytes);
     std::uint64_t SampleAt(std::uint64_t atUs) const;
 

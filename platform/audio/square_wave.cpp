@@ -12,7 +12,8 @@ void SquareWave::MixInto(std::int16_t* out, int frames, std::uint64_t firstSampl
             pending_.pop_front();
             // Each tone starts on a rising edge, as the timer's gate does.
             phase_ = 0;
-            step_ = static_cast<std::uint32_t>((std::uint64_t{hz_} << 32) / static_cast<std::uint64_t>(rateHz_));
+            step_ = static_cast<std::uint32_t>((std::uint64_t{hz_} << 32) /
+                                               static_cast<std::uint64_t>(rateHz_));
         }
         if (hz_ == 0) continue;
         const int value = out[i] + (phase_ < 0x80000000u ? amplitude_ : -amplitude_);

@@ -12,7 +12,7 @@ struct ToneChange {
 };
 
 class SquareWave {
-public:
+  public:
     SquareWave(int rateHz, std::int16_t amplitude) : rateHz_(rateHz), amplitude_(amplitude) {}
 
     // Changes must come in order of atSample; one for a sample already
@@ -22,7 +22,7 @@ public:
     // Adds the wave to out[0..frames), which holds samples from firstSample on.
     void MixInto(std::int16_t* out, int frames, std::uint64_t firstSample);
 
-private:
+  private:
     int rateHz_;
     std::int16_t amplitude_;
     std::deque<ToneChange> pending_;

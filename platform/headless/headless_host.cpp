@@ -8,10 +8,11 @@ namespace pc {
 
 void HeadlessHost::Add(std::uint64_t atUs, std::function<void()> deliver) {
     Event event{atUs, added_++, std::move(deliver)};
-    const auto at = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event,
-                                     [](const Event& a, const Event& b) {
-                                         return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
-                                     });
+    const auto at =
+        std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event,
+                         [](const Event& a, const Event& b) {
+                             return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
+                         });
     events_.insert(at, std::move(event));
 }
 
@@ -27,7 +28,9 @@ void HeadlessHost::AtMouseButtons(std::uint64_t atUs, std::uint8_t buttons) {
     Add(atUs, [buttons] { HostMouseButtons(buttons); });
 }
 
-void HeadlessHost::AtProbe(std::uint64_t atUs, std::function<void()> probe) { Add(atUs, std::move(probe)); }
+void HeadlessHost::AtProbe(std::uint64_t atUs, std::function<void()> probe) {
+    Add(atUs, std::move(probe));
+}
 
 void HeadlessHost::Pump() {
     while (next_ < events_.size() && events_[next_].atUs <= nowUs_) {

@@ -14,7 +14,7 @@
 namespace pc {
 
 class HeadlessHost final : public Host {
-public:
+  public:
     // The run ends (HostStop) when the program waits at or past this time.
     explicit HeadlessHost(std::uint64_t stopAtUs) : stopAtUs_(stopAtUs) {}
 
@@ -37,7 +37,7 @@ public:
     // What the program wrote to the normal terminal before its first mode set.
     const std::string& TeletypeText() const { return teletype_; }
 
-private:
+  private:
     struct Event {
         std::uint64_t atUs = 0;
         std::uint64_t order = 0;  // events at the same time keep their order

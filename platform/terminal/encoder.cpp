@@ -9,13 +9,40 @@ namespace {
 // glyph's right edge (box drawing lines, blocks), else a blank.
 std::string_view RightHalf(std::uint8_t glyph) {
     switch (glyph) {
-        case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC7:
-        case 0xD0: case 0xD2: case 0xD3: case 0xD6: case 0xD7: case 0xDA:
+        case 0xC0:
+        case 0xC1:
+        case 0xC2:
+        case 0xC3:
+        case 0xC4:
+        case 0xC5:
+        case 0xC7:
+        case 0xD0:
+        case 0xD2:
+        case 0xD3:
+        case 0xD6:
+        case 0xD7:
+        case 0xDA:
             return "─";
-        case 0xC6: case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD:
-        case 0xCE: case 0xCF: case 0xD1: case 0xD4: case 0xD5: case 0xD8:
+        case 0xC6:
+        case 0xC8:
+        case 0xC9:
+        case 0xCA:
+        case 0xCB:
+        case 0xCC:
+        case 0xCD:
+        case 0xCE:
+        case 0xCF:
+        case 0xD1:
+        case 0xD4:
+        case 0xD5:
+        case 0xD8:
             return "═";
-        case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDF:
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+        case 0xDB:
+        case 0xDC:
+        case 0xDF:
             return kCp437[glyph];
         default:
             return " ";
@@ -41,11 +68,22 @@ void MoveTo(std::string& out, Shadow& s, int column, int row) {
 
 void SetPen(std::string& out, Shadow& s, const Cell& cell, ColourDepth depth) {
     std::string params;
-    auto add = [&params] { if (!params.empty()) params += ';'; };
+    auto add = [&params] {
+        if (!params.empty()) params += ';';
+    };
     if (!s.penKnown) params = "0";
-    if (!s.penKnown || s.pen.fg != cell.fg) { add(); AppendColour(params, cell.fg, true, depth); }
-    if (!s.penKnown || s.pen.bg != cell.bg) { add(); AppendColour(params, cell.bg, false, depth); }
-    if (s.penKnown ? s.pen.underline != cell.underline : cell.underline) { add(); params += cell.underline ? "4" : "24"; }
+    if (!s.penKnown || s.pen.fg != cell.fg) {
+        add();
+        AppendColour(params, cell.fg, true, depth);
+    }
+    if (!s.penKnown || s.pen.bg != cell.bg) {
+        add();
+        AppendColour(params, cell.bg, false, depth);
+    }
+    if (s.penKnown ? s.pen.underline != cell.underline : cell.underline) {
+        add();
+        params += cell.underline ? "4" : "24";
+    }
     if (params.empty()) return;
     out += "\x1b[" + params + "m";
     s.pen = cell;
@@ -74,7 +112,8 @@ void WriteHint(std::string& out, Shadow& s, const Frame& frame, const EncodeOpti
     std::string text = frame.hint.substr(0, static_cast<std::size_t>(width));
     text.resize(static_cast<std::size_t>(width), ' ');
     MoveTo(out, s, 0, frame.rows);
-    const Cell look{' ', frame.hint.empty() ? Rgb{0xAAAAAA} : Rgb{0x000000}, frame.hint.empty() ? Rgb{0} : Rgb{0xAAAAAA}, false};
+    const Cell look{' ', frame.hint.empty() ? Rgb{0xAAAAAA} : Rgb{0x000000},
+                    frame.hint.empty() ? Rgb{0} : Rgb{0xAAAAAA}, false};
     SetPen(out, s, look, options.depth);
     out += text;
     s.positionKnown = false;
@@ -103,7 +142,8 @@ void AppendGlyph(std::string& out, std::uint8_t glyph, int cellWidth) {
     if (cellWidth == 2) out += RightHalf(glyph);
 }
 
-void EncodeFrame(const Frame& frame, Shadow& shadow, const EncodeOptions& options, std::string& out) {
+void EncodeFrame(const Frame& frame, Shadow& shadow, const EncodeOptions& options,
+                 std::string& out) {
     const Frame& old = shadow.shown;
     const bool full = !shadow.valid || old.columns != frame.columns || old.rows != frame.rows ||
                       old.cellWidth != frame.cellWidth;
@@ -117,18 +157,22 @@ void EncodeFrame(const Frame& frame, Shadow& shadow, const EncodeOptions& option
         for (int x = 0; x < frame.columns; ++x) {
             const std::size_t i = static_cast<std::size_t>(y * frame.columns + x);
             if (!full && frame.cells[i] == old.cells[i]) continue;
-            WriteCell(body, shadow, frame.cells[i], x * frame.cellWidth, y, frame.cellWidth, options);
+            WriteCell(body, shadow, frame.cells[i], x * frame.cellWidth, y, frame.cellWidth,
+                      options);
         }
         // The cursor may stand in the pending-wrap state after a row's last column.
-        if (shadow.positionKnown && shadow.row == y && shadow.column >= frame.columns * frame.cellWidth)
+        if (shadow.positionKnown && shadow.row == y &&
+            shadow.column >= frame.columns * frame.cellWidth)
             shadow.positionKnown = false;
     }
-    if ((full && !frame.hint.empty()) || (!full && frame.hint != old.hint)) WriteHint(body, shadow, frame, options);
+    if ((full && !frame.hint.empty()) || (!full && frame.hint != old.hint))
+        WriteHint(body, shadow, frame, options);
 
     const bool drew = !body.empty();
-    const bool cursorMoves = frame.cursorVisible &&
-                             (!shadow.positionKnown || shadow.column != frame.cursorX * frame.cellWidth ||
-                              shadow.row != frame.cursorY);
+    const bool cursorMoves =
+        frame.cursorVisible &&
+        (!shadow.positionKnown || shadow.column != frame.cursorX * frame.cellWidth ||
+         shadow.row != frame.cursorY);
     if (!drew && !cursorMoves && frame.cursorVisible == shadow.cursorShown) {
         shadow.shown = frame;
         shadow.valid = true;

@@ -26,7 +26,8 @@ struct EncodeOptions {
 };
 
 // Appends what brings the terminal from shadow to frame; nothing when they are alike.
-void EncodeFrame(const Frame& frame, Shadow& shadow, const EncodeOptions& options, std::string& out);
+void EncodeFrame(const Frame& frame, Shadow& shadow, const EncodeOptions& options,
+                 std::string& out);
 
 // The text of one cell: its glyph, which in a two-column cell is drawn wide.
 void AppendGlyph(std::string& out, std::uint8_t glyph, int cellWidth);

@@ -23,16 +23,22 @@ void NoteReply(std::string_view reply, Features& features) {
     }
 }
 
-ColourDepth ChooseDepth(ColourChoice choice, std::string_view term, std::string_view colorterm, const Features& features) {
+ColourDepth ChooseDepth(ColourChoice choice, std::string_view term, std::string_view colorterm,
+                        const Features& features) {
     switch (choice) {
-        case ColourChoice::Ansi16: return ColourDepth::Ansi16;
-        case ColourChoice::Table256: return ColourDepth::Table256;
-        case ColourChoice::Direct24: return ColourDepth::Direct24;
-        case ColourChoice::Detect: break;
+        case ColourChoice::Ansi16:
+            return ColourDepth::Ansi16;
+        case ColourChoice::Table256:
+            return ColourDepth::Table256;
+        case ColourChoice::Direct24:
+            return ColourDepth::Direct24;
+        case ColourChoice::Detect:
+            break;
     }
     // The Linux console maps 24-bit colours to 16 itself, and not well.
     if (term == "linux") return ColourDepth::Ansi16;
-    if (colorterm == "truecolor" || colorterm == "24bit" || EndsWith(term, "-direct") || features.rgb)
+    if (colorterm == "truecolor" || colorterm == "24bit" || EndsWith(term, "-direct") ||
+        features.rgb)
         return ColourDepth::Direct24;
     if (term.find("256") != std::string_view::npos) return ColourDepth::Table256;
     return ColourDepth::Ansi16;

@@ -24,6 +24,7 @@ struct Features {
 void NoteReply(std::string_view reply, Features& features);
 
 // TERM and COLORTERM as given (empty when unset).
-ColourDepth ChooseDepth(ColourChoice choice, std::string_view term, std::string_view colorterm, const Features& features);
+ColourDepth ChooseDepth(ColourChoice choice, std::string_view term, std::string_view colorterm,
+                        const Features& features);
 
 }  // namespace pc::term

@@ -41,18 +41,21 @@ int Clamp(int value, int low, int high) { return std::max(low, std::min(value, h
 
 }  // namespace
 
-Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous, bool followCursor) {
+Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous,
+                     bool followCursor) {
     const int width = CellWidthFor(screen.columns);
     Viewport view;
     view.columns = std::max(1, std::min(screen.columns, termColumns / width));
     view.rows = std::max(1, std::min(screen.rows, termRows));
     view.clipped = view.columns < screen.columns || view.rows < screen.rows;
-    if (view.clipped && termRows > 1 && view.rows == termRows) view.rows = termRows - 1;  // the hint row
+    if (view.clipped && termRows > 1 && view.rows == termRows)
+        view.rows = termRows - 1;  // the hint row
     view.left = Clamp(previous.left, 0, screen.columns - view.columns);
     view.top = Clamp(previous.top, 0, screen.rows - view.rows);
     if (followCursor) {
         if (screen.cursorX < view.left) view.left = screen.cursorX;
-        if (screen.cursorX >= view.left + view.columns) view.left = screen.cursorX - view.columns + 1;
+        if (screen.cursorX >= view.left + view.columns)
+            view.left = screen.cursorX - view.columns + 1;
         if (screen.cursorY < view.top) view.top = screen.cursorY;
         if (screen.cursorY >= view.top + view.rows) view.top = screen.cursorY - view.rows + 1;
         view.left = Clamp(view.left, 0, screen.columns - view.columns);
@@ -67,14 +70,17 @@ Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy) {
     return view;
 }
 
-DriverPoint DriverPointFor(int termColumn, int termRow, const ScreenView& screen, const Viewport& view) {
+DriverPoint DriverPointFor(int termColumn, int termRow, const ScreenView& screen,
+                           const Viewport& view) {
     const int width = CellWidthFor(screen.columns);
-    const int column = Clamp(view.left + (termColumn - 1) / width, view.left, view.left + view.columns - 1);
+    const int column =
+        Clamp(view.left + (termColumn - 1) / width, view.left, view.left + view.columns - 1);
     const int row = Clamp(view.top + termRow - 1, view.top, view.top + view.rows - 1);
     return DriverPoint{8 * column, 8 * row};
 }
 
-Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn, const Viewport& view) {
+Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn,
+                   const Viewport& view) {
     Frame frame;
     frame.columns = view.columns;
     frame.rows = view.rows;
@@ -89,19 +95,22 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
             const std::uint8_t* src = screen.cells + 2 * (sy * screen.columns + sx);
             std::uint8_t attr = src[1];
             // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
-            if (pointer.visible && sx == pointerX && sy == pointerY) attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
+            if (pointer.visible && sx == pointerX && sy == pointerY)
+                attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
             frame.cells[static_cast<std::size_t>(y * view.columns + x)] =
                 mono ? MonoCell(src[0], attr, blinkOn) : ColourCell(src[0], attr, blinkOn, grey);
         }
     }
     const int cx = screen.cursorX - view.left, cy = screen.cursorY - view.top;
-    frame.cursorVisible = !screen.cursor.Hidden() && cx >= 0 && cy >= 0 && cx < view.columns && cy < view.rows;
+    frame.cursorVisible =
+        !screen.cursor.Hidden() && cx >= 0 && cy >= 0 && cx < view.columns && cy < view.rows;
     frame.cursorX = std::max(0, cx);
     frame.cursorY = std::max(0, cy);
     if (view.clipped) {
-        frame.hint = " columns " + std::to_string(view.left + 1) + "-" + std::to_string(view.left + view.columns) +
-                     " rows " + std::to_string(view.top + 1) + "-" + std::to_string(view.top + view.rows) + " of " +
-                     std::to_string(screen.columns) + "x" + std::to_string(screen.rows) +
+        frame.hint = " columns " + std::to_string(view.left + 1) + "-" +
+                     std::to_string(view.left + view.columns) + " rows " +
+                     std::to_string(view.top + 1) + "-" + std::to_string(view.top + view.rows) +
+                     " of " + std::to_string(screen.columns) + "x" + std::to_string(screen.rows) +
                      " - Shift+arrows or the wheel to see the rest ";
     }
     return frame;

@@ -43,7 +43,8 @@ inline int CellWidthFor(int screenColumns) { return screenColumns <= 40 ? 2 : 1;
 // The viewport for a terminal of the given size. It keeps its place (the user
 // may have panned), then moves as little as it must to hold the cursor when
 // followCursor is set.
-Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous, bool followCursor);
+Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous,
+                     bool followCursor);
 // Moves the viewport by cells, within the screen.
 Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy);
 
@@ -53,9 +54,11 @@ struct DriverPoint {
     int x = 0, y = 0;
     friend bool operator==(const DriverPoint&, const DriverPoint&) = default;
 };
-DriverPoint DriverPointFor(int termColumn, int termRow, const ScreenView& screen, const Viewport& view);
+DriverPoint DriverPointFor(int termColumn, int termRow, const ScreenView& screen,
+                           const Viewport& view);
 
 // blinkOn: the phase of PC-style blinking in which blinking text is drawn.
-Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn, const Viewport& view);
+Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool blinkOn,
+                   const Viewport& view);
 
 }  // namespace pc::term

@@ -34,7 +34,8 @@ DecodeResult AcceptKey(std::size_t length, std::optional<KeyEvent> key, bool pre
     return Accept(length, event);
 }
 
-DecodeResult AcceptExtended(std::size_t length, std::uint8_t scanCode, Modifier mods, bool press = true) {
+DecodeResult AcceptExtended(std::size_t length, std::uint8_t scanCode, Modifier mods,
+                            bool press = true) {
     return AcceptKey(length, KeyForExtended(scanCode, mods), press, scanCode, mods);
 }
 
@@ -60,7 +61,8 @@ struct Params {
             start = semi + 1;
         }
         const std::size_t end = text.find(';', start);
-        return text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
+        return text.substr(start,
+                           end == std::string_view::npos ? text.size() - start : end - start);
     }
     // A number, or fallback when the field or sub-field is empty or missing.
     int Get(int field, int sub = 0, int fallback = 0) const {
@@ -86,41 +88,73 @@ struct Params {
 
 std::optional<std::uint8_t> ScanForTilde(int number) {
     switch (number) {
-        case 1: case 7: return scan::Home;
-        case 2: return scan::Ins;
-        case 3: return scan::Del;
-        case 4: case 8: return scan::End;
-        case 5: return scan::PgUp;
-        case 6: return scan::PgDn;
-        case 11: return scan::F1;
-        case 12: return scan::F2;
-        case 13: return scan::F3;
-        case 14: return scan::F4;
-        case 15: return scan::F5;
-        case 17: return scan::F6;
-        case 18: return scan::F7;
-        case 19: return scan::F8;
-        case 20: return scan::F9;
-        case 21: return scan::F10;
-        case 23: return scan::F11;
-        case 24: return scan::F12;
-        default: return std::nullopt;
+        case 1:
+        case 7:
+            return scan::Home;
+        case 2:
+            return scan::Ins;
+        case 3:
+            return scan::Del;
+        case 4:
+        case 8:
+            return scan::End;
+        case 5:
+            return scan::PgUp;
+        case 6:
+            return scan::PgDn;
+        case 11:
+            return scan::F1;
+        case 12:
+            return scan::F2;
+        case 13:
+            return scan::F3;
+        case 14:
+            return scan::F4;
+        case 15:
+            return scan::F5;
+        case 17:
+            return scan::F6;
+        case 18:
+            return scan::F7;
+        case 19:
+            return scan::F8;
+        case 20:
+            return scan::F9;
+        case 21:
+            return scan::F10;
+        case 23:
+            return scan::F11;
+        case 24:
+            return scan::F12;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<std::uint8_t> ScanForLetter(char final) {
     switch (final) {
-        case 'A': return scan::Up;
-        case 'B': return scan::Down;
-        case 'C': return scan::Right;
-        case 'D': return scan::Left;
-        case 'H': return scan::Home;
-        case 'F': return scan::End;
-        case 'P': return scan::F1;
-        case 'Q': return scan::F2;
-        case 'R': return scan::F3;
-        case 'S': return scan::F4;
-        default: return std::nullopt;
+        case 'A':
+            return scan::Up;
+        case 'B':
+            return scan::Down;
+        case 'C':
+            return scan::Right;
+        case 'D':
+            return scan::Left;
+        case 'H':
+            return scan::Home;
+        case 'F':
+            return scan::End;
+        case 'P':
+            return scan::F1;
+        case 'Q':
+            return scan::F2;
+        case 'R':
+            return scan::F3;
+        case 'S':
+            return scan::F4;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -148,12 +182,20 @@ std::string EncodeUtf8(int codepoint) {
 // Keys of the kitty protocol's private range that a PC keyboard has.
 std::optional<KeyEvent> KittyModifierKey(int codepoint) {
     switch (codepoint) {
-        case 57441: return KeyEvent{scan::LeftShift, 0, true};
-        case 57447: return KeyEvent{scan::RightShift, 0, true};
-        case 57442: case 57448: return KeyEvent{scan::LeftCtrl, 0, true};
-        case 57443: case 57449: return KeyEvent{scan::LeftAlt, 0, true};
-        case 57358: return KeyEvent{scan::CapsLock, 0, true};
-        default: return std::nullopt;
+        case 57441:
+            return KeyEvent{scan::LeftShift, 0, true};
+        case 57447:
+            return KeyEvent{scan::RightShift, 0, true};
+        case 57442:
+        case 57448:
+            return KeyEvent{scan::LeftCtrl, 0, true};
+        case 57443:
+        case 57449:
+            return KeyEvent{scan::LeftAlt, 0, true};
+        case 57358:
+            return KeyEvent{scan::CapsLock, 0, true};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -164,30 +206,39 @@ DecodeResult KittyKey(std::size_t length, const Params& params) {
     const Modifier mods = params.Mods();
     const int modBits = params.Get(1, 0, 1) - 1;
     const bool press = params.Press();
-    const bool shift = Has(mods, Modifier::Shift), ctrl = Has(mods, Modifier::Ctrl), alt = Has(mods, Modifier::Alt);
+    const bool shift = Has(mods, Modifier::Shift), ctrl = Has(mods, Modifier::Ctrl),
+               alt = Has(mods, Modifier::Alt);
     if (const auto modifier = KittyModifierKey(code)) return AcceptKey(length, modifier, press);
-    if (code >= 57399 && code <= 57408) return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>('0' + code - 57399)), press);
+    if (code >= 57399 && code <= 57408)
+        return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>('0' + code - 57399)), press);
     switch (code) {
-        case 27: return AcceptKey(length, KeyForChar(27), press);
-        case 13: case 57414:
+        case 27:
+            return AcceptKey(length, KeyForChar(27), press);
+        case 13:
+        case 57414:
             if (alt) return AcceptExtended(length, scan::Enter, Modifier::Alt, press);
             return AcceptKey(length, KeyForChar(ctrl ? 10 : 13), press);
         case 9:
             if (mods != Modifier::None) return AcceptExtended(length, scan::Tab, mods, press);
             return AcceptKey(length, KeyForChar(9), press);
-        case 127: return AcceptKey(length, KeyForChar(ctrl ? 127 : 8), press);
-        default: break;
+        case 127:
+            return AcceptKey(length, KeyForChar(ctrl ? 127 : 8), press);
+        default:
+            break;
     }
     if (code >= 32 && code < 127) {
         const auto c = static_cast<std::uint8_t>(code);
         if (alt) return AcceptKey(length, KeyForAltChar(c), press);
-        if (ctrl && c >= 'a' && c <= 'z') return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>(c & 0x1F)), press);
+        if (ctrl && c >= 'a' && c <= 'z')
+            return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>(c & 0x1F)), press);
         if (ctrl && c == ' ') return AcceptKey(length, KeyForChar(0), press);
         int ch = code;
         if (shift && shifted > 0) ch = shifted;
         const bool capsLock = (modBits & 64) != 0;
-        if (ch >= 'a' && ch <= 'z' && (capsLock != (shift && shifted <= 0))) ch -= 32;
-        else if (ch >= 'A' && ch <= 'Z' && capsLock && shift) ch += 32;
+        if (ch >= 'a' && ch <= 'z' && (capsLock != (shift && shifted <= 0)))
+            ch -= 32;
+        else if (ch >= 'A' && ch <= 'Z' && capsLock && shift)
+            ch += 32;
         if (ch < 32 || ch >= 127) return AcceptKey(length, std::nullopt);
         return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>(ch)), press);
     }
@@ -229,14 +280,17 @@ DecodeResult Csi(std::string_view seq, char prefix, const Params& params, char f
             event.type = number == 200 ? InputType::PasteBegin : InputType::PasteEnd;
             return Accept(length, event);
         }
-        if (const auto s = ScanForTilde(number)) return AcceptExtended(length, *s, params.Mods(), params.Press());
+        if (const auto s = ScanForTilde(number))
+            return AcceptExtended(length, *s, params.Mods(), params.Press());
         return Reject(length);
     }
     // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift after the number of the key.
     if (final == '$' || final == '^' || final == '@') {
         const auto s = ScanForTilde(params.Get(0, 0, -1));
         if (!s) return Reject(length);
-        const Modifier mods = final == '$' ? Modifier::Shift : final == '^' ? Modifier::Ctrl : Modifier::Ctrl | Modifier::Shift;
+        const Modifier mods = final == '$'   ? Modifier::Shift
+                              : final == '^' ? Modifier::Ctrl
+                                             : Modifier::Ctrl | Modifier::Shift;
         return AcceptExtended(length, *s, mods);
     }
     if (final >= 'a' && final <= 'd') {  // rxvt Shift+arrows
@@ -245,7 +299,8 @@ DecodeResult Csi(std::string_view seq, char prefix, const Params& params, char f
     }
     if (final == 'Z') return AcceptExtended(length, scan::Tab, Modifier::Shift);
     if (final == 'u') return KittyKey(length, params);
-    if (const auto s = ScanForLetter(final)) return AcceptExtended(length, *s, params.Mods(), params.Press());
+    if (const auto s = ScanForLetter(final))
+        return AcceptExtended(length, *s, params.Mods(), params.Press());
     return Reject(length);
 }
 
@@ -255,16 +310,20 @@ DecodeResult DecodeCsi(std::string_view bytes, bool escTimedOut) {
     if (bytes[i] == '[') {  // Linux console F1-F5: ESC [ [ A .. E
         if (bytes.size() <= 3) return Unfinished(bytes, escTimedOut);
         if (bytes[3] < 'A' || bytes[3] > 'E') return Reject(4);
-        return AcceptExtended(4, static_cast<std::uint8_t>(scan::F1 + (bytes[3] - 'A')), Modifier::None);
+        return AcceptExtended(4, static_cast<std::uint8_t>(scan::F1 + (bytes[3] - 'A')),
+                              Modifier::None);
     }
     char prefix = 0;
-    if (bytes[i] == '<' || bytes[i] == '=' || bytes[i] == '>' || bytes[i] == '?') prefix = bytes[i++];
+    if (bytes[i] == '<' || bytes[i] == '=' || bytes[i] == '>' || bytes[i] == '?')
+        prefix = bytes[i++];
     const std::size_t paramsStart = i;
     while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
     const std::size_t paramsEnd = i;
     // rxvt's Shift forms end in '$', which is otherwise an intermediate.
-    if (prefix == 0 && i < bytes.size() && bytes[i] == '$' && (i + 1 == bytes.size() || bytes[i + 1] < 0x40))
-        return Csi(bytes.substr(0, i + 1), prefix, Params{bytes.substr(paramsStart, paramsEnd - paramsStart)}, '$');
+    if (prefix == 0 && i < bytes.size() && bytes[i] == '$' &&
+        (i + 1 == bytes.size() || bytes[i + 1] < 0x40))
+        return Csi(bytes.substr(0, i + 1), prefix,
+                   Params{bytes.substr(paramsStart, paramsEnd - paramsStart)}, '$');
     while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
     if (i >= bytes.size()) return i >= kMaxReply ? Reject(i) : Unfinished(bytes, escTimedOut);
     const char final = bytes[i];
@@ -275,7 +334,8 @@ DecodeResult DecodeCsi(std::string_view bytes, bool escTimedOut) {
         if (bytes.size() < i + 3) return Unfinished(bytes, escTimedOut);
         return Reject(i + 3);
     }
-    return Csi(bytes.substr(0, i), prefix, Params{bytes.substr(paramsStart, paramsEnd - paramsStart)}, final);
+    return Csi(bytes.substr(0, i), prefix,
+               Params{bytes.substr(paramsStart, paramsEnd - paramsStart)}, final);
 }
 
 DecodeResult DecodeSs3(std::string_view bytes, bool escTimedOut) {
@@ -292,27 +352,36 @@ DecodeResult DecodeSs3(std::string_view bytes, bool escTimedOut) {
     }
     const char final = bytes[i];
     const std::size_t length = i + 1;
-    if (const auto s = ScanForLetter(final)) return AcceptExtended(length, *s, ModsFromParam(modParam));
+    if (const auto s = ScanForLetter(final))
+        return AcceptExtended(length, *s, ModsFromParam(modParam));
     if (final >= 'a' && final <= 'd') {  // rxvt Ctrl+arrows
         constexpr std::uint8_t kArrows[] = {scan::Up, scan::Down, scan::Right, scan::Left};
         return AcceptExtended(length, kArrows[final - 'a'], Modifier::Ctrl);
     }
     if (final == 'M') return AcceptKey(length, KeyForChar(13));
-    if (final >= 'p' && final <= 'y') return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>('0' + final - 'p')));
+    if (final >= 'p' && final <= 'y')
+        return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>('0' + final - 'p')));
     switch (final) {
-        case 'j': return AcceptKey(length, KeyForChar('*'));
-        case 'k': return AcceptKey(length, KeyForChar('+'));
-        case 'm': return AcceptKey(length, KeyForChar('-'));
-        case 'n': return AcceptKey(length, KeyForChar('.'));
-        case 'o': return AcceptKey(length, KeyForChar('/'));
-        default: return Reject(length);
+        case 'j':
+            return AcceptKey(length, KeyForChar('*'));
+        case 'k':
+            return AcceptKey(length, KeyForChar('+'));
+        case 'm':
+            return AcceptKey(length, KeyForChar('-'));
+        case 'n':
+            return AcceptKey(length, KeyForChar('.'));
+        case 'o':
+            return AcceptKey(length, KeyForChar('/'));
+        default:
+            return Reject(length);
     }
 }
 
 // DCS, OSC and APC strings, ended by ST (ESC \) or, for OSC, BEL.
 DecodeResult DecodeString(std::string_view bytes, bool escTimedOut) {
     for (std::size_t i = 2; i < bytes.size(); ++i) {
-        if (bytes[i] == '\a' || (bytes[i] == kEsc && i + 1 < bytes.size() && bytes[i + 1] == '\\')) {
+        if (bytes[i] == '\a' ||
+            (bytes[i] == kEsc && i + 1 < bytes.size() && bytes[i + 1] == '\\')) {
             InputEvent event;
             event.type = InputType::Reply;
             const std::size_t length = bytes[i] == '\a' ? i + 1 : i + 2;
@@ -351,7 +420,8 @@ DecodeResult DecodeInput(std::string_view bytes, bool escTimedOut) {
     if (second == 'P') {
         if (bytes.size() < 3) return escTimedOut ? AcceptKey(2, KeyForAltChar('P')) : NeedMore();
         const std::string_view dcsStarts = "0123456789>!+$=|";
-        if (dcsStarts.find(bytes[2]) != std::string_view::npos) return DecodeString(bytes, escTimedOut);
+        if (dcsStarts.find(bytes[2]) != std::string_view::npos)
+            return DecodeString(bytes, escTimedOut);
         return AcceptKey(2, KeyForAltChar('P'));
     }
     if (second == kEsc) return AcceptKey(1, KeyForChar(27));

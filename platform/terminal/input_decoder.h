@@ -26,7 +26,7 @@ struct InputEvent {
     Modifier mods = Modifier::None;  // modifiers as the terminal reported them
     bool kitty = false;              // from the kitty keyboard protocol (real releases)
     MouseReport mouse;
-    std::string_view reply;          // InputType::Reply: the whole sequence
+    std::string_view reply;  // InputType::Reply: the whole sequence
 };
 
 enum class DecodeStatus : std::uint8_t { Accepted, Rejected, NeedMore };

@@ -77,7 +77,8 @@ void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth dep
         case ColourDepth::Table256: {
             const int vga = VgaIndex(colour);
             out += foreground ? "38;5;" : "48;5;";
-            out += std::to_string(vga >= 0 ? Vga().table256[static_cast<std::size_t>(vga)] : Nearest256(colour));
+            out += std::to_string(vga >= 0 ? Vga().table256[static_cast<std::size_t>(vga)]
+                                           : Nearest256(colour));
             return;
         }
         case ColourDepth::Ansi16: {

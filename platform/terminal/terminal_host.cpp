@@ -19,9 +19,9 @@
 namespace pc::term {
 namespace {
 
-constexpr std::uint64_t kFrameUs = 16'667;          // about 60 frames a second
-constexpr std::uint64_t kBlinkHalfUs = 228'571;     // 16 frames of the VGA's 70 Hz
-constexpr std::uint64_t kEscTimeoutUs = 30'000;     // a lone Esc, not the start of a sequence
+constexpr std::uint64_t kFrameUs = 16'667;       // about 60 frames a second
+constexpr std::uint64_t kBlinkHalfUs = 228'571;  // 16 frames of the VGA's 70 Hz
+constexpr std::uint64_t kEscTimeoutUs = 30'000;  // a lone Esc, not the start of a sequence
 constexpr std::uint64_t kReadEveryUs = 1'000;
 constexpr std::uint64_t kPasteEveryUs = 2'000;
 constexpr int kFeatureWaitMs = 300;
@@ -29,7 +29,8 @@ constexpr int kFeatureWaitMs = 300;
 std::uint64_t MonotonicNs() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
 std::string Env(const char* name) {
@@ -85,7 +86,8 @@ std::string TerminalHost::RestoreSequence() const {
 
 void TerminalHost::EnterDisplay() {
     // The Linux console sets its cursor shape its own way.
-    std::string setup = linuxConsole_ ? "\x1b[?2c\x1b[?7l" : "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[3 q";
+    std::string setup =
+        linuxConsole_ ? "\x1b[?2c\x1b[?7l" : "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[3 q";
     if (features_.kitty) setup += "\x1b[>15u";
     if (!tty_.Enter(setup, RestoreSequence())) return;
     mouseMode_ = 0;
@@ -144,7 +146,8 @@ void TerminalHost::SuspendForChild() {
     const int row = std::clamp(screen.cursorY - view_.top, 0, view_.rows - 1) + 1;
     const int column = std::clamp(screen.cursorX - view_.left, 0, view_.columns - 1) * width + 1;
     std::string handOver = RestoreSequence();
-    handOver.resize(handOver.size() - std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
+    handOver.resize(handOver.size() -
+                    std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
     handOver += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
     tty_.SetRestore(handOver);
     LeaveDisplay();
@@ -230,11 +233,20 @@ void TerminalHost::DecodeInputBytes(std::uint64_t nowUs) {
 
 void TerminalHost::Handle(const InputEvent& event) {
     switch (event.type) {
-        case InputType::Reply: NoteReply(event.reply, features_); return;
-        case InputType::Mouse: HandleMouse(event.mouse); return;
-        case InputType::PasteBegin: pasting_ = true; return;
-        case InputType::PasteEnd: pasting_ = false; return;
-        case InputType::Key: break;
+        case InputType::Reply:
+            NoteReply(event.reply, features_);
+            return;
+        case InputType::Mouse:
+            HandleMouse(event.mouse);
+            return;
+        case InputType::PasteBegin:
+            pasting_ = true;
+            return;
+        case InputType::PasteEnd:
+            pasting_ = false;
+            return;
+        case InputType::Key:
+            break;
     }
     if (pasting_) {
         if (event.key.press) paste_.push_back(event.key);
@@ -255,13 +267,26 @@ bool TerminalHost::Pan(const InputEvent& event) {
     if (!view_.clipped || event.mods != Modifier::Shift) return false;
     int dx = 0, dy = 0;
     switch (event.baseScan) {
-        case scan::Left: dx = -1; break;
-        case scan::Right: dx = 1; break;
-        case scan::Up: dy = -1; break;
-        case scan::Down: dy = 1; break;
-        case scan::PgUp: dy = -view_.rows; break;
-        case scan::PgDn: dy = view_.rows; break;
-        default: return false;
+        case scan::Left:
+            dx = -1;
+            break;
+        case scan::Right:
+            dx = 1;
+            break;
+        case scan::Up:
+            dy = -1;
+            break;
+        case scan::Down:
+            dy = 1;
+            break;
+        case scan::PgUp:
+            dy = -view_.rows;
+            break;
+        case scan::PgDn:
+            dy = view_.rows;
+            break;
+        default:
+            return false;
     }
     if (event.key.press) view_ = PanViewport(CurrentScreen(), view_, dx, dy);
     return true;
@@ -269,13 +294,15 @@ bool TerminalHost::Pan(const InputEvent& event) {
 
 void TerminalHost::HandleMouse(const MouseReport& report) {
     if (report.button >= 64) {
-        if (view_.clipped && report.press) view_ = PanViewport(CurrentScreen(), view_, 0, report.button == 64 ? -3 : 3);
+        if (view_.clipped && report.press)
+            view_ = PanViewport(CurrentScreen(), view_, 0, report.button == 64 ? -3 : 3);
         return;
     }
     const DriverPoint at = DriverPointFor(report.column, report.row, CurrentScreen(), view_);
     HostMouseMove(at.x, at.y);
     if (!report.motion) {
-        // SGR reports name the button: 0 left, 1 middle, 2 right. The driver's bits: 1 left, 2 right, 4 middle.
+        // SGR reports name the button: 0 left, 1 middle, 2 right. The driver's bits: 1 left, 2
+        // right, 4 middle.
         constexpr std::uint8_t kBits[] = {1, 4, 2, 0};
         const std::uint8_t bit = kBits[report.button & 3];
         mouseButtons_ = report.press ? (mouseButtons_ | bit) : (mouseButtons_ & ~bit);
@@ -310,7 +337,8 @@ Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
     const bool cursorMoved = screen.cursorX != lastCursorX_ || screen.cursorY != lastCursorY_;
     lastCursorX_ = screen.cursorX;
     lastCursorY_ = screen.cursorY;
-    view_ = FitViewport(screen, termColumns_, termRows_, view_, cursorMoved && !screen.cursor.Hidden());
+    view_ =
+        FitViewport(screen, termColumns_, termRows_, view_, cursorMoved && !screen.cursor.Hidden());
     const bool blinkOn = (nowUs / kBlinkHalfUs) % 2 == 0;
     return ComposeFrame(screen, CurrentMousePointer(), blinkOn, view_);
 }
@@ -320,12 +348,19 @@ std::string TerminalHost::FrameInputs(std::uint64_t nowUs) const {
     const MousePointer pointer = CurrentMousePointer();
     // The blink phase matters only while something blinks.
     const bool blinkOn = (nowUs / kBlinkHalfUs) % 2 == 0 && AnyBlinking(screen, view_);
-    const int state[] = {screen.mode, screen.columns, screen.rows, screen.cursorX, screen.cursorY,
-                         screen.cursor.start, screen.cursor.end, pointer.visible, pointer.x, pointer.y,
-                         blinkOn, termColumns_, termRows_, WantedMouseMode() != mouseMode_,
-                         view_.left, view_.top, view_.columns, view_.rows, view_.clipped};
+    const int state[] = {screen.mode,       screen.columns,
+                         screen.rows,       screen.cursorX,
+                         screen.cursorY,    screen.cursor.start,
+                         screen.cursor.end, pointer.visible,
+                         pointer.x,         pointer.y,
+                         blinkOn,           termColumns_,
+                         termRows_,         WantedMouseMode() != mouseMode_,
+                         view_.left,        view_.top,
+                         view_.columns,     view_.rows,
+                         view_.clipped};
     std::string inputs(reinterpret_cast<const char*>(state), sizeof state);
-    inputs.append(reinterpret_cast<const char*>(screen.cells), static_cast<std::size_t>(2 * screen.columns * screen.rows));
+    inputs.append(reinterpret_cast<const char*>(screen.cells),
+                  static_cast<std::size_t>(2 * screen.columns * screen.rows));
     return inputs;
 }
 
@@ -373,16 +408,20 @@ void TerminalHost::Idle(std::uint64_t deadlineUs) {
             wake = std::min(wake, lastPasteUs_ + kPasteEveryUs);
         }
         if (!LastFrameStillStands(now)) {
-            if (now >= nextFrameUs_) Present(now);
-            else wake = std::min(wake, nextFrameUs_);
+            if (now >= nextFrameUs_)
+                Present(now);
+            else
+                wake = std::min(wake, nextFrameUs_);
         }
-        if (AnyBlinking(CurrentScreen(), view_)) wake = std::min(wake, (now / kBlinkHalfUs + 1) * kBlinkHalfUs);
+        if (AnyBlinking(CurrentScreen(), view_))
+            wake = std::min(wake, (now / kBlinkHalfUs + 1) * kBlinkHalfUs);
         if (!input_.empty()) wake = std::min(wake, lastInputUs_ + kEscTimeoutUs);
         deadlineUs = wake;
     }
     if (deadlineUs <= now) return;
     pollfd fds[2] = {{options_.inFd, POLLIN, 0}, {tty_.WakeFd(), POLLIN, 0}};
-    const int timeoutMs = static_cast<int>(std::min<std::uint64_t>((deadlineUs - now + 999) / 1000, 1000));
+    const int timeoutMs =
+        static_cast<int>(std::min<std::uint64_t>((deadlineUs - now + 999) / 1000, 1000));
     const nfds_t count = active_ && !suspended_ ? 2 : 1;
     ::poll(active_ && !suspended_ ? fds : fds + 1, count, timeoutMs);
     HandleSignals();

@@ -33,7 +33,7 @@ struct TerminalOptions {
 };
 
 class TerminalHost final : public Host {
-public:
+  public:
     explicit TerminalHost(const TerminalOptions& options);
     ~TerminalHost() override;
 
@@ -49,9 +49,11 @@ public:
 
     // The signal that ended the run (the caller raises it again once the
     // machine has shut down), or 0. A terminal that closed counts as SIGHUP.
-    int EndSignal() const { return tty_.EndSignal() != 0 ? tty_.EndSignal() : inputClosed_ ? SIGHUP : 0; }
+    int EndSignal() const {
+        return tty_.EndSignal() != 0 ? tty_.EndSignal() : inputClosed_ ? SIGHUP : 0;
+    }
 
-private:
+  private:
     void EnterDisplay();
     void LeaveDisplay();
     std::string RestoreSequence() const;

@@ -76,7 +76,7 @@ void OnCrash(int signal) {
 }
 
 void Install(int signal, void (*handler)(int)) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -109,7 +109,8 @@ Tty::~Tty() {
 bool Tty::Enter(const std::string& setup, const std::string& restore) {
     if (!gState.haveSaved) return false;
     termios raw = gState.saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     raw.c_cflag |= CS8;
@@ -138,8 +139,7 @@ int Tty::WakeFd() const { return gState.wake[0]; }
 unsigned long Tty::TakeSignals() {
     if (gState.signals.load() == 0) return 0;
     char drain[64];
-    while (::read(gState.wake[0], drain, sizeof drain) > 0) {
-    }
+    while (::read(gState.wake[0], drain, sizeof drain) > 0) {}
     return gState.signals.exchange(0);
 }
 
@@ -154,7 +154,7 @@ void Tty::StopHere() {
 }
 
 void Tty::RaiseDefault(int signal) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);

@@ -9,7 +9,7 @@
 namespace pc::term {
 
 class Tty {
-public:
+  public:
     Tty(int inFd, int outFd);
     ~Tty();
     Tty(const Tty&) = delete;

@@ -19,7 +19,8 @@
 namespace harness {
 
 Session::Session() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ansiview-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ansiview-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
     options_.startDir = dir_.string();
@@ -86,10 +87,12 @@ void Session::MouseMove(std::uint64_t atMs, int x, int y) {
 }
 
 void Session::MouseButtons(std::uint64_t atMs, std::uint8_t buttons) {
-    script_.push_back([atMs, buttons](pc::HeadlessHost& h) { h.AtMouseButtons(atMs * 1000, buttons); });
+    script_.push_back(
+        [atMs, buttons](pc::HeadlessHost& h) { h.AtMouseButtons(atMs * 1000, buttons); });
 }
 
-void Session::Click(std::uint64_t atMs, int column, int row, std::uint8_t buttons, std::uint64_t holdMs) {
+void Session::Click(std::uint64_t atMs, int column, int row, std::uint8_t buttons,
+                    std::uint64_t holdMs) {
     MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
     MouseButtons(atMs + 1, buttons);
     MouseButtons(atMs + 1 + holdMs, 0);
@@ -112,8 +115,8 @@ int Session::RunBody(std::function<void()> body, std::uint64_t stopMs) {
     return Run(stopMs, [] { current(); });
 }
 
-void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute,
-                      int second) {
+void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour,
+                      int minute, int second) {
     std::tm when{};
     when.tm_year = year - 1900;
     when.tm_mon = month - 1;
@@ -124,7 +127,8 @@ void SetLocalFileTime(const std::filesystem::path& path, int year, int month, in
     when.tm_isdst = -1;
     const std::time_t t = std::mktime(&when);
     const timespec times[2] = {{t, 0}, {t, 0}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw std::runtime_error("utimensat failed");
 }
 
 bool PointerShowsAndHidesPaired() {

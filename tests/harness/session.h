@@ -18,7 +18,7 @@
 namespace harness {
 
 class Session {
-public:
+  public:
     Session();
     ~Session();
     Session(const Session&) = delete;
@@ -40,7 +40,8 @@ public:
     void MouseButtons(std::uint64_t atMs, std::uint8_t buttons);
     void At(std::uint64_t atMs, std::function<void()> probe);
     // The pointer to a text cell, then a press held for holdMs, as a person clicks.
-    void Click(std::uint64_t atMs, int column, int row, std::uint8_t buttons = 1, std::uint64_t holdMs = 39);
+    void Click(std::uint64_t atMs, int column, int row, std::uint8_t buttons = 1,
+               std::uint64_t holdMs = 39);
 
     pc::MachineOptions& Options() { return options_; }
 
@@ -53,7 +54,7 @@ public:
 
     const pc::HeadlessHost& Host() const { return *host_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     pc::MachineOptions options_;
     std::unique_ptr<pc::HeadlessHost> host_ = std::make_unique<pc::HeadlessHost>(0);
@@ -61,15 +62,15 @@ private:
 };
 
 // Sets a file's last-write time to a local date and time.
-void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour = 12,
-                      int minute = 0, int second = 0);
+void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day,
+                      int hour = 12, int minute = 0, int second = 0);
 
 // With the mouse on: the pointer is hidden now and one show draws it again,
 // so every show of the menus and dialogs had its one hide.
 bool PointerShowsAndHidesPaired();
 
 // The screen as the machine holds it now.
-std::string ScreenRow(int row);                        // 1-based, every column
+std::string ScreenRow(int row);  // 1-based, every column
 std::string ScreenText(int column, int row, int length);
 std::uint8_t AttrAt(int column, int row);
 std::uint8_t CharAt(int column, int row);

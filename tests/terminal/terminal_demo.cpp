@@ -56,7 +56,8 @@ void DemoProgram() {
         Registers m;
         m.ax = 3;
         CallInterrupt(0x33, m);
-        const std::string mouse = "MOUSE " + std::to_string(m.cx) + " " + std::to_string(m.dx) + " " + std::to_string(m.bx);
+        const std::string mouse = "MOUSE " + std::to_string(m.cx) + " " + std::to_string(m.dx) +
+                                  " " + std::to_string(m.bx);
         if (mouse != lastMouse) {
             Show(6, mouse);
             lastMouse = mouse;

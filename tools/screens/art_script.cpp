@@ -61,7 +61,8 @@ bool Tokenise(const std::string& line, std::vector<std::string>& out) {
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -72,7 +73,7 @@ bool FirstWordIs(const std::string& line, const char* word) {
 }
 
 class Runner {
-public:
+  public:
     std::string error;
     std::vector<Canvas> canvases;
 
@@ -81,12 +82,13 @@ public:
         if (!in) return Fail(path + ": cannot open");
         std::vector<SourceLine> lines;
         std::string text;
-        for (int n = 1; std::getline(in, text); ++n) lines.push_back({path + ":" + std::to_string(n), text});
+        for (int n = 1; std::getline(in, text); ++n)
+            lines.push_back({path + ":" + std::to_string(n), text});
         std::vector<SourceLine> flat;
         return Expand(lines, flat, 0) && Execute(flat);
     }
 
-private:
+  private:
     std::map<std::string, Macro> macros_;
     std::map<char32_t, Block> glyphs_;
     std::map<char, std::uint8_t> palette_;
@@ -100,8 +102,8 @@ private:
     }
 
     // Collects the body of a define or for block from lines[i + 1] to its end word.
-    bool Body(const std::vector<SourceLine>& lines, std::size_t& i, const char* open, const char* close,
-              std::vector<SourceLine>& body) {
+    bool Body(const std::vector<SourceLine>& lines, std::size_t& i, const char* open,
+              const char* close, std::vector<SourceLine>& body) {
         int depth = 1;
         for (++i; i < lines.size(); ++i) {
             if (FirstWordIs(lines[i].text, open)) ++depth;
@@ -124,14 +126,17 @@ private:
                 macros_[t[1]] = m;
             } else if (!t.empty() && t[0] == "for") {
                 int from = 0, to = 0;
-                if (t.size() != 4 || !Number(t[2], from) || !Number(t[3], to)) return Fail("for VAR FROM TO");
+                if (t.size() != 4 || !Number(t[2], from) || !Number(t[3], to))
+                    return Fail("for VAR FROM TO");
                 std::vector<SourceLine> body;
                 if (!Body(lines, i, "for", "endfor", body)) return false;
                 for (int v = from; v <= to; ++v) {
                     const std::string plain = std::to_string(v);
                     const std::string padded = (v < 10 ? "0" : "") + plain;
                     std::vector<SourceLine> copy = body;
-                    for (auto& l : copy) l.text = Replace(Replace(l.text, "$" + t[1] + "2", padded), "$" + t[1], plain);
+                    for (auto& l : copy)
+                        l.text =
+                            Replace(Replace(l.text, "$" + t[1] + "2", padded), "$" + t[1], plain);
                     if (!Expand(copy, out, depth + 1)) return false;
                 }
             } else if (!t.empty() && t[0] == "use") {
@@ -139,7 +144,8 @@ private:
                 std::vector<SourceLine> copy = macros_[t[1]].body;
                 for (auto& l : copy)
                     for (std::size_t a = 9; a >= 1; --a)
-                        l.text = Replace(l.text, "$" + std::to_string(a), a + 1 < t.size() ? t[a + 1] : "");
+                        l.text = Replace(l.text, "$" + std::to_string(a),
+                                         a + 1 < t.size() ? t[a + 1] : "");
                 if (!Expand(copy, out, depth + 1)) return false;
             } else {
                 out.push_back(lines[i]);
@@ -155,7 +161,8 @@ private:
 
     bool Attr(const std::string& s, std::uint8_t& a) {
         int v = 0;
-        if (s.size() != 2 || !Number(s, v, 16)) return Fail("attribute must be two hex digits: " + s);
+        if (s.size() != 2 || !Number(s, v, 16))
+            return Fail("attribute must be two hex digits: " + s);
         a = static_cast<std::uint8_t>(v);
         return true;
     }
@@ -186,7 +193,8 @@ private:
     bool Put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
         if (!canvas_) return Fail("drawing before a screen");
         if (row < 1 || row > kCanvasRows || col < 1 || col > kCanvasColumns)
-            return Fail("cell outside the screen: row " + std::to_string(row) + " column " + std::to_string(col));
+            return Fail("cell outside the screen: row " + std::to_string(row) + " column " +
+                        std::to_string(col));
         canvas_->cells[row - 1][col - 1] = ScreenCell{ch, attr};
         return true;
     }
@@ -227,18 +235,23 @@ private:
             const std::string colours = r < block.colours.size() ? block.colours[r] : "";
             for (std::size_t c = 0; c < line.size(); ++c) {
                 if (line[c] == U' ') continue;
-                const auto ch = line[c] == U'`' ? std::optional<std::uint8_t>(' ') : Cp437FromUnicode(line[c]);
+                const auto ch =
+                    line[c] == U'`' ? std::optional<std::uint8_t>(' ') : Cp437FromUnicode(line[c]);
                 if (!ch) return Fail("no CP437 form in a picture");
                 std::uint8_t a = attr_;
                 const char key = c < colours.size() ? colours[c] : ' ';
                 int digit = 0;
-                if (key >= '0' && key <= '9') digit = key - '0', a = static_cast<std::uint8_t>((a & 0xF0) | digit);
-                else if (key >= 'A' && key <= 'F') digit = key - 'A' + 10, a = static_cast<std::uint8_t>((a & 0xF0) | digit);
+                if (key >= '0' && key <= '9')
+                    digit = key - '0', a = static_cast<std::uint8_t>((a & 0xF0) | digit);
+                else if (key >= 'A' && key <= 'F')
+                    digit = key - 'A' + 10, a = static_cast<std::uint8_t>((a & 0xF0) | digit);
                 else if (key != ' ' && key != '.') {
-                    if (!palette_.count(key)) return Fail(std::string("colour key not in the palette: ") + key);
+                    if (!palette_.count(key))
+                        return Fail(std::string("colour key not in the palette: ") + key);
                     a = palette_[key];
                 }
-                if (!Put(row + static_cast<int>(r), col + static_cast<int>(c), *ch, a)) return false;
+                if (!Put(row + static_cast<int>(r), col + static_cast<int>(c), *ch, a))
+                    return false;
             }
         }
         return true;
@@ -250,7 +263,8 @@ private:
         if (!canvas_) return Fail("drawing before a screen");
         for (int r = box[0]; r <= box[2]; ++r)
             for (int c = box[1]; c <= box[3]; ++c) {
-                if (r < 1 || r > kCanvasRows || c < 1 || c > kCanvasColumns) return Fail("rectangle outside the screen");
+                if (r < 1 || r > kCanvasRows || c < 1 || c > kCanvasColumns)
+                    return Fail("rectangle outside the screen");
                 auto& cell = canvas_->cells[r - 1][c - 1];
                 if (cell) f(*cell, r - box[0], c - box[1]);
             }
@@ -269,7 +283,8 @@ private:
         if (ramp.empty()) return Fail("ramp without colours");
         return EachCell(box, [&](ScreenCell& cell, int dr, int dc) {
             const std::size_t k = std::min<std::size_t>(byRow ? dr : dc, ramp.size() - 1);
-            if (cell.Char != ' ') cell.Attr = static_cast<std::uint8_t>((cell.Attr & 0xF0) | ramp[k]);
+            if (cell.Char != ' ')
+                cell.Attr = static_cast<std::uint8_t>((cell.Attr & 0xF0) | ramp[k]);
         });
     }
 
@@ -312,12 +327,15 @@ private:
         }
         if (op == "frame") {
             std::vector<std::uint8_t> s;
-            if (!Ints(t, 1, 4, n) || t.size() != 6 || !Cp437(t[5], s)) return Fail("frame R1 C1 R2 C2 \"8 chars\"");
+            if (!Ints(t, 1, 4, n) || t.size() != 6 || !Cp437(t[5], s))
+                return Fail("frame R1 C1 R2 C2 \"8 chars\"");
             if (s.size() != 8) return Fail("a frame takes 8 characters: TL T TR R BR B BL L");
-            bool ok = Put(n[0], n[1], s[0], attr_) && Put(n[0], n[3], s[2], attr_) && Put(n[2], n[3], s[4], attr_) &&
-                      Put(n[2], n[1], s[6], attr_);
-            for (int c = n[1] + 1; ok && c < n[3]; ++c) ok = Put(n[0], c, s[1], attr_) && Put(n[2], c, s[5], attr_);
-            for (int r = n[0] + 1; ok && r < n[2]; ++r) ok = Put(r, n[3], s[3], attr_) && Put(r, n[1], s[7], attr_);
+            bool ok = Put(n[0], n[1], s[0], attr_) && Put(n[0], n[3], s[2], attr_) &&
+                      Put(n[2], n[3], s[4], attr_) && Put(n[2], n[1], s[6], attr_);
+            for (int c = n[1] + 1; ok && c < n[3]; ++c)
+                ok = Put(n[0], c, s[1], attr_) && Put(n[2], c, s[5], attr_);
+            for (int r = n[0] + 1; ok && r < n[2]; ++r)
+                ok = Put(r, n[3], s[3], attr_) && Put(r, n[1], s[7], attr_);
             return ok;
         }
         if (op == "text") {
@@ -336,7 +354,8 @@ private:
         if (op == "ramp" || op == "hramp") return Ramp(t, op == "ramp");
         if (op == "recolour") {
             std::uint8_t a = 0;
-            if (!Ints(t, 1, 4, n) || t.size() != 6 || !Attr(t[5], a)) return Fail("recolour R1 C1 R2 C2 HH");
+            if (!Ints(t, 1, 4, n) || t.size() != 6 || !Attr(t[5], a))
+                return Fail("recolour R1 C1 R2 C2 HH");
             return EachCell(n, [&](ScreenCell& cell, int, int) { cell.Attr = a; });
         }
         if (op == "erase") {
@@ -409,12 +428,14 @@ std::vector<CellLine> CanvasLines(const Canvas& canvas, std::string& error) {
             if (canvas.cells[r][c]) last = c;
         const bool inside = r >= first && r < first + canvas.lines;
         if (last >= 0 && !inside) {
-            error = canvas.name + ": row " + std::to_string(r + 1) + " is drawn but lies outside the picture's lines";
+            error = canvas.name + ": row " + std::to_string(r + 1) +
+                    " is drawn but lies outside the picture's lines";
             return {};
         }
         if (!inside) continue;
         CellLine line;
-        for (int c = 0; c <= last; ++c) line.push_back(canvas.cells[r][c].value_or(ScreenCell{' ', 0}));
+        for (int c = 0; c <= last; ++c)
+            line.push_back(canvas.cells[r][c].value_or(ScreenCell{' ', 0}));
         lines.push_back(std::move(line));
     }
     for (int r = canvas.lines; r > kCanvasRows - first; --r) lines.emplace_back();

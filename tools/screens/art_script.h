@@ -14,9 +14,9 @@ inline constexpr int kCanvasColumns = 80;
 
 struct Canvas {
     std::string name;
-    bool raw = false;        // a plain cell picture (the saver logo), not a stream
-    int startRow = 1;        // 1-based row of the first line
-    int lines = 25;          // next-line codes the stream holds
+    bool raw = false;  // a plain cell picture (the saver logo), not a stream
+    int startRow = 1;  // 1-based row of the first line
+    int lines = 25;    // next-line codes the stream holds
     std::uint32_t blankLead = 0;
     std::array<std::array<std::optional<ScreenCell>, kCanvasColumns>, kCanvasRows> cells{};
 };

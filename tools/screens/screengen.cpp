@@ -22,23 +22,27 @@ constexpr std::size_t kExpectedScreens = 59;
 
 std::string Bytes(const std::vector<std::uint8_t>& bytes) {
     std::ostringstream out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) out << (i % 24 == 0 ? "\n    " : " ") << int{bytes[i]} << ',';
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out << (i % 24 == 0 ? "\n    " : " ") << int{bytes[i]} << ',';
     return out.str();
 }
 
 // What the decoder must leave behind: the lead blanks, then each line from column 1 of its row.
-bool RoundTrips(const Canvas& canvas, const std::vector<CellLine>& lines, const std::vector<std::uint8_t>& stream) {
+bool RoundTrips(const Canvas& canvas, const std::vector<CellLine>& lines,
+                const std::vector<std::uint8_t>& stream) {
     constexpr std::size_t kBytes = 32768;
     std::vector<std::uint8_t> decoded(kBytes, 0xEE), expected(kBytes, 0xEE);
     const std::uint32_t start = static_cast<std::uint32_t>(canvas.startRow - 1) * 80;
-    for (std::uint32_t k = 0; k < canvas.blankLead; ++k) expected[(start + k) * 2] = ' ', expected[(start + k) * 2 + 1] = 0;
+    for (std::uint32_t k = 0; k < canvas.blankLead; ++k)
+        expected[(start + k) * 2] = ' ', expected[(start + k) * 2 + 1] = 0;
     for (std::size_t l = 0; l < lines.size(); ++l)
         for (std::size_t c = 0; c < lines[l].size(); ++c) {
             const std::size_t cell = start + l * 80 + c;
             expected[cell * 2] = lines[l][c].Char;
             expected[cell * 2 + 1] = lines[l][c].Attr;
         }
-    DecodeCrunched(decoded.data(), kBytes, stream.data(), start, static_cast<std::uint16_t>(stream.size()));
+    DecodeCrunched(decoded.data(), kBytes, stream.data(), start,
+                   static_cast<std::uint16_t>(stream.size()));
     return decoded == expected;
 }
 
@@ -70,10 +74,12 @@ int main(int argc, char** argv) {
             for (int r = kLogoRows; r < kCanvasRows; ++r)
                 for (const auto& cell : canvas.cells[r])
                     if (cell) {
-                        std::fprintf(stderr, "%s: the logo has %d rows\n", canvas.name.c_str(), kLogoRows);
+                        std::fprintf(stderr, "%s: the logo has %d rows\n", canvas.name.c_str(),
+                                     kLogoRows);
                         return 1;
                     }
-            defs << "const std::array<std::uint8_t, kSaverLogoRows * 160> " << canvas.name << "{" << Bytes(cells) << "\n};\n";
+            defs << "const std::array<std::uint8_t, kSaverLogoRows * 160> " << canvas.name << "{"
+                 << Bytes(cells) << "\n};\n";
             logo = true;
             continue;
         }
@@ -85,7 +91,8 @@ int main(int argc, char** argv) {
         }
         const std::vector<std::uint8_t> stream = EncodeCrunched(lines, canvas.blankLead);
         if (stream.size() > 65535 || !RoundTrips(canvas, lines, stream)) {
-            std::fprintf(stderr, "%s: the stream does not decode to the picture\n", canvas.name.c_str());
+            std::fprintf(stderr, "%s: the stream does not decode to the picture\n",
+                         canvas.name.c_str());
             return 1;
         }
         const std::string id = "k" + canvas.name;
@@ -120,8 +127,8 @@ int main(int argc, char** argv) {
         defs << "};\n";
     }
     if (screens != kExpectedScreens || !logo) {
-        std::fprintf(stderr, "%zu stored screens and %s logo; %zu and a logo expected\n", screens, logo ? "a" : "no",
-                     kExpectedScreens);
+        std::fprintf(stderr, "%zu stored screens and %s logo; %zu and a logo expected\n", screens,
+                     logo ? "a" : "no", kExpectedScreens);
         return 1;
     }
     std::ofstream out(argv[1]);
