@@ -28,10 +28,11 @@ class Host {
     // or until input arrives; returning early is always allowed.
     virtual void Idle(std::uint64_t deadline_us) = 0;
 
-    // A key poll found nothing, though the program did some work since its
+    // Key polls found nothing, though the program did some work since its
     // last poll: it is busy waiting. A host with a virtual clock lets a little
-    // time pass, so a loop that redraws while it waits still sees time go by.
-    virtual void BusyPoll() {}
+    // time pass for each, so a loop that redraws while it waits still sees
+    // time go by.
+    virtual void BusyPoll(std::uint64_t /*polls*/) {}
 
     // The program set its first text mode: the full-screen display begins.
     virtual void Activate() {}

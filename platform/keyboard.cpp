@@ -66,6 +66,8 @@ void BiosKeyboardInterrupt() {
     gBuffer.Push(static_cast<std::uint16_t>(event.scan << 8 | event.ascii));
 }
 
+bool KeyEventsQueued() { return !gPending.empty(); }
+
 void DeliverKeyEvents() {
     while (!gPending.empty()) {
         gPort60 = gPending.front();
@@ -76,7 +78,10 @@ void DeliverKeyEvents() {
 
 }  // namespace pc
 
-bool KeyWaiting() {
+bool KeyWaiting() { return KeyWaitingAfter(1); }
+
+bool KeyWaitingAfter(std::uint32_t passes) {
+    if (passes > 1) pc::BusyPasses(passes - 1);
     pc::SafePoint();
     if (pc::gOwedScan != 0 || !pc::gBuffer.Empty()) return true;
     pc::IdlePoll();

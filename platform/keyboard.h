@@ -14,6 +14,9 @@ struct KeyEvent {
 };
 
 bool KeyWaiting();
+// KeyWaiting for a loop that ran `passes` of its passes, each of which would
+// have polled, since its last poll: the time they take passes first.
+bool KeyWaitingAfter(std::uint32_t passes);
 // Waits for a key; an extended key gives 0, then its scan code on the next call.
 std::uint8_t ReadKeyCode();
 
@@ -32,5 +35,6 @@ void ResetKeyboard();
 void BiosKeyboardInterrupt();
 // Delivers the host's queued key events through interrupt 09h, in order.
 void DeliverKeyEvents();
+bool KeyEventsQueued();
 
 }  // namespace pc

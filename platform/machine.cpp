@@ -60,9 +60,13 @@ void IdlePoll() {
         CurrentHost().Idle(NextTickDueUs());
         SafePoint();
     } else {
-        CurrentHost().BusyPoll();
+        CurrentHost().BusyPoll(1);
     }
     gWorkAtLastIdlePoll = gWork;
+}
+
+void BusyPasses(std::uint64_t passes) {
+    if (!gInInterrupt) CurrentHost().BusyPoll(passes);
 }
 
 void WaitUntilUs(std::uint64_t deadlineUs) {

@@ -41,6 +41,8 @@ void MarkWork();
 // A key poll that found nothing: sleeps until the next tick or input when
 // the program has done nothing since its last poll.
 void IdlePoll();
+// Passes of a poll loop that ran without polling, each with work done.
+void BusyPasses(std::uint64_t passes);
 // Waits (without work) until the time, delivering events as they fall due.
 void WaitUntilUs(std::uint64_t deadlineUs);
 bool InInterrupt();

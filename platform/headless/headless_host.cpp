@@ -41,11 +41,11 @@ void HeadlessHost::Pump() {
     }
 }
 
-void HeadlessHost::BusyPoll() {
+void HeadlessHost::BusyPoll(std::uint64_t polls) {
     // About what one pass of a busy poll loop costs on the machine.
     constexpr std::uint64_t kBusyPollUs = 1;
     if (nowUs_ >= stopAtUs_) throw HostStop{};
-    nowUs_ += kBusyPollUs;
+    nowUs_ += polls * kBusyPollUs;
 }
 
 void HeadlessHost::Idle(std::uint64_t deadlineUs) {
