@@ -23,6 +23,9 @@ class Host {
     // and present a frame if one is due. Called very often: must be cheap
     // when there is nothing to do.
     virtual void Pump() = 0;
+    // Until this time (NowUs) the host has nothing for Pump to do, unless the
+    // machine is told otherwise (WakeSafePoints); 0 asks for every safe point.
+    virtual std::uint64_t PumpDueUs() { return 0; }
 
     // The program has nothing to do before deadline_us. Sleep until then,
     // or until input arrives; returning early is always allowed.

@@ -23,6 +23,9 @@ bool gInInterrupt = false;
 bool gHostShutDown = false;
 std::uint64_t gWork = 0;
 std::uint64_t gWorkAtLastIdlePoll = ~std::uint64_t{0};
+// Before this time a safe point has nothing to do but look at the clock: no
+// tick and nothing of the host's falls due, unless a key event is queued.
+std::uint64_t gSafePointDueUs = 0;
 
 // The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
@@ -47,10 +50,15 @@ InterruptScope::~InterruptScope() { gInInterrupt = outer_; }
 
 void SafePoint() {
     if (gInInterrupt) return;
-    CurrentHost().Pump();
+    Host& host = CurrentHost();
+    if (host.NowUs() < gSafePointDueUs && !KeyEventsQueued()) return;
+    host.Pump();
     DeliverTicks();
     DeliverKeyEvents();
+    gSafePointDueUs = std::min(host.PumpDueUs(), NextTickDueUs());
 }
+
+void WakeSafePoints() { gSafePointDueUs = 0; }
 
 void MarkWork() { ++gWork; }
 
@@ -91,6 +99,7 @@ int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
     gHostShutDown = false;
     gWork = 0;
     gWorkAtLastIdlePoll = ~std::uint64_t{0};
+    gSafePointDueUs = 0;
     std::memset(gMemory, 0, sizeof gMemory);
     ResetInterrupts();
     ResetConsole();

@@ -35,6 +35,9 @@ std::uint64_t NowUs();
 // A safe point: the host's input comes in, due ticks and key events run
 // their interrupt handlers. Does nothing inside an interrupt handler.
 void SafePoint();
+// Something falls due sooner than the host last said: the next safe point
+// does its whole work.
+void WakeSafePoints();
 // Console and file operations mark work; a key poll with no work since the
 // last one is idle, and only then may the machine sleep.
 void MarkWork();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/machine.h"
 #include "platform/mouse.h"
 
 namespace pc {
@@ -14,6 +15,7 @@ void HeadlessHost::Add(std::uint64_t atUs, std::function<void()> deliver) {
                              return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
                          });
     events_.insert(at, std::move(event));
+    WakeSafePoints();
 }
 
 void HeadlessHost::AtKey(std::uint64_t atUs, const KeyEvent& event) {
@@ -39,6 +41,10 @@ void HeadlessHost::Pump() {
         ++next_;
         deliver();
     }
+}
+
+std::uint64_t HeadlessHost::PumpDueUs() {
+    return next_ < events_.size() ? events_[next_].atUs : ~std::uint64_t{0};
 }
 
 void HeadlessHost::BusyPoll(std::uint64_t polls) {

@@ -393,6 +393,11 @@ void TerminalHost::Pump() {
     if (now >= nextFrameUs_) Present(now);
 }
 
+std::uint64_t TerminalHost::PumpDueUs() {
+    // Input is read at most every kReadEveryUs, and frames have their deadline.
+    return active_ ? std::min(nextReadUs_, nextFrameUs_) : 0;
+}
+
 void TerminalHost::Idle(std::uint64_t deadlineUs) {
     HandleSignals();
     std::uint64_t now = NowUs();

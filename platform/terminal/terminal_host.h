@@ -39,6 +39,7 @@ class TerminalHost final : public Host {
 
     std::uint64_t NowUs() override;
     void Pump() override;
+    std::uint64_t PumpDueUs() override;
     void Idle(std::uint64_t deadlineUs) override;
     void Activate() override;
     void Teletype(std::string_view text) override;
