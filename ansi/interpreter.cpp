@@ -177,21 +177,21 @@ void Act(const AnsiCommand& c) {
     }
 }
 
-// The sequence at the file's position, from its ESC: the introducer and the
+// The sequence at the start of the run (its ESC): the introducer and the
 // characters it needs, decided at once on what the file holds before its
 // line end. Fetched one at a time, the same characters would be taken.
-SequenceDecision PeekSequence() {
-    const std::string_view run = PeekTextRun(App.AnsiFile, 2 + kLongestSequence);
+SequenceDecision DecideAt(std::string_view run) {
     if (run.size() < 2) return SequenceDecision{false, AnsiCommand{}, run.size()};
-    SequenceDecision decision = DecideSequence(run.substr(2));
+    const std::string_view after = run.substr(2, kLongestSequence);
+    SequenceDecision decision = DecideSequence(after);
     // Cut short by the line end: what there was is taken, to no effect.
-    if (decision.needMore) decision = SequenceDecision{false, AnsiCommand{}, run.size() - 2};
+    if (decision.needMore) decision = SequenceDecision{false, AnsiCommand{}, after.size()};
     decision.length += 2;
     return decision;
 }
 
 void EscapeSequence() {
-    const SequenceDecision decision = PeekSequence();
+    const SequenceDecision decision = DecideAt(PeekTextRun(App.AnsiFile, 2 + kLongestSequence));
     TakeTextChars(App.AnsiFile, decision.length);
     Act(decision.command);
 }
@@ -244,37 +244,49 @@ bool AnsiElement(std::uint16_t delayMs) {
 std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
     std::uint32_t done = 0;
     more = true;
-    while (more && done < most) {
-        const std::string_view run = PeekTextRun(App.AnsiFile, kTextRunWhole);
-        if (!run.empty() && run[0] == kEscape) {
-            const SequenceDecision decision = PeekSequence();
+    // What is left of the run from the file's position: taken as it is used.
+    std::string_view run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+    while (done < most) {
+        bool last = false;
+        if (run.empty()) {
+            PlainElement(run, 0);
+            ++done;
+        } else if (run[0] == kEscape) {
+            if (run.size() < 2 + kLongestSequence) run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+            const SequenceDecision decision = DecideAt(run);
+            const AnsiOp op = decision.command.op;
             // A tune takes time: the key poll before it comes first.
-            if (decision.command.op == AnsiOp::Music && done > 0) return done;
+            if (op == AnsiOp::Music && done > 0) return done;
             TakeTextChars(App.AnsiFile, decision.length);
+            run.remove_prefix(decision.length);
             Act(decision.command);
             ++done;
-            more = AfterElement();
-            // A new mode fills the whole video memory: a stretch holds one.
-            if (decision.command.op == AnsiOp::Music || decision.command.op == AnsiOp::TextMode)
-                return done;
-        } else if (!run.empty() && run[0] == kBell) {
+            // A tune reads on in the file; a new mode fills the whole video
+            // memory, so a stretch holds one.
+            if (op == AnsiOp::Music) run = {};
+            last = op == AnsiOp::Music || op == AnsiOp::TextMode;
+        } else if (run[0] == kBell) {
             if (done > 0) return done;
             TakeTextChars(App.AnsiFile, 1);
             PlainElement(run.substr(0, 1), 0);
-            more = AfterElement();
-            return 1;
-        } else if (run.empty()) {
-            PlainElement(run, 0);
+            run.remove_prefix(1);
             ++done;
-            more = AfterElement();
+            last = true;
         } else {
             const std::size_t n = PlainRunLength(run, most - done);
             App.DisplayState.PlainCount += static_cast<std::uint32_t>(n);
             TakeTextChars(App.AnsiFile, n);
             WriteConsole(run.substr(0, n));
+            run.remove_prefix(n);
             done += static_cast<std::uint32_t>(n);
-            more = AfterElement();
         }
+        // The run holds no line end: before its end, the file is not at one.
+        if (run.empty()) {
+            more = AfterElement();
+            if (!more) return done;
+            if (!last) run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+        }
+        if (last) return done;
     }
     return done;
 }

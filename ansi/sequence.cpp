@@ -190,6 +190,9 @@ SequenceDecision StepTwo(std::string_view s) {
 }  // namespace
 
 int ParamValue(std::string_view chars) {
+    if (chars.size() == 2 && IsDigit(chars[0]) && IsDigit(chars[1]))
+        return 10 * (chars[0] - '0') + (chars[1] - '0');
+    if (chars.size() == 1 && IsDigit(chars[0])) return chars[0] - '0';
     if (!chars.empty() && chars.front() == ' ') chars.remove_prefix(1);
     int sign = 1;
     if (!chars.empty() && (chars.front() == '+' || chars.front() == '-')) {

@@ -37,8 +37,8 @@ std::uint8_t* Cells() {
 std::uint8_t* CellAt(int x, int y) { return Cells() + 2 * (y * gConsole.columns + x); }
 
 void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
-    for (int x = fromX; x <= toX; ++x) {
-        std::uint8_t* cell = CellAt(x, y);
+    std::uint8_t* cell = CellAt(fromX, y);
+    for (int x = fromX; x <= toX; ++x, cell += 2) {
         cell[0] = ' ';
         cell[1] = attr;
     }

@@ -43,7 +43,10 @@ bool IsModifier(std::uint8_t scan) {
 
 }  // namespace
 
-void HostKeyEvent(const KeyEvent& event) { gPending.push_back(event); }
+void HostKeyEvent(const KeyEvent& event) {
+    gPending.push_back(event);
+    WakeSafePoints();
+}
 
 int KeyBufferFree() {
     const std::size_t held =
@@ -65,8 +68,6 @@ void BiosKeyboardInterrupt() {
     if (!event.press || IsModifier(event.scan)) return;
     gBuffer.Push(static_cast<std::uint16_t>(event.scan << 8 | event.ascii));
 }
-
-bool KeyEventsQueued() { return !gPending.empty(); }
 
 void DeliverKeyEvents() {
     while (!gPending.empty()) {

@@ -35,6 +35,5 @@ void ResetKeyboard();
 void BiosKeyboardInterrupt();
 // Delivers the host's queued key events through interrupt 09h, in order.
 void DeliverKeyEvents();
-bool KeyEventsQueued();
 
 }  // namespace pc

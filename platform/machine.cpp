@@ -21,10 +21,8 @@ Host* gHost = nullptr;
 MachineOptions gOptions;
 bool gInInterrupt = false;
 bool gHostShutDown = false;
-std::uint64_t gWork = 0;
-std::uint64_t gWorkAtLastIdlePoll = ~std::uint64_t{0};
 // Before this time a safe point has nothing to do but look at the clock: no
-// tick and nothing of the host's falls due, unless a key event is queued.
+// tick, no queued key event and nothing of the host's falls due.
 std::uint64_t gSafePointDueUs = 0;
 
 // The host a machine that is not running talks to: time stands still.
@@ -51,7 +49,7 @@ InterruptScope::~InterruptScope() { gInInterrupt = outer_; }
 void SafePoint() {
     if (gInInterrupt) return;
     Host& host = CurrentHost();
-    if (host.NowUs() < gSafePointDueUs && !KeyEventsQueued()) return;
+    if (host.NowUs() < gSafePointDueUs) return;
     host.Pump();
     DeliverTicks();
     DeliverKeyEvents();
@@ -60,17 +58,15 @@ void SafePoint() {
 
 void WakeSafePoints() { gSafePointDueUs = 0; }
 
-void MarkWork() { ++gWork; }
-
 void IdlePoll() {
     if (gInInterrupt) return;
-    if (gWork == gWorkAtLastIdlePoll) {
+    if (!gWorkMarked) {
         CurrentHost().Idle(NextTickDueUs());
         SafePoint();
     } else {
         CurrentHost().BusyPoll(1);
     }
-    gWorkAtLastIdlePoll = gWork;
+    gWorkMarked = false;
 }
 
 void BusyPasses(std::uint64_t passes) {
@@ -97,8 +93,7 @@ int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
     gOptions = options;
     gInInterrupt = false;
     gHostShutDown = false;
-    gWork = 0;
-    gWorkAtLastIdlePoll = ~std::uint64_t{0};
+    gWorkMarked = true;
     gSafePointDueUs = 0;
     std::memset(gMemory, 0, sizeof gMemory);
     ResetInterrupts();

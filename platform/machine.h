@@ -40,7 +40,8 @@ void SafePoint();
 void WakeSafePoints();
 // Console and file operations mark work; a key poll with no work since the
 // last one is idle, and only then may the machine sleep.
-void MarkWork();
+inline bool gWorkMarked = true;
+inline void MarkWork() { gWorkMarked = true; }
 // A key poll that found nothing: sleeps until the next tick or input when
 // the program has done nothing since its last poll.
 void IdlePoll();

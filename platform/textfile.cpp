@@ -117,8 +117,6 @@ std::string_view PeekTextRun(TextFile& file, std::size_t n) {
             std::min(clear, end) - file.next};
 }
 
-void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
-
 std::uint8_t ReadTextChar(TextFile& file) {
     RequireOpen(file, "reading");
     pc::MarkWork();

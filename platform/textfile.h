@@ -28,7 +28,7 @@ std::string ReadTextChars(TextFile& file, std::size_t n);
 // end); longer ones may stop at the buffer's end too, with one at least.
 std::string_view PeekTextRun(TextFile& file, std::size_t n);
 // Takes n characters of the run PeekTextRun gave.
-void TakeTextChars(TextFile& file, std::size_t n);
+inline void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
 inline constexpr std::size_t kTextRunWhole = 512;
 // The next character, CR and LF included; 26 at the end, without moving.
 std::uint8_t ReadTextChar(TextFile& file);
