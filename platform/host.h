@@ -31,6 +31,11 @@ class Host {
     // or until input arrives; returning early is always allowed.
     virtual void Idle(std::uint64_t deadline_us) = 0;
 
+    // The program waits for input (a key poll with no work since the last
+    // one, or a key read): what it drew should be seen now, not at the next
+    // frame's time.
+    virtual void AwaitInput() {}
+
     // Key polls found nothing, though the program did some work since its
     // last poll: it is busy waiting. A host with a virtual clock lets a little
     // time pass for each, so a loop that redraws while it waits still sees

@@ -98,6 +98,7 @@ std::uint8_t ReadKeyCode() {
     for (;;) {
         pc::SafePoint();
         if (!pc::gBuffer.Empty()) break;
+        pc::CurrentHost().AwaitInput();
         pc::CurrentHost().Idle(pc::NextTickDueUs());
     }
     const std::uint16_t word = pc::gBuffer.Pop();

@@ -61,6 +61,7 @@ void WakeSafePoints() { gSafePointDueUs = 0; }
 void IdlePoll() {
     if (gInInterrupt) return;
     if (!gWorkMarked) {
+        CurrentHost().AwaitInput();
         CurrentHost().Idle(NextTickDueUs());
         SafePoint();
     } else {

@@ -122,8 +122,13 @@ void TerminalHost::Activate() {
     ProbeFeatures();
     encode_.depth = ChooseDepth(options_.colours, Env("TERM"), Env("COLORTERM"), features_);
     encode_.synchronized = features_.synchronized;
-    mixer_ = std::make_unique<audio::Mixer>();
-    mixer_->Start(NowUs());
+    // Finding and opening a sound device can take a tenth of a second, more
+    // without a sound card: it goes on beside the first frames.
+    mixerOpening_ = std::async(std::launch::async, [this] {
+        auto mixer = std::make_unique<audio::Mixer>();
+        mixer->Start(NowUs());
+        return mixer;
+    });
     active_ = true;
     EnterDisplay();
     Present(NowUs());
@@ -132,6 +137,7 @@ void TerminalHost::Activate() {
 void TerminalHost::Shutdown() {
     if (active_ && !suspended_) LeaveDisplay();
     active_ = false;
+    OpenedMixer();
     mixer_.reset();
 }
 
@@ -165,7 +171,12 @@ void TerminalHost::ResumeAfterChild() {
 }
 
 void TerminalHost::SpeakerTone(unsigned hz) {
-    if (mixer_) mixer_->SpeakerTone(hz, NowUs());
+    if (audio::Mixer* mixer = OpenedMixer()) mixer->SpeakerTone(hz, NowUs());
+}
+
+audio::Mixer* TerminalHost::OpenedMixer() {
+    if (mixerOpening_.valid()) mixer_ = mixerOpening_.get();
+    return mixer_.get();
 }
 
 void TerminalHost::QuerySize() {
@@ -391,6 +402,14 @@ void TerminalHost::Pump() {
     }
     if (!input_.empty()) DecodeInputBytes(now);
     if (now >= nextFrameUs_) Present(now);
+}
+
+void TerminalHost::AwaitInput() {
+    // The frame deadline paces continuous drawing; a program that stopped to
+    // wait shows what it drew at once.
+    if (!active_ || suspended_ || !tty_.Entered()) return;
+    const std::uint64_t now = NowUs();
+    if (!LastFrameStillStands(now)) Present(now);
 }
 
 std::uint64_t TerminalHost::PumpDueUs() {
