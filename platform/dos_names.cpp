@@ -207,8 +207,7 @@ const NamePairs* NameFolder(const std::string& hostDir) {
             folder.live.emplace_back(std::move(name), named->second);
     }
     folder.readAt = now;
-    folder.trusted =
-        readTime.tv_sec - std::max(now.st_mtim.tv_sec, now.st_ctim.tv_sec) > kSettledSeconds;
+    folder.trusted = readTime.tv_sec - now.st_mtim.tv_sec > kSettledSeconds;
     return &folder.live;
 }
 
