@@ -266,12 +266,14 @@ Display gDisplay;
 Outcome gOutcome;
 std::uint64_t gEndUs = 0;
 
+std::string gName = "ART.ANS";
+
 void StartProgram() {
     App = AppState{};
     StartConsole();
     StartMouseSupport();
     App.LineMode = 25;
-    App.AnsiFile.name = "ART.ANS";
+    App.AnsiFile.name = gName;
 }
 
 // The display loop as it stood, with a key poll before every element.
@@ -280,7 +282,7 @@ void PlainProgram() {
     MoveCursor(1, 1);
     SetTextMode(gDisplay.mode);
     StartDisplayState();
-    OpenTextFile(App.AnsiFile, "ART.ANS");
+    OpenTextFile(App.AnsiFile, gName);
     bool more = true;
     while (more) {
         KeyWaiting();
@@ -372,6 +374,8 @@ constexpr std::uint16_t kModes[] = {0, 1, 2, 3, 7, 256, 257, 258, 259};
 
 // Draws generated files both ways and compares; seeds from `first` on.
 void CompareGenerated(std::uint32_t first, int files) {
+    harness::Session s;
+    static int current;
     for (int k = 0; k < files; ++k) {
         const std::uint32_t seed = first + static_cast<std::uint32_t>(k);
         std::mt19937 random(seed);
@@ -379,16 +383,21 @@ void CompareGenerated(std::uint32_t first, int files) {
         gDisplay.mode = kModes[random() % std::size(kModes)];
         gDisplay.delayMs = random() % 4 == 0 ? static_cast<std::uint16_t>(1 + random() % 3) : 0;
 
-        harness::Session s;
-        s.WriteFile("art.ans", art);
+        current = -1;
+        // A file of its own each: emptying one again can be slow on a busy disk.
+        gName = "A" + std::to_string(k) + ".ANS";
+        s.WriteFile("a" + std::to_string(k) + ".ans", art);
         ASSERT_EQ(s.Run(10'000'000, PlainProgram), 0) << "seed " << seed;
         const Outcome before = gOutcome;
         // The display now, looked at in its end wait, just after the plain
         // loop had finished: drawing later than that would show as a
-        // difference.
+        // difference. The looks of earlier files stay in the script, idle.
         const std::uint64_t lookMs = gEndUs / 1000 + 1;
         gOutcome = Outcome{};
-        s.At(lookMs, [] { gOutcome = Observe(); });
+        current = k;
+        s.At(lookMs, [k] {
+            if (k == current) gOutcome = Observe();
+        });
         s.Run(lookMs + 1, [] {
             StartProgram();
             ShowAnsiFile(gDisplay.delayMs, gDisplay.mode);
@@ -443,6 +452,7 @@ TEST(AnsiRuns, EscDuringAPictureWithoutDelayEndsItWithinAMillisecond) {
     for (int line = 0; line < 400; ++line)
         art += "\x1b[1;3" + std::to_string(line % 8) + "m" + std::string(70, '\xdb') + "\r\n";
     art += "END\r\n";
+    gName = "ART.ANS";
     for (const std::uint64_t pressMs : {3u, 7u, 20u}) {
         harness::Session s;
         s.WriteFile("art.ans", art);
