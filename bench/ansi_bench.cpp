@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -84,12 +85,20 @@ double RunOnMachine(const std::filesystem::path& dir, void (*program)(), std::si
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 16;
-    const std::size_t bytes = megabytes << 20;
+    // An argument that is a number of megabytes of generated art, or a file.
+    const std::string what = argc > 1 ? argv[1] : "16";
+    const bool generated = what.find_first_not_of("0123456789") == std::string::npos;
     char pattern[] = "/tmp/ansi-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     const std::filesystem::path dir = pattern;
-    const std::string art = GenerateArt(bytes);
+    std::string art;
+    if (generated) {
+        art = GenerateArt(std::stoul(what) << 20);
+    } else {
+        std::ifstream in(what, std::ios::binary);
+        art.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t bytes = art.size();
     std::ofstream(dir / "bench.ans", std::ios::binary)
         .write(art.data(), static_cast<std::streamsize>(art.size()));
     const double mb = static_cast<double>(art.size()) / (1 << 20);
