@@ -47,10 +47,8 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     int failure = pc::ResolveFile(name, host);
     int fd = -1;
     if (failure == 0) {
-        do {
-            fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) failure = pc::DosErrorFromErrno(errno);
+        if (const int refused = pc::OpenRegularFile(host, O_RDONLY, fd); refused != 0)
+            failure = pc::DosErrorFromErrno(refused);
     }
     if (failure != 0) {
         if (error == nullptr) IoFailure(failure, "opening " + std::string(name));
