@@ -127,9 +127,17 @@ TEST(Tmux, EveryWayOutRestoresTheTerminal) {
         std::string exit;
     };
     const Case cases[] = {
-        {"normal exit", "", "q", 0, "EXIT=0"},  {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
-        {"SIGHUP", "", "", SIGHUP, "EXIT=129"}, {"SIGINT", "", "", SIGINT, "EXIT=130"},
-        {"crash", "crash", "c", 0, "EXIT=139"}, {"I/O failure", "", "f", 0, "EXIT=2"},
+        {"normal exit", "", "q", 0, "EXIT=0"},
+        {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
+        {"SIGHUP", "", "", SIGHUP, "EXIT=129"},
+        {"SIGINT", "", "", SIGINT, "EXIT=130"},
+        {"crash", "crash", "c", 0, "EXIT=139"},
+        {"I/O failure", "", "f", 0, "EXIT=2"},
+        {"SIGUSR1", "", "", SIGUSR1, "EXIT=138"},
+        {"SIGUSR2", "", "", SIGUSR2, "EXIT=140"},
+        {"SIGALRM", "", "", SIGALRM, "EXIT=142"},
+        {"SIGPIPE", "", "", SIGPIPE, "EXIT=141"},
+        {"SIGRTMIN", "", "", SIGRTMIN, "EXIT=" + std::to_string(128 + SIGRTMIN)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
