@@ -1,5 +1,7 @@
 // Files that are not what they seem: FIFOs, devices, links and folders
 // under the names the program reads and writes, and a disk that fills up.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,11 +10,13 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ansi/display.h"
 #include "app/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/dosdir.h"
 #include "platform/failure.h"
 #include "platform/keys.h"
 #include "tests/harness/session.h"
@@ -129,6 +133,97 @@ TEST(HostileFiles, AFailedSnapshotLeavesNoFileBehind) {
     EXPECT_EQ(code, 101);
     EXPECT_EQ(pc::LastFailureReport(), "Runtime error 101 (Disk write error): writing file0.cap");
     EXPECT_FALSE(fs::exists(s.Dir() / "file0.cap"));
+}
+
+// A chain of folders under base, made one name at a time so the path may be
+// longer than the host takes in one call; returns its path.
+std::string MakeDeepFolder(const fs::path& base, int levels, std::size_t nameLength) {
+    std::string path = base.string();
+    int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY);
+    for (int i = 0; i < levels; ++i) {
+        const std::string name = std::string(nameLength - 2, 'd') + std::to_string(10 + i % 90);
+        ::mkdirat(fd, name.c_str(), 0755);
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        path += "/" + name;
+    }
+    ::close(fd);
+    return path;
+}
+
+void WriteConfigAt(const std::string& folder, std::string_view text) {
+    int fd = ::open("/", O_PATH | O_DIRECTORY);
+    std::string rest = folder.substr(1);
+    for (std::size_t at = 0; fd >= 0 && at < rest.size();) {
+        const std::size_t end = std::min(rest.find('/', at), rest.size());
+        const int next = ::openat(fd, rest.substr(at, end - at).c_str(), O_PATH | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        at = end + 1;
+    }
+    const int file = ::openat(fd, "kq-zr495.cfg", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(file);
+    ::close(fd);
+}
+
+// Removes a folder tree of any depth, one level at a time.
+void RemoveDeep(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(::dup(fd)); dir != nullptr) {
+            std::vector<std::string> names;
+            while (const dirent* e = ::readdir(dir))
+                if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
+                    names.emplace_back(e->d_name);
+            ::closedir(dir);
+            for (const auto& n : names)
+                if (::unlinkat(fd, n.c_str(), 0) != 0) RemoveDeep(fd, n.c_str());
+        }
+        ::close(fd);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+constexpr std::string_view kConfig50 = "1\r\n2\r\n3\r\n4\r\n50\r\n6\r\nY\r\n";
+
+TEST(HostileFiles, LeavingWorksFromAStartFolderWithAVeryLongPath) {
+    struct Case {
+        const char* what;
+        int levels;
+        std::size_t nameLength;
+    };
+    // 8-character names: the DOS path passes 255 characters. 200-character
+    // names: the host path passes 4095 bytes.
+    const Case cases[] = {{"DOS path over 255", 40, 8}, {"host path over 4095", 30, 200}};
+    for (const Case& c : cases) {
+        Session s;
+        s.Options().startDir = MakeDeepFolder(s.Dir(), c.levels, c.nameLength);
+        WriteConfigAt(s.Options().startDir, kConfig50);
+        s.Type(200, "\x1by");
+        EXPECT_EQ(s.Run(), 0) << c.what << ": " << pc::LastFailureReport();
+        EXPECT_EQ(App.LineMode, 50) << c.what;
+        EXPECT_GT(GetCurrentDir().size(), 255u) << c.what;
+        const int base = ::open(s.Dir().c_str(), O_PATH | O_DIRECTORY);
+        RemoveDeep(base, std::string(c.nameLength - 2, 'd').append("10").c_str());
+        ::close(base);
+    }
+}
+
+TEST(HostileFiles, TheConfigurationIsReadInTheStartFolderWhereverCLies) {
+    Session s;
+    fs::create_directories(s.Dir() / "cdrive");
+    fs::create_directories(s.Dir() / "start");
+    s.Options().drives['C'] = (s.Dir() / "cdrive").string();
+    s.Options().startDir = (s.Dir() / "start").string();
+    s.WriteFile("cdrive/kq-zr495.cfg", "1\r\n2\r\n3\r\n4\r\n25\r\n6\r\nN\r\n");
+    s.WriteFile("start/kq-zr495.cfg", kConfig50);
+    s.Type(200, "\x1by");
+    EXPECT_EQ(s.Run(), 0);
+    EXPECT_EQ(App.LineMode, 50);
+    EXPECT_EQ(App.ShowFileInfo, 'Y');
 }
 
 }  // namespace
