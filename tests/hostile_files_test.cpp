@@ -226,4 +226,59 @@ TEST(HostileFiles, TheConfigurationIsReadInTheStartFolderWhereverCLies) {
     EXPECT_EQ(App.ShowFileInfo, 'Y');
 }
 
+TEST(HostileFiles, ErrorReportsShowOutsideBytesAsVisibleCharacters) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"PLAIN.ANS", "PLAIN.ANS"},
+        {"a\x1b[31mb", "a^[[31mb"},
+        {"bell\x07\x7f", "bell^G^?"},
+        {"\x9b"
+         "2J\xc3\xa9",
+         "\\x9B2J\\xC3\\xA9"},
+        {std::string_view("nul\0end", 7), "nul^@end"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(pc::VisibleText(text), shown) << pc::VisibleText(text);
+}
+
+std::string gDoomed;
+
+TEST(HostileFiles, AFolderNameReachesTheReportAsItsDosName) {
+    Session s;
+    // A title-setting escape string in the name of a start folder that is
+    // gone by the time the program leaves.
+    const fs::path start = s.Dir() / "evil\x1b]2;owned\x07name";
+    fs::create_directories(start);
+    s.Options().startDir = start.string();
+    s.WriteFile("evil\x1b]2;owned\x07name/kq-zr495.cfg", kConfig50);
+    gDoomed = start.string();
+    const int code = s.Run(1000, [] {
+        StartUp();
+        fs::remove_all(gDoomed);
+        ShutDown();
+    });
+    EXPECT_EQ(code, 3);
+    const std::string& report = pc::LastFailureReport();
+    EXPECT_NE(report.find("\\EVIL__~1"), std::string::npos) << report;
+    for (const char c : report)
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << static_cast<int>(c) << " in " << report;
+}
+
+std::string gShownDir;
+
+TEST(HostileFiles, AFolderThatCannotBeListedIsStillShownByADosName) {
+    Session s;
+    const fs::path start = s.Dir() / "My Art\x1b[2J.folder";
+    fs::create_directories(start);
+    s.Options().startDir = start.string();
+    s.WriteFile("My Art\x1b[2J.folder/kq-zr495.cfg", kConfig50);
+    gDoomed = s.Dir().string();
+    s.Run(1000, [] {
+        StartUp();
+        // The folder above is gone: its listing can no longer name the entry.
+        fs::remove_all(gDoomed);
+        gShownDir = GetCurrentDir();
+    });
+    EXPECT_EQ(gShownDir.substr(gShownDir.rfind('\\') + 1), "MYART_~1.FOL") << gShownDir;
+}
+
 }  // namespace
