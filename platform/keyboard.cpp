@@ -31,7 +31,12 @@ struct KeyBuffer {
 };
 
 KeyBuffer gBuffer;
+// Events from the host not yet delivered. A key that would find the BIOS
+// buffer full waits here, with everything behind it, until the program has
+// read a key: typing ahead loses nothing. A flood beyond kMostPendingEvents
+// (4096 keys, each a press and a release) is cut.
 std::deque<KeyEvent> gPending;
+constexpr std::size_t kMostPendingEvents = 2 * 4096;
 KeyEvent gPort60;
 // The scan code ReadKeyCode still owes after handing out the 0 of an extended key.
 std::uint8_t gOwedScan = 0;
@@ -43,7 +48,9 @@ bool IsModifier(std::uint8_t scan) {
 
 }  // namespace
 
-void HostKeyEvent(const KeyEvent& event) { gPending.push_back(event); }
+void HostKeyEvent(const KeyEvent& event) {
+    if (gPending.size() < kMostPendingEvents) gPending.push_back(event);
+}
 
 int KeyBufferFree() {
     const std::size_t held =
@@ -66,8 +73,11 @@ void BiosKeyboardInterrupt() {
     gBuffer.Push(static_cast<std::uint16_t>(event.scan << 8 | event.ascii));
 }
 
+bool TakesBufferRoom(const KeyEvent& event) { return event.press && !IsModifier(event.scan); }
+
 void DeliverKeyEvents() {
     while (!gPending.empty()) {
+        if (TakesBufferRoom(gPending.front()) && KeyBufferFree() == 0) return;
         gPort60 = gPending.front();
         gPending.pop_front();
         RaiseInterrupt(0x09);

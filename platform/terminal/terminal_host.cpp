@@ -25,6 +25,9 @@ constexpr std::uint64_t kEscTimeoutUs = 30'000;  // a lone Esc, not the start of
 constexpr std::uint64_t kReadEveryUs = 1'000;
 constexpr std::uint64_t kPasteEveryUs = 2'000;
 constexpr int kFeatureWaitMs = 300;
+// A paste this long is a mistake, not input: the rest is dropped rather than
+// typed for half an hour.
+constexpr std::size_t kMostPastedKeys = 4096;
 
 std::uint64_t MonotonicNs() {
     timespec ts{};
@@ -249,7 +252,7 @@ void TerminalHost::Handle(const InputEvent& event) {
             break;
     }
     if (pasting_) {
-        if (event.key.press) paste_.push_back(event.key);
+        if (event.key.press && paste_.size() < kMostPastedKeys) paste_.push_back(event.key);
         return;
     }
     if (Pan(event)) return;
