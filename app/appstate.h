@@ -64,6 +64,9 @@ struct AppState {
     ByteFile CaptureFile;
     std::uint8_t LastKey = 0;
     std::string MusicText;
+    // Set by PlayMusic when an ESC cut the music short; the display then
+    // ends as ESC between elements ends it.
+    std::uint8_t MusicStopped = 0;
 
     // saver state; the interrupt handlers share these with the main flow
     std::uint8_t DisplayBusy = 0;

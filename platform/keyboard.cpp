@@ -28,7 +28,21 @@ struct KeyBuffer {
         head = (head + 1) % words.size();
         return word;
     }
+    // The place of the first word with this character, or tail.
+    std::size_t Find(std::uint8_t ascii) const {
+        std::size_t at = head;
+        while (at != tail && (words[at] & 0xFF) != ascii) at = (at + 1) % words.size();
+        return at;
+    }
+    void Remove(std::size_t at) {
+        for (std::size_t next = (at + 1) % words.size(); next != tail;
+             at = next, next = (next + 1) % words.size())
+            words[at] = words[next];
+        tail = (tail + words.size() - 1) % words.size();
+    }
 };
+
+constexpr std::uint8_t kEscape = 27;
 
 KeyBuffer gBuffer;
 // Events from the host not yet delivered. A key that would find the BIOS
@@ -91,6 +105,13 @@ bool KeyWaiting() {
     if (pc::gOwedScan != 0 || !pc::gBuffer.Empty()) return true;
     pc::IdlePoll();
     return !pc::gBuffer.Empty();
+}
+
+bool EscapeWaiting() { return pc::gBuffer.Find(pc::kEscape) != pc::gBuffer.tail; }
+
+void TakeWaitingEscape() {
+    const std::size_t at = pc::gBuffer.Find(pc::kEscape);
+    if (at != pc::gBuffer.tail) pc::gBuffer.Remove(at);
 }
 
 std::uint8_t ReadKeyCode() {

@@ -16,6 +16,10 @@ struct KeyEvent {
 bool KeyWaiting();
 // Waits for a key; an extended key gives 0, then its scan code on the next call.
 std::uint8_t ReadKeyCode();
+// True while the key buffer holds an ESC anywhere; TakeWaitingEscape takes
+// the first one out and leaves the keys around it in their order.
+bool EscapeWaiting();
+void TakeWaitingEscape();
 
 namespace pc {
 
