@@ -122,6 +122,7 @@ TEST(ExecuteDialog, NoMatchingFilesShowsTheNoticeOnTheTopRowThenReturns) {
 }
 
 TEST(ExecuteDialog, ProgramsRunOneAfterAnotherUntilEscInTheList) {
+    const harness::DisplayVariables display(":7");
     Session s;
     Prepared(s);
     WriteProgram(s, "fakebox", kLoggingEmulator);

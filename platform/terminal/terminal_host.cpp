@@ -163,6 +163,15 @@ void TerminalHost::ResumeAfterChild() {
     if (!active_ || !suspended_) return;
     suspended_ = false;
     tty_.ChildHasConsole(false);
+    // Whatever the child left behind goes first: a string it never ended
+    // (ST ends it, CAN cancels a sequence), its mouse, focus and paste
+    // reports, application cursor keys and keypad, a scroll region, origin
+    // and insert modes, the G0 character set and its colours.
+    Write(
+        "\x1b\\\x18"
+        "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l"
+        "\x1b[?1015l\x1b[?2004l\x1b[?1l\x1b>\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[0m");
+    // EnterDisplay forgets what the terminal shows: the next frame is whole.
     EnterDisplay();
     Present(NowUs());
 }
