@@ -74,6 +74,8 @@ struct AppState {
     std::uint8_t SaverActive = 0;
     std::uint8_t SaverSaved = 0;
     std::array<std::uint8_t, kSaverBackupBytes> SaverBackup{};
+    // CurrentAttr when the screen was taken, given back with it.
+    std::uint8_t SaverAttr = 0;
     std::uint16_t LastMouseX = 0;
     std::uint16_t LastMouseY = 0;
     FarPtr PreviousKeyboardHandler;

@@ -19,6 +19,8 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/dosdir.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/timer.h"
 
@@ -306,8 +308,12 @@ void RunProgram(std::string_view path, std::string_view tail) {
         pc::CurrentHost().SuspendForChild();
         error = SpawnAndWait(child, folder);
         pc::CurrentHost().ResumeAfterChild();
-        // The child held the console: its ticks are not delivered in a burst.
+        // The child held the console: its ticks are not delivered in a burst,
+        // and the idle time starts again from its end. On the PC the keys
+        // typed to the child passed the keyboard hook; the last of them, the
+        // release of the Enter that ended it, stands for them all.
         pc::SkipMissedTicks();
+        pc::HostKeyEvent(KeyEvent{pc::scan::Enter, 0, false});
     }
     pc::SetLastDosError(error);
 }
