@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/dosdir.h"
+#include "platform/dos_attributes.h"
 
 namespace pc {
 namespace {
