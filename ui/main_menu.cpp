@@ -110,11 +110,6 @@ int ClickedEntry(const Menu& m) {
     return inZone && entry >= 1 && entry <= m.entries ? entry : 0;
 }
 
-void ClearMousePosition() {
-    App.MouseState.MouseColumn = 0;
-    App.MouseState.MouseRow = 0;
-}
-
 }  // namespace
 
 void MainMenu(std::uint16_t& menuChoice, std::array<std::string, kMenuEntries> labels,
