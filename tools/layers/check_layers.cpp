@@ -32,7 +32,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"ui", {"appstate", "files", "services", "screens", "platform"}},
     {"mod", {"appstate", "files", "services", "screens", "platform"}},
     {"app", {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform"}},
-    {"main",
+    {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform",
       "platform/headless", "platform/terminal", "platform/audio"}},
     // The screen tools share only the glyph table of the terminal host.
