@@ -25,14 +25,12 @@ struct MeterRun {
 
 void RunMeter(Session& s, MeterRun& run, std::uint64_t stopMs = 5000) {
     s.WriteConfig("25", "N");
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            run.result = DelayMeter(run.openWith);
-            run.returnedAtUs = pc::NowUs();
-        },
-        stopMs);
+    s.Run(stopMs, [&] {
+        StartUp();
+        if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
+        run.result = DelayMeter(run.openWith);
+        run.returnedAtUs = pc::NowUs();
+    });
 }
 
 // One input every 200 ms from 200 on: ^ v { } are the Up, Down, PgUp and

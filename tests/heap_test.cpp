@@ -14,7 +14,7 @@ using harness::Session;
 
 int Inside(std::function<void()> body) {
     Session s;
-    return s.RunBody(std::move(body));
+    return s.Run(1000, std::move(body));
 }
 
 std::uint32_t Linear(const std::uint8_t* block) {

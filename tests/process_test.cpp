@@ -64,7 +64,7 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
         {"PLAIN.TXT", 5},    {"SUB", 5},       {"GARBAGE", 11},
         {"GAME.EXE", 2},     {"TOOL.COM", 2},  {"c:\\command.com", 2},
     };
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         for (const auto& [path, error] : cases) {
             RunProgram(path, "");
             EXPECT_EQ(LastDosError(), error) << '"' << path << '"';
@@ -77,7 +77,7 @@ TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
     fs::create_directories(s.Dir() / "Sub Dir");
     WriteProgram(s, "Sub Dir/args.sh",
                  "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
-    s.RunBody([] {
+    s.Run(1000, [] {
         EXPECT_EQ(ChangeDir("SUBDIR~1"), 0);
         RunProgram("ARGS.SH", "  one  two\tthree *.ans 'x y' ");
         EXPECT_EQ(LastDosError(), 0);
@@ -93,7 +93,7 @@ TEST(RunProgram, TheCommandInterpreterIsTheShell) {
     Session s;
     WriteProgram(s, "shell.sh", "#!/bin/sh\necho \"shell $#\" >> shell.txt\n");
     s.Options().shell = (s.Dir() / "shell.sh").string();
-    s.RunBody([] {
+    s.Run(1000, [] {
         for (const char* name : {"c:\\command.com", "C:\\COMMAND.COM", "C:/Command.Com"}) {
             RunProgram(name, "");
             EXPECT_EQ(LastDosError(), 0) << name;
@@ -112,7 +112,7 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
     WriteProgram(s, "script.exe", "#!/bin/sh\necho native > native.txt\n");
     s.Options().dosEmulator = (s.Dir() / "fakebox").string();
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("GAME.EXE", "");
         EXPECT_EQ(LastDosError(), 0);
         RunProgram("SCRIPT.EXE", "");
@@ -130,7 +130,7 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     EXPECT_EQ(s.ReadFile("native.txt"), "native\n") << "a script named .exe is no DOS program";
 
     fs::remove(s.Dir() / "fakebox.args");
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("TOOL.COM", "");
         EXPECT_EQ(LastDosError(), 0);
     });
@@ -145,7 +145,7 @@ TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {
     struct sigaction before {
     }, after{};
     ::sigaction(SIGINT, nullptr, &before);
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("SIG.SH", "");
         EXPECT_EQ(LastDosError(), 0);
     });

@@ -38,20 +38,18 @@ struct PromptRun {
 // Start-up, then DirectoryPrompt as the main loop calls it.
 PromptRun RunDirectoryPrompt(Session& s, std::uint64_t stopMs, const char* driveDDir = "") {
     PromptRun run;
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (*driveDDir != '\0') {
-                ChangeDir(driveDDir);
-                ChangeDir(App.StartDir);
-            }
-            DirectoryPrompt(App.StartDir, App.CurrentDir);
-            run.returnedAtUs = pc::NowUs();
-            run.returned = true;
-            run.dirAfter = GetCurrentDir();
-            run.currentDirField = App.CurrentDir;
-        },
-        stopMs);
+    s.Run(stopMs, [&] {
+        StartUp();
+        if (*driveDDir != '\0') {
+            ChangeDir(driveDDir);
+            ChangeDir(App.StartDir);
+        }
+        DirectoryPrompt(App.StartDir, App.CurrentDir);
+        run.returnedAtUs = pc::NowUs();
+        run.returned = true;
+        run.dirAfter = GetCurrentDir();
+        run.currentDirField = App.CurrentDir;
+    });
     return run;
 }
 
@@ -101,7 +99,7 @@ TEST(DirectoryPrompt, CurrentDirIsReadWhenThePromptOpens) {
     WithDriveD(s);
     s.Type(300, "\r");
     PromptRun run;
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         StartUp();
         ChangeDir("D:\\SUB");
         DirectoryPrompt(App.StartDir, App.CurrentDir);
@@ -178,12 +176,10 @@ TEST(FileMaskPrompt, Answers) {
         s.WriteConfig("25", "N");
         s.Type(300, c.typed);
         std::string result;
-        s.RunBody(
-            [&] {
-                StartUp();
-                result = FileMaskPrompt(App.AnsiMask);
-            },
-            2000);
+        s.Run(2000, [&] {
+            StartUp();
+            result = FileMaskPrompt(App.AnsiMask);
+        });
         EXPECT_EQ(result, c.expected) << c.typed;
     }
 }
@@ -197,12 +193,10 @@ TEST(FileMaskPrompt, ShowsTheCurrentMaskAndTakesTheLineBelow) {
     s.At(400, [] { typed = harness::ScreenText(24, 11, 7); });
     s.Type(500, "\r");
     std::string result;
-    s.RunBody(
-        [&] {
-            StartUp();
-            result = FileMaskPrompt("*.diz");
-        },
-        2000);
+    s.Run(2000, [&] {
+        StartUp();
+        result = FileMaskPrompt("*.diz");
+    });
     EXPECT_EQ(current, ">*.diz  ");
     EXPECT_EQ(typed, ">*.asc ");
     EXPECT_EQ(result, "*.asc");

@@ -28,16 +28,14 @@ struct TimerRun {
 
 void RunTimer(Session& s, TimerRun& run, std::uint64_t stopMs = 12000) {
     s.WriteConfig("25", "N");
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            App.SaverTicks = run.openWith;
-            SaverTimerDialog(App.SaverTicks);
-            run.result = App.SaverTicks;
-            run.returnedAtUs = pc::NowUs();
-        },
-        stopMs);
+    s.Run(stopMs, [&] {
+        StartUp();
+        if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
+        App.SaverTicks = run.openWith;
+        SaverTimerDialog(App.SaverTicks);
+        run.result = App.SaverTicks;
+        run.returnedAtUs = pc::NowUs();
+    });
 }
 
 // One key every 250 ms from 200 on.
@@ -221,13 +219,11 @@ TEST(SaverTimerDialog, TheNewTimeoutReachesTheSaverAtOnce) {
     static bool active;
     s.At(1300 + 1092 * 1000 / 18 + 2000, [] { active = App.SaverActive != 0; });
     s.WriteConfig("25", "N");
-    s.RunBody(
-        [] {
-            StartUp();
-            SaverTimerDialog(App.SaverTicks);
-            for (;;) WaitMs(1000);
-        },
-        1300 + 1092 * 1000 / 18 + 3000);
+    s.Run(1300 + 1092 * 1000 / 18 + 3000, [] {
+        StartUp();
+        SaverTimerDialog(App.SaverTicks);
+        for (;;) WaitMs(1000);
+    });
     EXPECT_EQ(App.SaverTicks, 1092);
     EXPECT_TRUE(active);
 }

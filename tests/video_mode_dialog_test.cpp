@@ -25,16 +25,14 @@ struct DialogRun {
 
 void RunDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
     s.WriteConfig("25", "N");
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            App.VideoMode = run.openWith;
-            VideoModeDialog(App.VideoMode);
-            run.result = App.VideoMode;
-            run.returnedAtUs = pc::NowUs();
-        },
-        stopMs);
+    s.Run(stopMs, [&] {
+        StartUp();
+        if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
+        App.VideoMode = run.openWith;
+        VideoModeDialog(App.VideoMode);
+        run.result = App.VideoMode;
+        run.returnedAtUs = pc::NowUs();
+    });
 }
 
 // The pointer at a cell, in driver units, with a button pressed and let go.

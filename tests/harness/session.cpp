@@ -102,17 +102,18 @@ void Session::At(std::uint64_t atMs, std::function<void()> probe) {
     script_.push_back([atMs, probe](pc::HeadlessHost& h) { h.AtProbe(atMs * 1000, probe); });
 }
 
-int Session::Run(std::uint64_t stopMs, void (*program)()) {
+int Session::Run(std::uint64_t stopMs, std::function<void()> program) {
     host_ = std::make_unique<pc::HeadlessHost>(stopMs * 1000);
     for (const auto& add : script_) add(*host_);
-    return pc::RunMachine(*host_, options_, program != nullptr ? program : ProgramMain);
-}
-
-int Session::RunBody(std::function<void()> body, std::uint64_t stopMs) {
-    // The machine runs a plain procedure; the body waits for it here.
+    if (!program) return pc::RunMachine(*host_, options_, ProgramMain);
+    // The machine runs a plain procedure, and one machine runs at a time: the
+    // body waits here for the trampoline, and goes when the run is over so
+    // nothing it captured is reached after the test's frame has gone.
     static std::function<void()> current;
-    current = std::move(body);
-    return Run(stopMs, [] { current(); });
+    current = std::move(program);
+    const int code = pc::RunMachine(*host_, options_, [] { current(); });
+    current = nullptr;
+    return code;
 }
 
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour,

@@ -45,12 +45,10 @@ class Session {
 
     pc::MachineOptions& Options() { return options_; }
 
-    // Runs the program until it ends or waits at or past stopMs; returns the
-    // exit code, or pc::kStoppedByHost.
-    int Run(std::uint64_t stopMs = 600'000, void (*program)() = nullptr);
-
-    // Runs a body of the test's own as the program.
-    int RunBody(std::function<void()> body, std::uint64_t stopMs = 1000);
+    // Runs the program (the real one when none is given; else a body of the
+    // test's own, which may capture the test's locals) until it ends or waits
+    // at or past stopMs; returns the exit code, or pc::kStoppedByHost.
+    int Run(std::uint64_t stopMs = 600'000, std::function<void()> program = {});
 
     const pc::HeadlessHost& Host() const { return *host_; }
 
