@@ -3,11 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ansi/display.h"
 #include "app/appstate.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "tests/harness/session.h"
@@ -16,14 +18,15 @@ namespace {
 
 using harness::Session;
 
-std::uint16_t gStartMode = 3;
-
-void ViewProgram() {
-    App = AppState{};
-    StartConsole();
-    SetTextMode(gStartMode);
-    App.CaptureFile.name = "PIC.CAP";
-    ViewCapture(3);
+// The capture viewer started from the given text mode.
+std::function<void()> ViewProgram(std::uint16_t startMode) {
+    return [startMode] {
+        App = AppState{};
+        StartConsole();
+        SetTextMode(startMode);
+        App.CaptureFile.name = "PIC.CAP";
+        ViewCapture(3);
+    };
 }
 
 // Cells whose characters and attributes both count up, so a shift shows.
@@ -43,14 +46,13 @@ struct View {
 
 View Show(Session& s, std::uint16_t startMode) {
     View view;
-    gStartMode = startMode;
     s.At(500, [&] {
         view.modeInView = pc::CurrentScreen().mode;
         view.memoryInView.assign(reinterpret_cast<const char*>(TextVideoMemory()),
                                  pc::kColourTextBytes + 16);
     });
     s.Key(1000, *pc::KeyForChar('\r'));
-    view.exit = s.Run(60'000, ViewProgram);
+    view.exit = s.Run(60'000, ViewProgram(startMode));
     view.modeAfter = pc::CurrentScreen().mode;
     return view;
 }
@@ -98,8 +100,7 @@ TEST(AnsiCapture, KeysBeforeEnterAreEchoedOverThePicture) {
     s.Type(100, "xy");
     s.At(500, [&] { top = harness::ScreenText(1, 1, 3); });
     s.Key(1000, *pc::KeyForChar('\r'));
-    gStartMode = 3;
-    EXPECT_EQ(s.Run(60'000, ViewProgram), 0);
+    EXPECT_EQ(s.Run(60'000, ViewProgram(3)), 0);
     EXPECT_EQ(top, "xyC");
 }
 
@@ -127,7 +128,8 @@ TEST(AnsiCapture, AReadOnlyCaptureFileIsShown) {
 
 TEST(AnsiCapture, AMissingCaptureFileIsFatal) {
     Session s;
-    EXPECT_NE(Show(s, 3).exit, 0);
+    EXPECT_EQ(Show(s, 3).exit, 2);
+    EXPECT_EQ(pc::LastFailureReport(), "Runtime error 2 (File not found): opening PIC.CAP");
 }
 
 }  // namespace
