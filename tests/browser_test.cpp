@@ -247,9 +247,9 @@ TEST(Browser, EscapeQuits) {
 
 TEST(Browser, PageColoursAndIndicator) {
     Session s;
-    static std::string highlight, indicator, first, last;
-    static std::vector<std::uint8_t> attrs;
-    s.At(100, [] {
+    std::string highlight, indicator, first, last;
+    std::vector<std::uint8_t> attrs;
+    s.At(100, [&] {
         highlight = Highlighted(20);
         indicator = ScreenText(74, 24, 5);
         first = ScreenText(3, 2, 6);
@@ -258,10 +258,10 @@ TEST(Browser, PageColoursAndIndicator) {
                  AttrAt(74, 24), AttrAt(78, 24), AttrAt(33, 11)};
     });
     // Down moves the highlight and gives the old name its colours back.
-    static std::string moved;
-    static std::uint8_t oldAttr;
+    std::string moved;
+    std::uint8_t oldAttr{};
     Strokes(s, {E(pc::scan::Down)});
-    s.At(500, [] {
+    s.At(500, [&] {
         moved = Highlighted(20);
         oldAttr = AttrAt(33, 11);
     });
@@ -362,9 +362,9 @@ TEST(Browser, ClickedChoicesReturnAtOnce) {
 
 TEST(Browser, APickOnAnEmptyCellIsIgnored) {
     Session s;
-    static std::string highlight;
+    std::string highlight;
     s.Click(200, 18, 2, 1, 49);  // name 121 of a list of 105
-    s.At(500, [] { highlight = Highlighted(20); });
+    s.At(500, [&] { highlight = Highlighted(20); });
     s.Key(600, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 103, .mouse = true}).selection, 103);
     EXPECT_EQ(highlight, "N103.ANS");
@@ -390,12 +390,12 @@ TEST(Browser, WithTheMouseOffButtonsDoNothing) {
 
 TEST(Browser, AHeldButtonRepeatsEvery125Ms) {
     Session s;
-    static std::vector<std::string> seen;
+    std::vector<std::string> seen;
     seen.clear();
     s.MouseMove(200, 8 * (11 - 1), 8 * (24 - 1));  // the down arrow
     s.MouseButtons(300, 1);
     for (const std::uint64_t t : {360, 485, 610, 735, 860, 1500})
-        s.At(t, [] { seen.push_back(Highlighted(20)); });
+        s.At(t, [&] { seen.push_back(Highlighted(20)); });
     s.MouseButtons(2000, 0);
     s.Key(2100, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 96, .mouse = true}).selection, 100);
@@ -405,8 +405,8 @@ TEST(Browser, AHeldButtonRepeatsEvery125Ms) {
 
 TEST(Browser, AClickAfterAKeyDoesOnlyWhatItsZoneSays) {
     Session s;
-    static pc::MousePointer pointer;
-    s.At(100, [] { pointer = pc::CurrentMousePointer(); });
+    pc::MousePointer pointer{};
+    s.At(100, [&] { pointer = pc::CurrentMousePointer(); });
     s.Extended(200, pc::scan::PgDn);
     s.Click(500, 40, 23, 1, 49);  // outside every zone
     s.Key(900, *pc::KeyForChar('\r'));
@@ -469,11 +469,11 @@ TEST(Browser, FiftyLineLayout) {
 
 TEST(Browser, FiftyLineScreen) {
     Session s;
-    static std::string highlight, indicator;
-    static std::uint16_t mode;
-    static bool cursorHidden;
-    static std::uint8_t pageAttr;
-    s.At(100, [] {
+    std::string highlight, indicator;
+    std::uint16_t mode{};
+    bool cursorHidden{};
+    std::uint8_t pageAttr{};
+    s.At(100, [&] {
         highlight = Highlighted(40);
         indicator = ScreenText(71, 47, 7);
         pageAttr = AttrAt(72, 47);

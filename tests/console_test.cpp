@@ -18,9 +18,9 @@ using harness::ScreenText;
 using harness::Session;
 
 // Runs a console program on a fresh machine and leaves the machine as it ended.
-void RunOnMachine(void (*program)()) {
+void RunOnMachine(std::function<void()> program) {
     Session s;
-    s.Run(1000, program);
+    s.Run(1000, std::move(program));
 }
 
 TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
@@ -33,9 +33,9 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
                           {7, 80, 25, 7}, {259, 80, 50, 3}, {257, 40, 50, 1},  {263, 80, 25, 7},
                           {4, 80, 25, 3}, {19, 80, 25, 3},  {0x1FF, 80, 50, 3}};
     for (const Case& c : cases) {
-        static std::uint16_t mode;
+        std::uint16_t mode{};
         mode = c.mode;
-        RunOnMachine([] {
+        RunOnMachine([&] {
             WriteConsole("dirt");
             SetForeground(12);
             SetTextMode(mode);
@@ -52,7 +52,7 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
 }
 
 TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         SetForeground(14);
         SetBackground(1);
@@ -68,7 +68,7 @@ TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
 }
 
 TEST(Console, ControlCodes) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         WriteConsole("abc\x08X");                   // back one, overwrite
         WriteConsole("\rZ");                        // to the left edge
@@ -80,7 +80,7 @@ TEST(Console, ControlCodes) {
 }
 
 TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         WriteConsole(
             "a\x07"
@@ -95,7 +95,7 @@ TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
 }
 
 TEST(Console, ScrollingStaysInsideTheWindow) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         for (int row = 1; row <= 25; ++row) {
             MoveCursor(1, row);
@@ -115,7 +115,7 @@ TEST(Console, ScrollingStaysInsideTheWindow) {
 }
 
 TEST(Console, WindowRulesForMovesAndClears) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         SetTextWindow(0, 1, 10, 10);  // ignored: x1 below 1
         SetTextWindow(5, 5, 4, 10);   // ignored: x1 above x2
@@ -138,7 +138,7 @@ TEST(Console, WindowRulesForMovesAndClears) {
 }
 
 TEST(Console, ClearWindowAndInsertLine) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         for (int row = 1; row <= 5; ++row) {
             MoveCursor(1, row);
@@ -172,7 +172,7 @@ TEST(Console, ColoursAndBlink) {
     };
     static std::uint8_t seen[std::size(steps)];
     static const Step* plan = steps;
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         for (std::size_t i = 0; i < std::size(steps); ++i) {
             if (plan[i].foreground)
@@ -187,7 +187,7 @@ TEST(Console, ColoursAndBlink) {
 }
 
 TEST(Console, FortyColumnModesWrapAtColumnForty) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(1);
         MoveCursor(39, 1);
         WriteConsole("abc");
@@ -199,7 +199,7 @@ TEST(Console, FortyColumnModesWrapAtColumnForty) {
 }
 
 TEST(Console, ModeSevenWritesTheMonochromeMemory) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(3);
         WriteConsole("colour");
         SetTextMode(7);
@@ -212,7 +212,7 @@ TEST(Console, ModeSevenWritesTheMonochromeMemory) {
 }
 
 TEST(Console, FiftyRowModeScrollsAtRowFifty) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         SetTextMode(259);
         MoveCursor(1, 50);
         WriteConsole("last\r\nnext");
@@ -223,8 +223,8 @@ TEST(Console, FiftyRowModeScrollsAtRowFifty) {
 }
 
 TEST(Console, CursorShapes) {
-    static pc::CursorShape hidden, shown;
-    RunOnMachine([] {
+    pc::CursorShape hidden{}, shown{};
+    RunOnMachine([&] {
         SetTextMode(3);
         HideCursor();
         hidden = pc::CurrentScreen().cursor;
@@ -240,7 +240,7 @@ TEST(Console, CursorShapes) {
 }
 
 TEST(Console, NormalAttrIsTheCellUnderTheCursorWithoutBlink) {
-    RunOnMachine([] {
+    RunOnMachine([&] {
         TextVideoMemory()[1] = 0x9E;  // blinking yellow on blue where the cursor rests
         StartConsole();
         SetTextMode(3);
@@ -258,10 +258,10 @@ TEST(Keyboard, ExtendedKeysGiveZeroThenTheScanCode) {
     s.Extended(0, pc::scan::F1, pc::Modifier::Shift);
     s.Key(0, *pc::KeyForAltChar('x'));
     s.Key(0, *pc::KeyForChar(0));  // Ctrl+2: character 0, scan code 3
-    static std::string codes;
-    static bool waitingAfterZero;
+    std::string codes;
+    bool waitingAfterZero{};
     codes.clear();
-    s.Run(100, [] {
+    s.Run(100, [&] {
         for (int i = 0; i < 9; ++i) {
             const std::uint8_t code = ReadKeyCode();
             if (code == 0 && i == 1) waitingAfterZero = KeyWaiting();
@@ -278,9 +278,9 @@ TEST(Keyboard, ReleasesAndModifiersProduceNoKey) {
     s.Release(0, KeyEvent{pc::scan::LeftShift, 0, false});
     s.Release(5, *pc::KeyForChar('q'));
     s.Key(10, *pc::KeyForChar('Q'));
-    static std::uint64_t readAtUs;
-    static std::uint8_t code;
-    s.Run(100, [] {
+    std::uint64_t readAtUs{};
+    std::uint8_t code{};
+    s.Run(100, [&] {
         code = ReadKeyCode();
         readAtUs = pc::NowUs();
     });
@@ -291,10 +291,10 @@ TEST(Keyboard, ReleasesAndModifiersProduceNoKey) {
 TEST(Keyboard, TheBufferHoldsFifteenKeys) {
     Session s;
     s.Type(0, "abcdefghijklmnopqrst");  // 20 keys while the program is busy
-    static std::string got;
-    static int freeWhenFull, freeAfterFive;
+    std::string got;
+    int freeWhenFull{}, freeAfterFive{};
     got.clear();
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         WaitMs(100);
         freeWhenFull = pc::KeyBufferFree();
         for (int i = 0; i < 5; ++i) got.push_back(static_cast<char>(ReadKeyCode()));
@@ -322,8 +322,8 @@ TEST(ReadLine, Editing) {
     for (const Case& c : cases) {
         Session s;
         s.Type(0, c.typed);
-        static std::string line;
-        s.Run(1000, [] {
+        std::string line;
+        s.Run(1000, [&] {
             SetTextMode(3);
             line = ReadLine();
         });
@@ -338,8 +338,8 @@ TEST(ReadLine, ExtendedKeysEditNothingAndTheLineStopsAt255) {
     Session s;
     s.Extended(0, pc::scan::Left);
     s.Type(1, std::string(300, 'z') + "\r");
-    static std::string line;
-    s.Run(1000, [] {
+    std::string line;
+    s.Run(1000, [&] {
         SetTextMode(3);
         MoveCursor(27, 13);
         line = ReadLine();
@@ -352,8 +352,8 @@ TEST(ReadLine, ExtendedKeysEditNothingAndTheLineStopsAt255) {
 TEST(ReadLine, BackspaceCrossesAWrappedRow) {
     Session s;
     s.Type(0, "abcd\b\b\b\r");
-    static std::string line;
-    s.Run(1000, [] {
+    std::string line;
+    s.Run(1000, [&] {
         SetTextMode(3);
         MoveCursor(79, 1);
         line = ReadLine();
@@ -366,9 +366,9 @@ TEST(ReadLine, BackspaceCrossesAWrappedRow) {
 // ---- time and sound ----
 
 TEST(Timing, WaitMsMovesVirtualTimeExactly) {
-    static std::uint64_t before, after, zero;
+    std::uint64_t before{}, after{}, zero{};
     Session s;
-    s.Run(100'000, [] {
+    s.Run(100'000, [&] {
         before = pc::NowUs();
         WaitMs(7500);
         after = pc::NowUs();
@@ -381,8 +381,8 @@ TEST(Timing, WaitMsMovesVirtualTimeExactly) {
 
 TEST(Timing, TicksComeAt1092AMinute) {
     Session s;
-    static std::uint64_t ticks, bios;
-    s.Run(200'000, [] {
+    std::uint64_t ticks{}, bios{};
+    s.Run(200'000, [&] {
         WaitMs(60'000);
         ticks = pc::TicksRaised();
         bios = pc::BiosTickCount();
@@ -393,7 +393,7 @@ TEST(Timing, TicksComeAt1092AMinute) {
 
 TEST(Speaker, TonesOfEighteenHertzAndBelowAreIgnored) {
     Session s;
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         SpeakerOn(18);
         SpeakerOn(19);
         WaitMs(250);
@@ -426,11 +426,11 @@ namespace {
 TEST(Timing, ABusyLoopThatRedrawsWhileItWaitsStillSeesTimePass) {
     harness::Session s;
     s.Type(40, "k");
-    static std::uint8_t key;
-    static std::uint64_t passes;
+    std::uint8_t key{};
+    std::uint64_t passes{};
     passes = 0;
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         SetTextMode(3);
                         while (!KeyWaiting()) {
                             WriteConsole("\r*");  // work in every pass: never an idle poll

@@ -93,15 +93,15 @@ TEST(DelayMeter, Keys) {
 TEST(DelayMeter, TheMarkerIsAWhiteTriangleThatMovesRowByRow) {
     Session s;
     Script(s, "^^v{}");
-    static int rows[6];
-    static std::uint8_t attr;
-    static std::uint8_t erased;
-    static std::uint8_t erasedAttr;
+    int rows[6]{};
+    std::uint8_t attr{};
+    std::uint8_t erased{};
+    std::uint8_t erasedAttr{};
     // Before the first step, then once each step has had its wait.
-    s.At(150, [] { rows[0] = MarkerRow(); });
-    for (int i = 1; i < 6; ++i) s.At(190 + 200 * i, [i] { rows[i] = MarkerRow(); });
-    s.At(150, [] { attr = harness::AttrAt(26, 18); });
-    s.At(390, [] {
+    s.At(150, [&] { rows[0] = MarkerRow(); });
+    for (int i = 1; i < 6; ++i) s.At(190 + 200 * i, [&rows, i] { rows[i] = MarkerRow(); });
+    s.At(150, [&] { attr = harness::AttrAt(26, 18); });
+    s.At(390, [&] {
         erased = harness::CharAt(26, 18);
         erasedAttr = harness::AttrAt(26, 18);
     });

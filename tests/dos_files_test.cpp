@@ -32,7 +32,7 @@ TEST(DosFiles, ByteFilesWriteReadAndSize) {
     Session s;
     s.WriteFile("old.cap", "previous contents");
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         ByteFile f;
                         CreateByteFile(f, "OLD.CAP");
                         EXPECT_EQ(ByteFileSize(f), 0u) << "creating empties an existing file";
@@ -55,13 +55,13 @@ TEST(DosFiles, ByteFilesWriteReadAndSize) {
 TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
     struct Case {
         const char* what;
-        void (*program)();
+        std::function<void()> program;
         int exitCode;
         const char* report;
     };
     const Case cases[] = {
         {"read past the end",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "TWO.CAP");
              ReadFileByte(f);
@@ -70,37 +70,37 @@ TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
          },
          100, "Runtime error 100 (Disk read error): reading past the end of TWO.CAP"},
         {"open a missing file",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "NONE.CAP");
          },
          2, "Runtime error 2 (File not found): opening NONE.CAP"},
         {"open in a missing folder",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "NODIR\\X.CAP");
          },
          3, "Runtime error 3 (Path not found): opening NODIR\\X.CAP"},
         {"open a folder",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "SUB");
          },
          5, "Runtime error 5 (File access denied): opening SUB"},
         {"create in a missing folder",
-         [] {
+         [&] {
              ByteFile f;
              CreateByteFile(f, "NODIR\\FILE0.CAP");
          },
          3, "Runtime error 3 (Path not found): creating NODIR\\FILE0.CAP"},
         {"read a closed file",
-         [] {
+         [&] {
              ByteFile f;
              ReadFileByte(f);
          },
          103, "Runtime error 103 (File not open): reading a byte file that is not open"},
         {"date of no handle",
-         [] {
+         [&] {
              FileHandle h;
              GetFileDateTime(h);
          },
@@ -117,12 +117,12 @@ TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
 
 TEST(DosFiles, AReadOnlyFileOpensForReadingAndRefusesWrites) {
     Session s;
-    static std::string name;
+    std::string name;
     name = ReadOnlyFile(s);
-    static std::uint8_t first;
-    static bool writable;
+    std::uint8_t first{};
+    bool writable{};
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         ByteFile f;
                         OpenByteFile(f, name);
                         writable = f.writable;
@@ -144,7 +144,7 @@ TEST(DosFiles, HandlesOpenQuietlyAndGiveTheLocalDate) {
     const utimbuf ancient{86400, 86400};
     ::utime((s.Dir() / "ancient.ans").c_str(), &ancient);
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         FileHandle h;
                         EXPECT_FALSE(OpenFileHandle(h, "NONE.ANS"));
                         EXPECT_FALSE(OpenFileHandle(h, "\\"));

@@ -110,7 +110,7 @@ TEST(DosNames, DosNamesResolveToTheHostEntryTheyCameFrom) {
     s.WriteFile("Foo.ans", "capital");
     s.WriteFile("foo.ans", "small");
     s.Options().drives['D'] = s.Dir().string();
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         const std::pair<const char*, const char*> cases[] = {
             {"ARTWOR~1\\OLD\\DARKNI~1.ANS", "night"},
             {"artwor~1\\old\\darkni~1.ans", "night"},
@@ -151,7 +151,7 @@ TEST(DosNames, CurrentDirIsShownInDosFormWithAliases) {
     fs::create_directories(s.Dir() / "My Art" / "sub");
     s.Options().startDir = (s.Dir() / "My Art" / "sub").string();
     s.Options().drives['D'] = s.Dir().string();
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         EXPECT_EQ(GetCurrentDir(), "D:\\MYART~1\\SUB");
         EXPECT_EQ(ChangeDir(GetCurrentDir()), 0) << "the DOS form leads back";
         EXPECT_EQ(ChangeDir("\\"), 0);
@@ -182,7 +182,7 @@ TEST(DosNames, MissingEntriesGiveTheirDosErrors) {
     Session s;
     fs::create_directories(s.Dir() / "sub");
     s.WriteFile("file.ans", "x");
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         const std::pair<const char*, int> cases[] = {
             {"NONE.ANS", 2}, {"NODIR\\X.ANS", 3}, {"FILE.ANS\\X.ANS", 3}, {"Q:\\X.ANS", 15},
             {"C:\\..", 3},   {"SUB", 0},          {"sub/none", 2},        {"/no/such/dir/x", 3},
@@ -199,10 +199,10 @@ TEST(DosNames, FileOpenersRejectFoldersAndEmptyNames) {
     for (const auto& [name, error] : cases) {
         Session s;
         fs::create_directories(s.Dir() / "sub");
-        static std::string current;
+        std::string current;
         current = name;
         EXPECT_EQ(s.Run(1000,
-                        [] {
+                        [&] {
                             TextFile f;
                             OpenTextFile(f, current);
                         }),

@@ -126,7 +126,7 @@ TEST(DosSearch, TheRecordCarriesAttributesSizeAndLocalDate) {
     fs::create_directories(s.Dir() / "dir");
     ::chmod((s.Dir() / "locked.ans").c_str(), 0444);
     harness::SetLocalFileTime(s.Dir() / "tune.mod", 2024, 3, 15, 13, 45, 31);
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         SearchRec rec;
         ASSERT_TRUE(FindFirstFile("TUNE.MOD", 0, rec));
         EXPECT_EQ(rec.name, "TUNE.MOD");
@@ -149,7 +149,7 @@ TEST(DosSearch, SpecialHostEntriesAreNotPlainFiles) {
     fs::create_symlink(s.Dir() / "real.ans", s.Dir() / "link.ans");
     fs::create_symlink(s.Dir() / "gone.ans", s.Dir() / "broken.ans");
     ::mkfifo((s.Dir() / "pipe.ans").c_str(), 0644);
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         EXPECT_EQ(Search("*.ans", 0).names, (std::vector<std::string>{"LINK.ANS", "REAL.ANS"}));
         EXPECT_EQ(Search("*.ans", dosattr::System).names,
                   (std::vector<std::string>{"BROKEN.ANS", "LINK.ANS", "PIPE.ANS", "REAL.ANS"}));
@@ -164,7 +164,7 @@ TEST(DosSearch, ChangeDirKeepsACurrentDirectoryPerDrive) {
     s.WriteFile("file.ans", "x");
     s.Options().drives['D'] = s.Dir().string();
     s.Options().drives['E'] = (s.Dir() / "edrive").string();
-    static std::string dir;
+    std::string dir;
     dir = s.Dir().string();
     struct Step {
         std::string path;

@@ -82,13 +82,13 @@ TEST(ExitDialog, ShellRunsTheUsersShellAndComesBack) {
     std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
     s.Options().shell = shell.string();
     s.Type(200, "s");
-    static std::string row15;
-    static pc::CursorShape cursor;
-    s.At(300, [] {
+    std::string row15;
+    pc::CursorShape cursor{};
+    s.At(300, [&] {
         row15 = harness::ScreenText(35, 15, 14);
         cursor = pc::CurrentScreen().cursor;
     });
-    s.Run(5000, [] {
+    s.Run(5000, [&] {
         StartUp();
         HideCursor();
         std::uint16_t choice = 13;
@@ -107,10 +107,10 @@ TEST(ExitDialog, AShellThatCannotStartShowsItsMessageForOneSecond) {
     Prepared(s);
     s.Options().shell = (s.Dir() / "no-such-shell").string();
     s.Type(200, "S");
-    static std::string message;
-    static std::uint64_t returnedAtUs;
-    s.At(700, [] { message = harness::ScreenText(1, 16, 21); });
-    s.Run(5000, [] {
+    std::string message;
+    std::uint64_t returnedAtUs{};
+    s.At(700, [&] { message = harness::ScreenText(1, 16, 21); });
+    s.Run(5000, [&] {
         StartUp();
         std::uint16_t choice = 13;
         ExitDialog(choice);
@@ -126,8 +126,8 @@ TEST(MainLoop, WithoutALayoutEveryPassIsTheExitDialog) {
     Prepared(s);
     s.WriteConfig("00", "Y");
     s.Type(200, "n");
-    static std::uint16_t choiceAfterNo;
-    s.At(250, [] { choiceAfterNo = App.LastMenuChoice; });
+    std::uint16_t choiceAfterNo{};
+    s.At(250, [&] { choiceAfterNo = App.LastMenuChoice; });
     s.Type(500, "y");
     EXPECT_EQ(s.Run(5000), 0);
     EXPECT_EQ(App.MenuChoice, 13);

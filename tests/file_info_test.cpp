@@ -161,16 +161,11 @@ std::string Field(int column, int row, std::size_t length) {
 
 void ProbeScreen(Session& s, const std::string& fileName, const std::string& size,
                  const std::string& date, const std::string& artist) {
-    static std::string n, z, d, a;
-    n = fileName;
-    z = size;
-    d = date;
-    a = artist;
-    s.At(1000, [] {
-        gShown.name = Field(35, 11, n.size() + 1);
-        gShown.size = Field(35, 12, z.size() + 1);
-        gShown.date = Field(35, 13, d.size() + 1);
-        gShown.artist = Field(35, 14, a.size() + 1);
+    s.At(1000, [n = fileName.size(), z = size.size(), d = date.size(), a = artist.size()] {
+        gShown.name = Field(35, 11, n + 1);
+        gShown.size = Field(35, 12, z + 1);
+        gShown.date = Field(35, 13, d + 1);
+        gShown.artist = Field(35, 14, a + 1);
         gShown.available = Field(1, 1, gShown.expectedAvailable.size() + 1);
         gShown.largest = Field(1, 2, gShown.expectedLargest.size() + 1);
         gShown.valueAttr = AttrAt(35, 12);
@@ -274,9 +269,9 @@ TEST(FileInfo, AFileGoneSinceTheListWasBuiltIsFatal) {
     Session s;
     s.WriteConfig("25", "Y");
     s.WriteFile("GONE.ANS", "abc");
-    static std::string date;
+    std::string date;
     EXPECT_EQ(s.Run(10'000,
-                    [] {
+                    [&] {
                         StartUp();
                         std::uint8_t* list = AllocBlock(kFileListBytes);
                         std::int16_t count = 0;

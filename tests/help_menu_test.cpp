@@ -95,8 +95,8 @@ TEST(HelpMenu, OnlyTheArrowsMoveTheHighlightAndItWraps) {
                 s.Extended(at, c.keys[i]);
             }
         }
-        static int topic, page;
-        s.At(at + 200, [] {
+        int topic{}, page{};
+        s.At(at + 200, [&] {
             topic = HighlightedTopic();
             page = PageShown();
         });
@@ -112,11 +112,11 @@ TEST(HelpMenu, EnterShowsThePageAnyKeyLeadsBackEscToTheMainMenu) {
     Prepared(s);
     for (int i = 0; i < 3; ++i) s.Extended(200 + 100 * i, pc::scan::Down);
     s.Type(600, "\r");
-    static int page, topicAfter, pageAfter;
-    static std::uint8_t labelAttr;
-    s.At(900, [] { page = PageShown(); });
+    int page{}, topicAfter{}, pageAfter{};
+    std::uint8_t labelAttr{};
+    s.At(900, [&] { page = PageShown(); });
     s.Type(1000, "x");
-    s.At(1400, [] {
+    s.At(1400, [&] {
         pageAfter = PageShown();
         topicAfter = HighlightedTopic();
         labelAttr = AttrAt(26, 7);
@@ -135,9 +135,9 @@ TEST(HelpMenu, EnterShowsThePageAnyKeyLeadsBackEscToTheMainMenu) {
 TEST(HelpMenu, FiftyLineLayoutListsItsOwnLabels) {
     Session s;
     Prepared(s, "50");
-    static std::uint16_t mode;
-    static std::string label4;
-    s.At(300, [] {
+    std::uint16_t mode{};
+    std::string label4;
+    s.At(300, [&] {
         mode = pc::CurrentScreen().mode;
         label4 = harness::ScreenText(26, 10, 26);
     });
@@ -159,10 +159,10 @@ TEST(HelpMenu, ClicksOnALabelShowItsPageAndLeaveTheHighlight) {
         gWithMouse = true;
         s.Extended(200, pc::scan::Down);
         s.Click(400, c.column, c.row);
-        static int page, topicAfter, pageAfter;
-        s.At(700, [] { page = PageShown(); });
+        int page{}, topicAfter{}, pageAfter{};
+        s.At(700, [&] { page = PageShown(); });
         s.Click(800, 1, 25);  // anywhere on a page leads back
-        s.At(1200, [] {
+        s.At(1200, [&] {
             pageAfter = PageShown();
             topicAfter = HighlightedTopic();
         });
@@ -196,10 +196,10 @@ TEST(HelpMenu, EscapeByKeyOrButtonReturnsWithoutAPage) {
         gWithMouse = true;
         if (c.key) s.Type(300, "\x1b");
         if (c.column != 0) s.Click(300, c.column, 5);
-        static std::string row3, row5;
+        std::string row3, row5;
         row3 = row5 = "";
         // ESC returns after the 100 ms wait, a click on "<ESC>" after three of them.
-        s.At(c.key ? 350 : 450, [] {
+        s.At(c.key ? 350 : 450, [&] {
             row3 = ScreenRow(3);
             row5 = ScreenRow(5);
         });
@@ -226,11 +226,11 @@ TEST(HelpMenu, AHeldClickDoesNotAlsoEndThePage) {
     s.MouseMove(300, 8 * 39, 8 * 9);
     s.MouseButtons(301, 1);
     s.MouseButtons(900, 0);
-    static int pageHeld, pageLater, pageAfterClick;
-    s.At(800, [] { pageHeld = PageShown(); });
-    s.At(1200, [] { pageLater = PageShown(); });
+    int pageHeld{}, pageLater{}, pageAfterClick{};
+    s.At(800, [&] { pageHeld = PageShown(); });
+    s.At(1200, [&] { pageLater = PageShown(); });
     s.Click(1300, 40, 10);
-    s.At(1600, [] { pageAfterClick = PageShown(); });
+    s.At(1600, [&] { pageAfterClick = PageShown(); });
     s.Run(2000, StartThenHelpMenu);
     EXPECT_EQ(pageHeld, 4);
     EXPECT_EQ(pageLater, 4);
@@ -241,12 +241,12 @@ TEST(MainLoop, HelpIsEntry11AndTheMenuReopensOnIt) {
     Session s;
     Prepared(s);
     s.Type(300, "h");
-    static int page;
-    s.At(500, [] { page = PageShown(); });
+    int page{};
+    s.At(500, [&] { page = PageShown(); });
     s.Type(600, "\x1b");
-    static std::uint8_t entry11Attr;
-    static std::uint16_t lastChoice;
-    s.At(900, [] {
+    std::uint8_t entry11Attr{};
+    std::uint16_t lastChoice{};
+    s.At(900, [&] {
         entry11Attr = AttrAt(40, 11 + 6);  // clear of the moving markers
         lastChoice = App.LastMenuChoice;
     });

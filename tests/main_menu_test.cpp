@@ -225,10 +225,10 @@ TEST(MainMenu, LabelsColoursAndModes) {
 }
 
 TEST(MainMenu, TheFiftyLinePictureStandsTenRowsDown) {
-    static std::vector<std::string> picture;
+    std::vector<std::string> picture;
     Session plain;
     plain.WriteConfig("50", "N");
-    plain.Run(100, [] {
+    plain.Run(100, [&] {
         SetTextMode(259);
         SetBackground(0);
         ClearWindow();
@@ -239,7 +239,7 @@ TEST(MainMenu, TheFiftyLinePictureStandsTenRowsDown) {
     });
     Session s;
     s.WriteConfig("50", "N");
-    s.At(100, [] {
+    s.At(100, [&] {
         for (int row = 1; row <= 10; ++row)
             EXPECT_EQ(harness::ScreenRow(row).find_first_not_of(std::string(" \0", 2)),
                       std::string::npos)
@@ -256,9 +256,9 @@ TEST(MainMenu, TheFiftyLineMenuHandsBackModeThree) {
     Session s;
     s.WriteConfig("50", "N");
     s.Extended(100, pc::scan::F4);
-    static std::uint16_t modeDuring, modeAfter, choice;
-    s.At(50, [] { modeDuring = pc::CurrentScreen().mode; });
-    s.Run(1000, [] {
+    std::uint16_t modeDuring{}, modeAfter{}, choice{};
+    s.At(50, [&] { modeDuring = pc::CurrentScreen().mode; });
+    s.Run(1000, [&] {
         StartUp();
         App.MenuChoice = 13;
         MainMenu50();

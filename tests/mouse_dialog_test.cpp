@@ -65,9 +65,9 @@ TEST(MouseDialog, OnOffAndEsc) {
             s.MouseButtons(c.typed[0] != 0 ? 150 : 151, 1);
         }
         s.Type(150, c.typed);
-        static std::string status;
+        std::string status;
         status.clear();
-        s.At(450, [] { status = harness::ScreenText(31, 13, 33); });
+        s.At(450, [&] { status = harness::ScreenText(31, 13, 33); });
         EXPECT_EQ(s.Run(5000, MouseDialogOnce), 0) << c.name;
         EXPECT_EQ(status.substr(0, std::string(c.message).size()), c.message) << c.name;
         EXPECT_EQ(App.MouseEnabled, c.enabledAfter) << c.name;

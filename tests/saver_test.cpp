@@ -38,14 +38,14 @@ TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
         std::string text;
         std::uint32_t counter = 0;
     };
-    static Seen before, taken, logo;
-    s.At(MsBetweenTicks(5461), [] {
+    Seen before{}, taken{}, logo{};
+    s.At(MsBetweenTicks(5461), [&] {
         before = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
     });
-    s.At(MsBetweenTicks(5462), [] {
+    s.At(MsBetweenTicks(5462), [&] {
         taken = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
     });
-    s.At(MsBetweenTicks(5500), [] {
+    s.At(MsBetweenTicks(5500), [&] {
         logo = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
     });
     s.Run(MsBetweenTicks(5500) + 1, DrawThenWaitForKeys);
@@ -65,9 +65,9 @@ TEST(Saver, AKeyGivesTheScreenBackAndIsStillRead) {
     gKeysRead.clear();
     const std::uint64_t keyMs = MsBetweenTicks(5600);
     s.Type(keyMs, "x");
-    static std::string restored;
-    static std::uint8_t active = 9;
-    s.At(keyMs + 1, [] {
+    std::string restored;
+    std::uint8_t active = 9;
+    s.At(keyMs + 1, [&] {
         restored = harness::ScreenText(5, 3, 7);
         active = App.SaverActive;
     });
@@ -83,9 +83,9 @@ TEST(Saver, AKeyJustBeforeTheScreenIsTakenOnlyRestartsTheCount) {
     Session s;
     s.WriteConfig("25", "Y");
     s.Type(MsBetweenTicks(5461), "a");
-    static std::uint32_t counter;
-    static std::uint8_t active;
-    s.At(MsBetweenTicks(5470), [] {
+    std::uint32_t counter{};
+    std::uint8_t active{};
+    s.At(MsBetweenTicks(5470), [&] {
         counter = App.SaverCounter;
         active = App.SaverActive;
     });
@@ -97,9 +97,9 @@ TEST(Saver, AKeyJustBeforeTheScreenIsTakenOnlyRestartsTheCount) {
 TEST(Saver, NeverStartsWhileADisplayIsBusy) {
     Session s;
     s.WriteConfig("25", "Y");
-    static std::uint8_t active = 9;
-    s.At(1, [] { App.DisplayBusy = 1; });
-    s.At(MsBetweenTicks(12000), [] { active = App.SaverActive; });
+    std::uint8_t active = 9;
+    s.At(1, [&] { App.DisplayBusy = 1; });
+    s.At(MsBetweenTicks(12000), [&] { active = App.SaverActive; });
     s.Run(MsBetweenTicks(12000) + 1, DrawThenWaitForKeys);
     EXPECT_EQ(active, 0);
     EXPECT_EQ(App.SaverCounter, 1u);
@@ -108,18 +108,18 @@ TEST(Saver, NeverStartsWhileADisplayIsBusy) {
 TEST(Saver, PointerMovementCountsOnlyWhileTheMouseIsEnabled) {
     Session s;
     s.WriteConfig("25", "Y");
-    s.At(1, [] { App.SaverTicks = 1092; });
+    s.At(1, [&] { App.SaverTicks = 1092; });
     s.MouseMove(MsBetweenTicks(1093), 100, 100);  // mouse off: ignored
-    static std::uint8_t activeAfterIgnoredMove = 9, activeAfterMove = 9;
-    static std::string restored;
-    s.At(MsBetweenTicks(1100), [] {
+    std::uint8_t activeAfterIgnoredMove = 9, activeAfterMove = 9;
+    std::string restored;
+    s.At(MsBetweenTicks(1100), [&] {
         activeAfterIgnoredMove = App.SaverActive;
         App.MouseEnabled = 1;
         App.LastMouseX = 100;
         App.LastMouseY = 100;
     });
     s.MouseMove(MsBetweenTicks(1150), 101, 100);
-    s.At(MsBetweenTicks(1151), [] {
+    s.At(MsBetweenTicks(1151), [&] {
         activeAfterMove = App.SaverActive;
         restored = harness::ScreenText(5, 3, 7);
     });

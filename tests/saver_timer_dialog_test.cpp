@@ -104,11 +104,11 @@ TEST(SaverTimerDialog, Keys) {
 TEST(SaverTimerDialog, TheClockShowsTheMinutesAsTheyChange) {
     Session s;
     Script(s, "++-");
-    static bool shown[4];
-    s.At(100, [] { shown[0] = ShowsClock(5); });
-    s.At(440, [] { shown[1] = ShowsClock(6); });
-    s.At(690, [] { shown[2] = ShowsClock(7); });
-    s.At(940, [] { shown[3] = ShowsClock(6); });
+    bool shown[4]{};
+    s.At(100, [&] { shown[0] = ShowsClock(5); });
+    s.At(440, [&] { shown[1] = ShowsClock(6); });
+    s.At(690, [&] { shown[2] = ShowsClock(7); });
+    s.At(940, [&] { shown[3] = ShowsClock(6); });
     TimerRun run;
     RunTimer(s, run, 1200);
     EXPECT_TRUE(shown[0]);
@@ -216,10 +216,10 @@ TEST(SaverTimerDialog, HeldButtonStepsAMinuteEvery200Ms) {
 TEST(SaverTimerDialog, TheNewTimeoutReachesTheSaverAtOnce) {
     Session s;
     Script(s, "----\r");
-    static bool active;
-    s.At(1300 + 1092 * 1000 / 18 + 2000, [] { active = App.SaverActive != 0; });
+    bool active{};
+    s.At(1300 + 1092 * 1000 / 18 + 2000, [&] { active = App.SaverActive != 0; });
     s.WriteConfig("25", "N");
-    s.Run(1300 + 1092 * 1000 / 18 + 3000, [] {
+    s.Run(1300 + 1092 * 1000 / 18 + 3000, [&] {
         StartUp();
         SaverTimerDialog(App.SaverTicks);
         for (;;) WaitMs(1000);

@@ -75,14 +75,14 @@ TEST(VideoModeDialog, EscapeKeyRestoresTheModeOfEntryAfterSeveralChoices) {
 
 TEST(VideoModeDialog, TheNewFieldShowsEachChoiceInTurn) {
     Session s;
-    static std::vector<std::string> seen;
-    static std::string before;
+    std::vector<std::string> seen;
+    std::string before;
     seen.clear();
-    s.At(150, [] { before = harness::ScreenText(50, 14, 1); });
+    s.At(150, [&] { before = harness::ScreenText(50, 14, 1); });
     const char* typed = "241";
     for (int i = 0; i < 3; ++i) {
         s.Type(200 + 300 * i, std::string(1, typed[i]));
-        s.At(400 + 300 * i, [] {
+        s.At(400 + 300 * i, [&] {
             seen.push_back(harness::ScreenText(50, 14, 1));
             EXPECT_EQ(harness::AttrAt(50, 14) & 0x0F, 0x0F);
         });
@@ -103,8 +103,8 @@ TEST(VideoModeDialog, CurrentFieldShowsTheChoiceOfEntry) {
     const Case cases[] = {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {259, "5"}};
     for (const Case& c : cases) {
         Session s;
-        static std::string field;
-        s.At(150, [] { field = harness::ScreenText(26, 14, 11); });
+        std::string field;
+        s.At(150, [&] { field = harness::ScreenText(26, 14, 11); });
         DialogRun run;
         run.openWith = c.openWith;
         RunDialog(s, run, 500);

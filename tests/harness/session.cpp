@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/mouse.h"
@@ -114,6 +115,14 @@ int Session::Run(std::uint64_t stopMs, std::function<void()> program) {
     const int code = pc::RunMachine(*host_, options_, [] { current(); });
     current = nullptr;
     return code;
+}
+
+int RunAfterStartUp(Session& s, std::uint64_t stopMs, bool withMouse, std::function<void()> body) {
+    return s.Run(stopMs, [withMouse, body = std::move(body)] {
+        StartUp();
+        if (withMouse && MouseReset()) App.MouseEnabled = 1;
+        body();
+    });
 }
 
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour,

@@ -59,6 +59,10 @@ class Session {
     std::vector<std::function<void(pc::HeadlessHost&)>> script_;
 };
 
+// The program's own start-up, the mouse driver reset and in use when asked,
+// then the body in place of the main menu.
+int RunAfterStartUp(Session& s, std::uint64_t stopMs, bool withMouse, std::function<void()> body);
+
 // Sets a file's last-write time to a local date and time.
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day,
                       int hour = 12, int minute = 0, int second = 0);
