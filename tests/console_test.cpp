@@ -166,19 +166,18 @@ TEST(Console, ColoursAndBlink) {
         std::uint8_t colour;
         std::uint8_t attrAfter;
     };
-    static const Step steps[] = {
+    const Step steps[] = {
         {true, 15, 0x0F}, {false, 1, 0x1F}, {true, 16 + 4, 0x94}, {false, 9, 0x94},
         {true, 31, 0x9F}, {true, 3, 0x13},  {false, 7, 0x73},     {false, 0, 0x03},
     };
-    static std::uint8_t seen[std::size(steps)];
-    static const Step* plan = steps;
+    std::uint8_t seen[std::size(steps)]{};
     RunOnMachine([&] {
         SetTextMode(3);
         for (std::size_t i = 0; i < std::size(steps); ++i) {
-            if (plan[i].foreground)
-                SetForeground(plan[i].colour);
+            if (steps[i].foreground)
+                SetForeground(steps[i].colour);
             else
-                SetBackground(plan[i].colour);
+                SetBackground(steps[i].colour);
             seen[i] = CurrentAttr();
         }
     });

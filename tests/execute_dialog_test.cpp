@@ -23,21 +23,15 @@ using harness::Session;
 
 constexpr const char* kNoFiles = "     NO FILES FOUND!!       ";
 
-struct DialogRun {
-    bool withMouse = false;
-    bool returned = false;
-    bool pointerBalanced = false;
+struct DialogRun : harness::DialogRun {
     std::uint32_t freeBefore = 0, freeAfter = 0;
 };
 
 void RunExecuteDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
-    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
+    harness::RunUntilReturn(s, run, stopMs, [&run] {
         run.freeBefore = FreeMemoryTotal();
         ExecuteDialog();
         run.freeAfter = FreeMemoryTotal();
-        run.returned = true;
-        if (App.MouseEnabled != 0) run.pointerBalanced = harness::PointerShowsAndHidesPaired();
-        Halt(0);
     });
 }
 
@@ -69,7 +63,8 @@ TEST(ExecuteDialog, EscapeByKeyOrButtonLeavesWithoutAList) {
         Session s;
         s.WriteConfig("25", "N");
         WriteProgram(s, "game.exe", "MZ\x90\x00");
-        DialogRun run{.withMouse = c.clickColumn != 0};
+        DialogRun run;
+        run.withMouse = c.clickColumn != 0;
         if (*c.typed != '\0') s.Type(200, c.typed);
         if (c.clickColumn != 0) s.Click(300, c.clickColumn, c.clickRow);
         RunExecuteDialog(s, run);
@@ -100,7 +95,8 @@ TEST(ExecuteDialog, NoMatchingFilesShowsTheNoticeOnTheTopRowThenReturns) {
         Session s;
         s.WriteConfig("25", "N");
         s.WriteFile(std::string(c.mask) == "*.exe" ? "tool.com" : "game.exe", "x");
-        DialogRun run{.withMouse = c.clickColumn != 0};
+        DialogRun run;
+        run.withMouse = c.clickColumn != 0;
         if (*c.typed != '\0') s.Type(200, c.typed);
         if (c.clickColumn != 0) s.Click(200, c.clickColumn, 10);
         std::string notice;
@@ -186,7 +182,8 @@ TEST(ExecuteDialog, FiftyLineLayoutGivesTheExeListItsOwnBrowserAndTheComListThe2
 TEST(ExecuteDialog, TheListsLastPointerPlaceFiresNoSecondAction) {
     Session s;
     s.WriteConfig("25", "N");
-    DialogRun run{.withMouse = true};
+    DialogRun run;
+    run.withMouse = true;
     WriteProgram(s, "game.exe", "MZ\x90\x00");
     s.Type(200, "1");
     s.MouseMove(300, 8 * 39, 8 * 9);

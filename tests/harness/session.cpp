@@ -14,6 +14,7 @@
 #include "app/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/mouse.h"
 #include "services/mouse_support.h"
 
@@ -122,6 +123,15 @@ int RunAfterStartUp(Session& s, std::uint64_t stopMs, bool withMouse, std::funct
         StartUp();
         if (withMouse && MouseReset()) App.MouseEnabled = 1;
         body();
+    });
+}
+
+int RunUntilReturn(Session& s, DialogRun& run, std::uint64_t stopMs, std::function<void()> dialog) {
+    return RunAfterStartUp(s, stopMs, run.withMouse, [&run, dialog = std::move(dialog)] {
+        dialog();
+        run.returned = true;
+        if (App.MouseEnabled != 0) run.pointerBalanced = PointerShowsAndHidesPaired();
+        Halt(0);
     });
 }
 

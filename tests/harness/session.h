@@ -63,6 +63,17 @@ class Session {
 // then the body in place of the main menu.
 int RunAfterStartUp(Session& s, std::uint64_t stopMs, bool withMouse, std::function<void()> body);
 
+// What a menu or dialog run by RunUntilReturn did: whether it returned and,
+// with the mouse on, whether every show of the pointer had its one hide.
+struct DialogRun {
+    bool withMouse = false;
+    bool returned = false;
+    bool pointerBalanced = false;
+};
+
+// The dialog after the start-up; its return is noted and the program ends.
+int RunUntilReturn(Session& s, DialogRun& run, std::uint64_t stopMs, std::function<void()> dialog);
+
 // Sets a file's last-write time to a local date and time.
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day,
                       int hour = 12, int minute = 0, int second = 0);
