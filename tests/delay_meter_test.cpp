@@ -25,9 +25,7 @@ struct MeterRun {
 
 void RunMeter(Session& s, MeterRun& run, std::uint64_t stopMs = 5000) {
     s.WriteConfig("25", "N");
-    s.Run(stopMs, [&] {
-        StartUp();
-        if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
+    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
         run.result = DelayMeter(run.openWith);
         run.returnedAtUs = pc::NowUs();
     });

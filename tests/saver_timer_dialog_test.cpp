@@ -28,9 +28,7 @@ struct TimerRun {
 
 void RunTimer(Session& s, TimerRun& run, std::uint64_t stopMs = 12000) {
     s.WriteConfig("25", "N");
-    s.Run(stopMs, [&] {
-        StartUp();
-        if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
+    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
         App.SaverTicks = run.openWith;
         SaverTimerDialog(App.SaverTicks);
         run.result = App.SaverTicks;
@@ -41,12 +39,6 @@ void RunTimer(Session& s, TimerRun& run, std::uint64_t stopMs = 12000) {
 // One key every 250 ms from 200 on.
 void Script(Session& s, std::string_view keys) {
     for (std::size_t i = 0; i < keys.size(); ++i) s.Type(200 + 250 * i, std::string(1, keys[i]));
-}
-
-void Click(Session& s, std::uint64_t atMs, int column, int row) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, 1);
-    s.MouseButtons(atMs + 40, 0);
 }
 
 // True when rows 10 to 17 of the screen hold the large clock of n minutes.
@@ -146,7 +138,7 @@ TEST(SaverTimerDialog, ClicksOnTheLegends) {
     };
     for (const Case& c : cases) {
         Session s;
-        Click(s, 300, c.column, c.row);
+        s.Click(300, c.column, c.row);
         s.Type(1000, "\r");
         TimerRun run;
         run.withMouse = true;
@@ -166,7 +158,7 @@ TEST(SaverTimerDialog, ClicksOnEscAndReturnCloseTheDialog) {
     for (const Case& c : cases) {
         Session s;
         s.Type(200, "+");
-        Click(s, 600, c.column, c.row);
+        s.Click(600, c.column, c.row);
         TimerRun run;
         run.withMouse = true;
         RunTimer(s, run, 2000);
@@ -177,7 +169,7 @@ TEST(SaverTimerDialog, ClicksOnEscAndReturnCloseTheDialog) {
 TEST(SaverTimerDialog, AClickAfterAKeyDoesNotRepeatTheKey) {
     Session s;
     s.Type(200, "+");
-    Click(s, 600, 40, 22);
+    s.Click(600, 40, 22);
     s.Type(1000, "\r");
     TimerRun run;
     run.withMouse = true;

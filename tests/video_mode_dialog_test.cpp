@@ -25,21 +25,12 @@ struct DialogRun {
 
 void RunDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
     s.WriteConfig("25", "N");
-    s.Run(stopMs, [&] {
-        StartUp();
-        if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
+    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
         App.VideoMode = run.openWith;
         VideoModeDialog(App.VideoMode);
         run.result = App.VideoMode;
         run.returnedAtUs = pc::NowUs();
     });
-}
-
-// The pointer at a cell, in driver units, with a button pressed and let go.
-void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t button = 1) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, button);
-    s.MouseButtons(atMs + 40, 0);
 }
 
 TEST(VideoModeDialog, Keys) {
@@ -135,7 +126,7 @@ TEST(VideoModeDialog, ClicksOnTheLegends) {
     };
     for (const Case& c : cases) {
         Session s;
-        Click(s, 300, c.column, c.row, c.button);
+        s.Click(300, c.column, c.row, c.button);
         // Enter keeps whatever the click chose, and proves the dialog was still open.
         s.Type(800, "\r");
         DialogRun run;
@@ -148,7 +139,7 @@ TEST(VideoModeDialog, ClicksOnTheLegends) {
 TEST(VideoModeDialog, TheEscapeLegendClosesKeepingTheNewChoice) {
     Session s;
     s.Type(200, "5");
-    Click(s, 500, 26, 7);
+    s.Click(500, 26, 7);
     DialogRun run;
     run.withMouse = true;
     RunDialog(s, run);
@@ -182,7 +173,7 @@ TEST(VideoModeDialog, ADigitKeyClearsThePointerPosition) {
 
 TEST(VideoModeDialog, WithTheMouseOffClicksDoNothing) {
     Session s;
-    Click(s, 300, 24, 10);
+    s.Click(300, 24, 10);
     s.Type(800, "\r");
     DialogRun run;
     RunDialog(s, run);
