@@ -147,28 +147,34 @@ TEST(VideoModeDialog, TheEscapeLegendClosesKeepingTheNewChoice) {
     EXPECT_GT(run.returnedAtUs, 500'000u);
 }
 
-TEST(VideoModeDialog, AnyKeyWhileThePointerRestsOnTheLegendsCountsAsAClick) {
-    Session s;
-    s.MouseMove(200, 8 * (25 - 1), 8 * (9 - 1));
-    s.Type(300, "q");
-    s.Type(600, "\r");
-    DialogRun run;
-    run.withMouse = true;
-    RunDialog(s, run);
-    EXPECT_EQ(run.result, 1);
-}
-
-TEST(VideoModeDialog, ADigitKeyClearsThePointerPosition) {
-    Session s;
-    s.MouseMove(200, 8 * (25 - 1), 8 * (7 - 1));
-    s.Type(300, "2");
-    s.Type(600, "\r");
-    DialogRun run;
-    run.withMouse = true;
-    RunDialog(s, run);
-    EXPECT_EQ(run.result, 1);
-    EXPECT_GT(run.returnedAtUs, 600'000u)
-        << "the pointer on [ESC] must not close the pass of a key";
+// The pointer resting on the dialog, then a key: the key counts as a click
+// where the pointer rests only while no digit has cleared its position.
+TEST(VideoModeDialog, KeysWhileThePointerRests) {
+    struct Case {
+        const char* name;
+        int pointerRow;  // column 25
+        const char* key;
+        std::uint16_t result;
+        std::uint64_t returnsAfterUs;  // 0: any time
+    };
+    const Case cases[] = {
+        {"any key on the legends counts as a click", 9, "q", 1, 0},
+        {"a digit clears the pointer position", 7, "2", 1, 600'000},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.MouseMove(200, 8 * (25 - 1), 8 * (c.pointerRow - 1));
+        s.Type(300, c.key);
+        s.Type(600, "\r");
+        DialogRun run;
+        run.withMouse = true;
+        RunDialog(s, run);
+        EXPECT_EQ(run.result, c.result) << c.name;
+        if (c.returnsAfterUs != 0) {
+            EXPECT_GT(run.returnedAtUs, c.returnsAfterUs)
+                << c.name << ": the pointer on [ESC] must not close the pass of a key";
+        }
+    }
 }
 
 TEST(VideoModeDialog, WithTheMouseOffClicksDoNothing) {
