@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ansi/interpreter.h"
 #include "app/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
@@ -135,6 +136,21 @@ int RunUntilReturn(Session& s, DialogRun& run, std::uint64_t stopMs, std::functi
     });
 }
 
+Drawn DrawArt(Session& s, std::uint16_t mode, std::uint16_t delayMs) {
+    Drawn drawn;
+    drawn.exit = s.Run(600'000, [&drawn, mode, delayMs] {
+        App = AppState{};
+        StartConsole();
+        SetTextMode(mode);
+        StartDisplayState();
+        OpenTextFile(App.AnsiFile, "ART.ANS");
+        while (AnsiElement(delayMs)) {}
+        CloseTextFile(App.AnsiFile);
+        drawn.endUs = pc::NowUs();
+    });
+    return drawn;
+}
+
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour,
                       int minute, int second) {
     std::tm when{};
@@ -170,6 +186,11 @@ std::uint8_t AttrAt(int column, int row) {
 std::string ScreenText(int column, int row, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(CharAt(column + i, row)));
+    return text;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 

@@ -74,6 +74,15 @@ struct DialogRun {
 // The dialog after the start-up; its return is noted and the program ends.
 int RunUntilReturn(Session& s, DialogRun& run, std::uint64_t stopMs, std::function<void()> dialog);
 
+// Draws ART.ANS from the session's folder on a fresh console in the mode,
+// with the delay after each shown element; returns the exit code and the
+// virtual time the drawing ended at, in microseconds.
+struct Drawn {
+    int exit = 0;
+    std::uint64_t endUs = 0;
+};
+Drawn DrawArt(Session& s, std::uint16_t mode = 3, std::uint16_t delayMs = 0);
+
 // Sets a file's last-write time to a local date and time.
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day,
                       int hour = 12, int minute = 0, int second = 0);
@@ -87,5 +96,6 @@ std::string ScreenRow(int row);  // 1-based, every column
 std::string ScreenText(int column, int row, int length);
 std::uint8_t AttrAt(int column, int row);
 std::uint8_t CharAt(int column, int row);
+std::string Trimmed(std::string text);  // without its trailing blanks
 
 }  // namespace harness
