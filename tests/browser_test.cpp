@@ -124,38 +124,33 @@ struct Outcome {
     bool pointerVisible = false;
 };
 
-Run gRun;
-Outcome gOut;
-std::array<std::uint8_t, kFileListBytes> gList;
-
 // Names that say their own index: N1.ANS, N2.ANS ...
-void FillList(int count) {
+std::vector<std::uint8_t> NumberedList(int count) {
+    std::vector<std::uint8_t> list(kFileListBytes);
     for (int k = 1; k <= count; ++k) {
         const std::string name = "N" + std::to_string(k) + ".ANS";
-        std::uint8_t* slot = gList.data() + kFileListSlotBytes * (k - 1);
+        std::uint8_t* slot = list.data() + kFileListSlotBytes * (k - 1);
         slot[0] = static_cast<std::uint8_t>(name.size());
         for (std::size_t i = 0; i < name.size(); ++i)
             slot[1 + i] = static_cast<std::uint8_t>(name[i]);
     }
-}
-
-void BrowseOnce() {
-    StartUp();
-    if (gRun.mouse && MouseReset()) App.MouseEnabled = 1;
-    FillList(gRun.count);
-    std::int16_t selection = static_cast<std::int16_t>(gRun.selection);
-    bool quit = false;
-    BrowseFiles(selection, gList.data(), static_cast<std::int16_t>(gRun.count), quit, *gRun.layout);
-    gOut = {selection, quit, pc::CurrentScreen().mode, pc::CurrentMousePointer().visible};
-    Halt(0);
+    return list;
 }
 
 Outcome Browse(Session& s, const Run& run, std::uint64_t stopMs = 20'000) {
     s.WriteConfig(run.layout == &kBrowserLayout50 ? "50" : "25", "N");
-    gRun = run;
-    gOut = Outcome{};
-    EXPECT_EQ(s.Run(stopMs, BrowseOnce), 0);
-    return gOut;
+    std::vector<std::uint8_t> list = NumberedList(run.count);
+    Outcome out;
+    const auto browse = [&] {
+        std::int16_t selection = static_cast<std::int16_t>(run.selection);
+        bool quit = false;
+        BrowseFiles(selection, list.data(), static_cast<std::int16_t>(run.count), quit,
+                    *run.layout);
+        out = {selection, quit, pc::CurrentScreen().mode, pc::CurrentMousePointer().visible};
+        Halt(0);
+    };
+    EXPECT_EQ(harness::RunAfterStartUp(s, stopMs, run.mouse, browse), 0);
+    return out;
 }
 
 // The text in the highlight colours on the grid, or empty.
