@@ -13,17 +13,20 @@ namespace {
 
 using harness::Session;
 
-std::string gKeysRead;
-
 // Starts the program for real, draws a line of text and then waits for keys
-// the way every menu does, so the saver runs underneath.
-void DrawThenWaitForKeys() {
-    StartUp();
-    MoveCursor(5, 3);
-    WriteConsole("picture");
-    for (;;) {
-        if (KeyWaiting()) gKeysRead.push_back(static_cast<char>(ReadKeyCode()));
-    }
+// the way every menu does, so the saver runs underneath; returns the keys it
+// read.
+std::string DrawThenWaitForKeys(Session& s, std::uint64_t stopMs) {
+    std::string keysRead;
+    s.Run(stopMs, [&keysRead] {
+        StartUp();
+        MoveCursor(5, 3);
+        WriteConsole("picture");
+        for (;;) {
+            if (KeyWaiting()) keysRead.push_back(static_cast<char>(ReadKeyCode()));
+        }
+    });
+    return keysRead;
 }
 
 std::uint64_t MsBetweenTicks(std::uint64_t tick) {
@@ -48,7 +51,7 @@ TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
     s.At(MsBetweenTicks(5500), [&] {
         logo = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
     });
-    s.Run(MsBetweenTicks(5500) + 1, DrawThenWaitForKeys);
+    DrawThenWaitForKeys(s, MsBetweenTicks(5500) + 1);
     EXPECT_EQ(before.active, 0);
     EXPECT_EQ(before.counter, 5461u);
     EXPECT_EQ(taken.active, 1);
@@ -62,7 +65,6 @@ TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
 TEST(Saver, AKeyGivesTheScreenBackAndIsStillRead) {
     Session s;
     s.WriteConfig("25", "Y");
-    gKeysRead.clear();
     const std::uint64_t keyMs = MsBetweenTicks(5600);
     s.Type(keyMs, "x");
     std::string restored;
@@ -71,12 +73,12 @@ TEST(Saver, AKeyGivesTheScreenBackAndIsStillRead) {
         restored = harness::ScreenText(5, 3, 7);
         active = App.SaverActive;
     });
-    s.Run(keyMs + 2, DrawThenWaitForKeys);
+    const std::string keysRead = DrawThenWaitForKeys(s, keyMs + 2);
     EXPECT_EQ(restored, "picture");
     EXPECT_EQ(active, 0);
     EXPECT_EQ(CursorColumn(), 12);
     EXPECT_EQ(CursorRow(), 3);
-    EXPECT_EQ(gKeysRead, "x");
+    EXPECT_EQ(keysRead, "x");
 }
 
 TEST(Saver, AKeyJustBeforeTheScreenIsTakenOnlyRestartsTheCount) {
@@ -89,7 +91,7 @@ TEST(Saver, AKeyJustBeforeTheScreenIsTakenOnlyRestartsTheCount) {
         counter = App.SaverCounter;
         active = App.SaverActive;
     });
-    s.Run(MsBetweenTicks(5470) + 1, DrawThenWaitForKeys);
+    DrawThenWaitForKeys(s, MsBetweenTicks(5470) + 1);
     EXPECT_EQ(active, 0);
     EXPECT_EQ(counter, 9u);
 }
@@ -100,7 +102,7 @@ TEST(Saver, NeverStartsWhileADisplayIsBusy) {
     std::uint8_t active = 9;
     s.At(1, [&] { App.DisplayBusy = 1; });
     s.At(MsBetweenTicks(12000), [&] { active = App.SaverActive; });
-    s.Run(MsBetweenTicks(12000) + 1, DrawThenWaitForKeys);
+    DrawThenWaitForKeys(s, MsBetweenTicks(12000) + 1);
     EXPECT_EQ(active, 0);
     EXPECT_EQ(App.SaverCounter, 1u);
 }
@@ -123,7 +125,7 @@ TEST(Saver, PointerMovementCountsOnlyWhileTheMouseIsEnabled) {
         activeAfterMove = App.SaverActive;
         restored = harness::ScreenText(5, 3, 7);
     });
-    s.Run(MsBetweenTicks(1151) + 1, DrawThenWaitForKeys);
+    DrawThenWaitForKeys(s, MsBetweenTicks(1151) + 1);
     EXPECT_EQ(activeAfterIgnoredMove, 1);
     EXPECT_EQ(activeAfterMove, 0);
     EXPECT_EQ(restored, "picture");
