@@ -109,12 +109,16 @@ int Session::Run(std::uint64_t stopMs, std::function<void()> program) {
     host_ = std::make_unique<pc::HeadlessHost>(stopMs * 1000);
     for (const auto& add : script_) add(*host_);
     if (!program) return pc::RunMachine(*host_, options_, ProgramMain);
+    return RunOnMachine(*host_, options_, std::move(program));
+}
+
+int RunOnMachine(pc::Host& host, const pc::MachineOptions& options, std::function<void()> body) {
     // The machine runs a plain procedure, and one machine runs at a time: the
     // body waits here for the trampoline, and goes when the run is over so
     // nothing it captured is reached after the test's frame has gone.
     static std::function<void()> current;
-    current = std::move(program);
-    const int code = pc::RunMachine(*host_, options_, [] { current(); });
+    current = std::move(body);
+    const int code = pc::RunMachine(host, options, [] { current(); });
     current = nullptr;
     return code;
 }

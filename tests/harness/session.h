@@ -59,6 +59,10 @@ class Session {
     std::vector<std::function<void(pc::HeadlessHost&)>> script_;
 };
 
+// Runs a body of the test's own, which may capture its locals, as the
+// program of a machine on any host; returns the exit code.
+int RunOnMachine(pc::Host& host, const pc::MachineOptions& options, std::function<void()> body);
+
 // The program's own start-up, the mouse driver reset and in use when asked,
 // then the body in place of the main menu.
 int RunAfterStartUp(Session& s, std::uint64_t stopMs, bool withMouse, std::function<void()> body);
