@@ -14,20 +14,12 @@ namespace {
 
 using harness::Session;
 
-constexpr int kStillOpen = -1;
-
-struct MeterRun {
-    std::uint8_t openWith = 0;
-    bool withMouse = false;
-    int result = kStillOpen;
-    std::uint64_t returnedAtUs = 0;
-};
+using harness::kStillOpen;
+using MeterRun = harness::ValueRun;
 
 void RunMeter(Session& s, MeterRun& run, std::uint64_t stopMs = 5000) {
-    s.WriteConfig("25", "N");
-    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
-        run.result = DelayMeter(run.openWith);
-        run.returnedAtUs = pc::NowUs();
+    harness::RunValueDialog(s, run, stopMs, [](int delay) {
+        return int{DelayMeter(static_cast<std::uint8_t>(delay))};
     });
 }
 

@@ -17,22 +17,17 @@ namespace {
 
 using harness::Session;
 
-constexpr int kStillOpen = -1;
+using harness::kStillOpen;
 
-struct TimerRun {
-    std::uint16_t openWith = 5460;
-    bool withMouse = false;
-    int result = kStillOpen;
-    std::uint64_t returnedAtUs = 0;
+struct TimerRun : harness::ValueRun {
+    TimerRun() { openWith = 5460; }  // five minutes, the shipped timeout
 };
 
 void RunTimer(Session& s, TimerRun& run, std::uint64_t stopMs = 12000) {
-    s.WriteConfig("25", "N");
-    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
-        App.SaverTicks = run.openWith;
+    harness::RunValueDialog(s, run, stopMs, [](int ticks) {
+        App.SaverTicks = static_cast<std::uint16_t>(ticks);
         SaverTimerDialog(App.SaverTicks);
-        run.result = App.SaverTicks;
-        run.returnedAtUs = pc::NowUs();
+        return int{App.SaverTicks};
     });
 }
 

@@ -14,29 +14,24 @@ namespace {
 
 using harness::Session;
 
-constexpr std::uint16_t kStillOpen = 0xFFFF;
+using harness::kStillOpen;
 
-struct DialogRun {
-    std::uint16_t openWith = 3;
-    bool withMouse = false;
-    std::uint16_t result = kStillOpen;
-    std::uint64_t returnedAtUs = 0;
+struct DialogRun : harness::ValueRun {
+    DialogRun() { openWith = 3; }
 };
 
 void RunDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
-    s.WriteConfig("25", "N");
-    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
-        App.VideoMode = run.openWith;
+    harness::RunValueDialog(s, run, stopMs, [](int mode) {
+        App.VideoMode = static_cast<std::uint16_t>(mode);
         VideoModeDialog(App.VideoMode);
-        run.result = App.VideoMode;
-        run.returnedAtUs = pc::NowUs();
+        return int{App.VideoMode};
     });
 }
 
 TEST(VideoModeDialog, Keys) {
     struct Case {
         const char* typed;
-        std::uint16_t result;
+        int result;
     };
     const Case cases[] = {
         {"1\r", 0},        {"2\r", 1},        {"3\r", 2},        {"4\r", 3},     {"5\r", 259},
@@ -116,7 +111,7 @@ TEST(VideoModeDialog, ClicksOnTheLegends) {
     struct Case {
         int column, row;
         std::uint8_t button;
-        std::uint16_t chosen;  // kStillOpen: the click does nothing
+        int chosen;  // kStillOpen: the click does nothing
     };
     const Case cases[] = {
         {24, 8, 1, 0},           {28, 9, 1, 1},           {24, 10, 1, 2},
@@ -154,7 +149,7 @@ TEST(VideoModeDialog, KeysWhileThePointerRests) {
         const char* name;
         int pointerRow;  // column 25
         const char* key;
-        std::uint16_t result;
+        int result;
         std::uint64_t returnsAfterUs;  // 0: any time
     };
     const Case cases[] = {

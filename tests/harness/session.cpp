@@ -155,6 +155,15 @@ Drawn DrawArt(Session& s, std::uint16_t mode, std::uint16_t delayMs) {
     return drawn;
 }
 
+void RunValueDialog(Session& s, ValueRun& run, std::uint64_t stopMs,
+                    std::function<int(int)> dialog) {
+    s.WriteConfig("25", "N");
+    RunAfterStartUp(s, stopMs, run.withMouse, [&run, dialog = std::move(dialog)] {
+        run.result = dialog(run.openWith);
+        run.returnedAtUs = pc::NowUs();
+    });
+}
+
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour,
                       int minute, int second) {
     std::tm when{};

@@ -87,6 +87,20 @@ struct Drawn {
 };
 Drawn DrawArt(Session& s, std::uint16_t mode = 3, std::uint16_t delayMs = 0);
 
+// A dialog opened on a value that gives one back (the delay, the saver's
+// timeout, the video mode): what it returned, and when.
+inline constexpr int kStillOpen = -1;
+struct ValueRun {
+    int openWith = 0;
+    bool withMouse = false;
+    int result = kStillOpen;
+    std::uint64_t returnedAtUs = 0;
+};
+
+// The dialog after the start-up, in the 25-line layout.
+void RunValueDialog(Session& s, ValueRun& run, std::uint64_t stopMs,
+                    std::function<int(int)> dialog);
+
 // Sets a file's last-write time to a local date and time.
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day,
                       int hour = 12, int minute = 0, int second = 0);
