@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -108,19 +105,9 @@ TEST(AnsiCapture, AReadOnlyCaptureFileIsShown) {
     Session s;
     const std::string picture = Picture(4000);
     s.WriteFile("pic.cap", picture);
-    const std::string path = (s.Dir() / "pic.cap").string();
-    // Root may write any file it can chmod, so there the file is made immutable.
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "chattr +i not possible here";
-    } else {
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    }
+    const harness::ReadOnlyFile readOnly(s.Dir() / "pic.cap");
+    if (!readOnly.Made()) GTEST_SKIP() << "chattr +i not possible here";
     const View view = Show(s, 3);
-    if (root) {
-        EXPECT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
-    }
     EXPECT_EQ(view.exit, 0);
     EXPECT_EQ(view.memoryInView.substr(0, 4000), picture);
     EXPECT_EQ(s.ReadFile("pic.cap"), picture);

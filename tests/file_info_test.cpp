@@ -1,9 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -239,19 +236,9 @@ TEST(FileInfo, AReadOnlyFileIsShown) {
     Session s;
     s.WriteConfig("25", "Y");
     s.WriteFile("USLOCK.ANS", "12345678");
-    const std::string path = (s.Dir() / "USLOCK.ANS").string();
-    // Root may write any file it can chmod, so there the file is made immutable.
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "chattr +i not possible here";
-    } else {
-        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    }
+    const harness::ReadOnlyFile readOnly(s.Dir() / "USLOCK.ANS");
+    if (!readOnly.Made()) GTEST_SKIP() << "chattr +i not possible here";
     const Shown shown = ShowInfo(s, "USLOCK.ANS", "8", "", "Multiple Artists");
-    if (root) {
-        EXPECT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
-    }
     EXPECT_EQ(shown.exit, 0) << pc::LastFailureReport();
     EXPECT_EQ(shown.size, "8 ");
     EXPECT_EQ(shown.artist, "Multiple Artists ");

@@ -1,6 +1,7 @@
 #include "tests/harness/session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,21 @@ void RunValueDialog(Session& s, ValueRun& run, std::uint64_t stopMs,
         run.result = dialog(run.openWith);
         run.returnedAtUs = pc::NowUs();
     });
+}
+
+ReadOnlyFile::ReadOnlyFile(std::filesystem::path path) : path_(std::move(path)) {
+    if (::geteuid() == 0) {
+        immutable_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0;
+        made_ = immutable_;
+        return;
+    }
+    made_ = ::chmod(path_.c_str(), 0444) == 0;
+    if (!made_) ADD_FAILURE() << "chmod failed: " << path_;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (immutable_ && std::system(("chattr -i '" + path_.string() + "'").c_str()) != 0)
+        ADD_FAILURE() << "chattr -i failed: " << path_;
 }
 
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour,

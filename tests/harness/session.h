@@ -101,6 +101,24 @@ struct ValueRun {
 void RunValueDialog(Session& s, ValueRun& run, std::uint64_t stopMs,
                     std::function<int(int)> dialog);
 
+// Makes a file read-only while it lives. Root may write any file it can
+// chmod, so for root the file is made immutable instead, and mutable again at
+// the end so its folder can go.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(std::filesystem::path path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    // False where root cannot make files immutable: the test cannot run here.
+    bool Made() const { return made_; }
+
+  private:
+    std::filesystem::path path_;
+    bool immutable_ = false;
+    bool made_ = false;
+};
+
 // Sets a file's last-write time to a local date and time.
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day,
                       int hour = 12, int minute = 0, int second = 0);
