@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -35,11 +34,6 @@ void RunExecuteDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
     });
 }
 
-void WriteProgram(const Session& s, const std::string& name, std::string_view text) {
-    s.WriteFile(name, text);
-    ::chmod((s.Dir() / name).c_str(), 0755);
-}
-
 // Stands in for the DOS emulator: the last argument is the program it runs.
 constexpr const char* kLoggingEmulator =
     "#!/bin/sh\nfor a; do last=$a; done\necho \"$last\" >> runs.log\n";
@@ -62,7 +56,7 @@ TEST(ExecuteDialog, EscapeByKeyOrButtonLeavesWithoutAList) {
     for (const Case& c : cases) {
         Session s;
         s.WriteConfig("25", "N");
-        WriteProgram(s, "game.exe", "MZ\x90\x00");
+        s.WriteProgram("game.exe", "MZ\x90\x00");
         DialogRun run;
         run.withMouse = c.clickColumn != 0;
         if (*c.typed != '\0') s.Type(200, c.typed);
@@ -114,9 +108,9 @@ TEST(ExecuteDialog, NoMatchingFilesShowsTheNoticeOnTheTopRowThenReturns) {
 TEST(ExecuteDialog, ProgramsRunOneAfterAnotherUntilEscInTheList) {
     Session s;
     s.WriteConfig("25", "N");
-    WriteProgram(s, "fakebox", kLoggingEmulator);
-    WriteProgram(s, "alpha.exe", "MZ\x90\x00");
-    WriteProgram(s, "beta.exe", "MZ\x90\x00");
+    s.WriteProgram("fakebox", kLoggingEmulator);
+    s.WriteProgram("alpha.exe", "MZ\x90\x00");
+    s.WriteProgram("beta.exe", "MZ\x90\x00");
     s.Options().dosEmulator = (s.Dir() / "fakebox").string();
     s.Type(200, "1");
     s.Type(500, "\r");
@@ -146,7 +140,7 @@ TEST(ExecuteDialog, FiftyLineLayoutGivesTheExeListItsOwnBrowserAndTheComListThe2
     for (const Case& c : cases) {
         Session s;
         s.WriteConfig("50", "N");
-        WriteProgram(s, c.file, "MZ\x90\x00");
+        s.WriteProgram(c.file, "MZ\x90\x00");
         s.Options().dosEmulator = "";
         s.Type(200, c.key);
         DialogRun run;
@@ -184,7 +178,7 @@ TEST(ExecuteDialog, TheListsLastPointerPlaceFiresNoSecondAction) {
     s.WriteConfig("25", "N");
     DialogRun run;
     run.withMouse = true;
-    WriteProgram(s, "game.exe", "MZ\x90\x00");
+    s.WriteProgram("game.exe", "MZ\x90\x00");
     s.Type(200, "1");
     s.MouseMove(300, 8 * 39, 8 * 9);
     s.Type(500, "\x1b");

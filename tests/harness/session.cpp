@@ -49,6 +49,12 @@ std::string Session::ReadFile(const std::string& name) const {
     return text.str();
 }
 
+void Session::WriteProgram(const std::string& name, std::string_view bytes, unsigned mode) const {
+    WriteFile(name, bytes);
+    if (::chmod((dir_ / name).c_str(), static_cast<mode_t>(mode)) != 0)
+        throw std::runtime_error("chmod failed");
+}
+
 void Session::WriteConfig(std::string_view line5, std::string_view line7) const {
     std::string text = "line 1\r\nline 2\r\nline 3\r\nline 4\r\n";
     text += std::string(line5) + "\r\nline 6\r\n" + std::string(line7) + "\r\n";

@@ -27,6 +27,8 @@ class Session {
     const std::filesystem::path& Dir() const { return dir_; }
     void WriteFile(const std::string& name, std::string_view bytes) const;
     std::string ReadFile(const std::string& name) const;
+    // A file the program may run, with the given permission bits.
+    void WriteProgram(const std::string& name, std::string_view bytes, unsigned mode = 0755) const;
     // A configuration file whose line 5 and line 7 are given; lines end in CR LF.
     void WriteConfig(std::string_view line5, std::string_view line7) const;
 
