@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {

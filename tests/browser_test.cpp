@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {

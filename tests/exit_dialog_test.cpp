@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/timer.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/exit_dialog.h"
 

@@ -8,6 +8,7 @@
 #include "platform/mouse.h"
 #include "services/mouse_dialog.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "screens/codec.h"
 #include "screens/screens.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/saver_timer_dialog.h"
 

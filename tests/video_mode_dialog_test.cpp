@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "platform/machine.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/video_mode_dialog.h"
 
