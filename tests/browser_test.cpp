@@ -387,7 +387,6 @@ TEST(Browser, WithTheMouseOffButtonsDoNothing) {
 TEST(Browser, AHeldButtonRepeatsEvery125Ms) {
     Session s;
     std::vector<std::string> seen;
-    seen.clear();
     s.MouseMove(200, 8 * (11 - 1), 8 * (24 - 1));  // the down arrow
     s.MouseButtons(300, 1);
     for (const std::uint64_t t : {360, 485, 610, 735, 860, 1500})

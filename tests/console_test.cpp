@@ -33,12 +33,10 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
                           {7, 80, 25, 7}, {259, 80, 50, 3}, {257, 40, 50, 1},  {263, 80, 25, 7},
                           {4, 80, 25, 3}, {19, 80, 25, 3},  {0x1FF, 80, 50, 3}};
     for (const Case& c : cases) {
-        std::uint16_t mode{};
-        mode = c.mode;
-        RunOnMachine([&] {
+        RunOnMachine([&c] {
             WriteConsole("dirt");
             SetForeground(12);
-            SetTextMode(mode);
+            SetTextMode(c.mode);
         });
         const pc::ScreenView v = pc::CurrentScreen();
         EXPECT_EQ(v.columns, c.columns) << c.mode;
@@ -259,7 +257,6 @@ TEST(Keyboard, ExtendedKeysGiveZeroThenTheScanCode) {
     s.Key(0, *pc::KeyForChar(0));  // Ctrl+2: character 0, scan code 3
     std::string codes;
     bool waitingAfterZero{};
-    codes.clear();
     s.Run(100, [&] {
         for (int i = 0; i < 9; ++i) {
             const std::uint8_t code = ReadKeyCode();
@@ -292,7 +289,6 @@ TEST(Keyboard, TheBufferHoldsFifteenKeys) {
     s.Type(0, "abcdefghijklmnopqrst");  // 20 keys while the program is busy
     std::string got;
     int freeWhenFull{}, freeAfterFive{};
-    got.clear();
     s.Run(1000, [&] {
         WaitMs(100);
         freeWhenFull = pc::KeyBufferFree();
@@ -426,8 +422,7 @@ TEST(Timing, ABusyLoopThatRedrawsWhileItWaitsStillSeesTimePass) {
     harness::Session s;
     s.Type(40, "k");
     std::uint8_t key{};
-    std::uint64_t passes{};
-    passes = 0;
+    std::uint64_t passes = 0;
     EXPECT_EQ(s.Run(1000,
                     [&] {
                         SetTextMode(3);

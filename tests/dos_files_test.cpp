@@ -117,8 +117,7 @@ TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
 
 TEST(DosFiles, AReadOnlyFileOpensForReadingAndRefusesWrites) {
     Session s;
-    std::string name;
-    name = ReadOnlyFile(s);
+    const std::string name = ReadOnlyFile(s);
     std::uint8_t first{};
     bool writable{};
     EXPECT_EQ(s.Run(1000,

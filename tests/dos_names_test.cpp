@@ -199,12 +199,10 @@ TEST(DosNames, FileOpenersRejectFoldersAndEmptyNames) {
     for (const auto& [name, error] : cases) {
         Session s;
         fs::create_directories(s.Dir() / "sub");
-        std::string current;
-        current = name;
         EXPECT_EQ(s.Run(1000,
                         [&] {
                             TextFile f;
-                            OpenTextFile(f, current);
+                            OpenTextFile(f, name);
                         }),
                   error)
             << '"' << name << '"';

@@ -164,8 +164,7 @@ TEST(DosSearch, ChangeDirKeepsACurrentDirectoryPerDrive) {
     s.WriteFile("file.ans", "x");
     s.Options().drives['D'] = s.Dir().string();
     s.Options().drives['E'] = (s.Dir() / "edrive").string();
-    std::string dir;
-    dir = s.Dir().string();
+    const std::string dir = s.Dir().string();
     struct Step {
         std::string path;
         int error;

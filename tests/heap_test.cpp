@@ -50,13 +50,11 @@ TEST(Heap, FirstFitAndCoalescingInEveryOrder) {
     // Three neighbours freed in each order always come back as one piece.
     const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const auto& order : orders) {
-        static const int* o;
-        o = order;
         EXPECT_EQ(Inside([&] {
                       std::uint8_t* blocks[3] = {AllocBlock(100), AllocBlock(200), AllocBlock(300)};
                       const std::uint32_t sizes[3] = {100, 200, 300};
                       std::uint8_t* tail = AllocBlock(8);
-                      for (int k = 0; k < 3; ++k) FreeBlock(blocks[o[k]], sizes[o[k]]);
+                      for (int k = 0; k < 3; ++k) FreeBlock(blocks[order[k]], sizes[order[k]]);
                       EXPECT_EQ(FreeMemoryTotal(), pc::HeapBytes() - 8);
                       // Only a joined hole holds 608 bytes below the tail block; first fit takes
                       // it.

@@ -184,7 +184,6 @@ TEST(HelpMenu, EscapeByKeyOrButtonReturnsWithoutAPage) {
         if (c.key) s.Type(300, "\x1b");
         if (c.column != 0) s.Click(300, c.column, 5);
         std::string row3, row5;
-        row3 = row5 = "";
         // ESC returns after the 100 ms wait, a click on "<ESC>" after three of them.
         s.At(c.key ? 350 : 450, [&] {
             row3 = ScreenRow(3);

@@ -129,8 +129,7 @@ TEST(ListCommands, TheFiftyLineLayoutBrowsesInFiftyRows) {
         s.WriteFile("ONE.ANS", kPicture);
         s.WriteFile("ONE.CAP", std::string(4000, ' '));
         s.Extended(100, key);
-        int rows{};
-        rows = 0;
+        int rows = 0;
         s.At(400, [&] { rows = pc::CurrentScreen().rows; });
         s.Type(500, "\x1b");
         Quit(s, 700);

@@ -160,8 +160,7 @@ TEST(ShutDown, RestoresVectorsCursorAndMode) {
 TEST(ShutDown, AFailedReturnToTheStartDirectoryIsARunTimeErrorWithVectorsRestored) {
     Session s;
     s.WriteConfig("25", "Y");
-    std::string dir;
-    dir = s.Dir().string();
+    const std::string dir = s.Dir().string();
     const int code = s.Run(1000, [&] {
         StartUp();
         std::filesystem::remove_all(dir);

@@ -64,7 +64,6 @@ TEST(VideoModeDialog, TheNewFieldShowsEachChoiceInTurn) {
     Session s;
     std::vector<std::string> seen;
     std::string before;
-    seen.clear();
     s.At(150, [&] { before = harness::ScreenText(50, 14, 1); });
     const char* typed = "241";
     for (int i = 0; i < 3; ++i) {
