@@ -18,7 +18,7 @@ using harness::ScreenText;
 using harness::Session;
 
 // Runs a console program on a fresh machine and leaves the machine as it ended.
-void RunOnMachine(std::function<void()> program) {
+void RunOnFreshMachine(std::function<void()> program) {
     Session s;
     s.Run(1000, std::move(program));
 }
@@ -33,7 +33,7 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
                           {7, 80, 25, 7}, {259, 80, 50, 3}, {257, 40, 50, 1},  {263, 80, 25, 7},
                           {4, 80, 25, 3}, {19, 80, 25, 3},  {0x1FF, 80, 50, 3}};
     for (const Case& c : cases) {
-        RunOnMachine([&c] {
+        RunOnFreshMachine([&c] {
             WriteConsole("dirt");
             SetForeground(12);
             SetTextMode(c.mode);
@@ -50,7 +50,7 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
 }
 
 TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         SetForeground(14);
         SetBackground(1);
@@ -66,7 +66,7 @@ TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
 }
 
 TEST(Console, ControlCodes) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         WriteConsole("abc\x08X");                   // back one, overwrite
         WriteConsole("\rZ");                        // to the left edge
@@ -78,7 +78,7 @@ TEST(Console, ControlCodes) {
 }
 
 TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         WriteConsole(
             "a\x07"
@@ -93,7 +93,7 @@ TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
 }
 
 TEST(Console, ScrollingStaysInsideTheWindow) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         for (int row = 1; row <= 25; ++row) {
             MoveCursor(1, row);
@@ -113,7 +113,7 @@ TEST(Console, ScrollingStaysInsideTheWindow) {
 }
 
 TEST(Console, WindowRulesForMovesAndClears) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         SetTextWindow(0, 1, 10, 10);  // ignored: x1 below 1
         SetTextWindow(5, 5, 4, 10);   // ignored: x1 above x2
@@ -136,7 +136,7 @@ TEST(Console, WindowRulesForMovesAndClears) {
 }
 
 TEST(Console, ClearWindowAndInsertLine) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         for (int row = 1; row <= 5; ++row) {
             MoveCursor(1, row);
@@ -169,7 +169,7 @@ TEST(Console, ColoursAndBlink) {
         {true, 31, 0x9F}, {true, 3, 0x13},  {false, 7, 0x73},     {false, 0, 0x03},
     };
     std::uint8_t seen[std::size(steps)]{};
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         for (std::size_t i = 0; i < std::size(steps); ++i) {
             if (steps[i].foreground)
@@ -184,7 +184,7 @@ TEST(Console, ColoursAndBlink) {
 }
 
 TEST(Console, FortyColumnModesWrapAtColumnForty) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(1);
         MoveCursor(39, 1);
         WriteConsole("abc");
@@ -196,7 +196,7 @@ TEST(Console, FortyColumnModesWrapAtColumnForty) {
 }
 
 TEST(Console, ModeSevenWritesTheMonochromeMemory) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         WriteConsole("colour");
         SetTextMode(7);
@@ -209,7 +209,7 @@ TEST(Console, ModeSevenWritesTheMonochromeMemory) {
 }
 
 TEST(Console, FiftyRowModeScrollsAtRowFifty) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(259);
         MoveCursor(1, 50);
         WriteConsole("last\r\nnext");
@@ -221,7 +221,7 @@ TEST(Console, FiftyRowModeScrollsAtRowFifty) {
 
 TEST(Console, CursorShapes) {
     pc::CursorShape hidden{}, shown{};
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         HideCursor();
         hidden = pc::CurrentScreen().cursor;
@@ -237,7 +237,7 @@ TEST(Console, CursorShapes) {
 }
 
 TEST(Console, NormalAttrIsTheCellUnderTheCursorWithoutBlink) {
-    RunOnMachine([&] {
+    RunOnFreshMachine([&] {
         TextVideoMemory()[1] = 0x9E;  // blinking yellow on blue where the cursor rests
         StartConsole();
         SetTextMode(3);
