@@ -19,11 +19,14 @@ namespace {
 
 // Each unit and what it may include besides itself: its library's links,
 // followed through. CMakeLists.txt of each folder says the same as links.
+// "seam" is the machine's side of the hosts: the host interface and booting
+// the machine on one, which the program has no business with.
 const std::map<std::string, std::set<std::string>> kMayInclude{
-    {"platform", {}},
-    {"platform/headless", {"platform"}},
+    {"platform", {"seam"}},
+    {"seam", {"platform"}},
+    {"platform/headless", {"platform", "seam"}},
     {"platform/audio", {}},
-    {"platform/terminal", {"platform", "platform/audio"}},
+    {"platform/terminal", {"platform", "seam", "platform/audio"}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
     {"services", {"appstate", "screens", "platform"}},
@@ -33,7 +36,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"mod", {"appstate", "files", "services", "screens", "platform"}},
     {"app", {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform"}},
     {"launcher",
-     {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform",
+     {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
       "platform/headless", "platform/terminal", "platform/audio"}},
     // The screen tools share only the glyph table of the terminal host.
     {"tools", {"screens", "platform/terminal"}},
@@ -47,10 +50,13 @@ const std::set<std::string> kUnchecked{"tests", "bench", "fuzz", "tools/layers/f
 const std::set<std::string> kAppStateFiles{"app/appstate.h", "app/appstate.cpp", "app/key_bytes.h",
                                            "app/button_area.h"};
 
+const std::set<std::string> kSeamFiles{"platform/host.h", "platform/boot.h"};
+
 // The unit a path of the tree belongs to; a folder of platform/ not named in
 // the table is a host like the others: it may use the machine, and nobody it.
 std::string UnitOf(const std::string& path) {
     if (kAppStateFiles.count(path) != 0) return "appstate";
+    if (kSeamFiles.count(path) != 0) return "seam";
     const std::size_t slash = path.find('/');
     if (slash == std::string::npos) return "";
     const std::string top = path.substr(0, slash);
@@ -65,7 +71,7 @@ bool MayInclude(const std::string& from, const std::string& to) {
     const auto rule = kMayInclude.find(from);
     if (rule != kMayInclude.end()) return rule->second.count(to) != 0;
     // An unnamed platform folder: a host.
-    return to == "platform";
+    return to == "platform" || to == "seam";
 }
 
 bool IsSource(const fs::path& p) { return p.extension() == ".cpp" || p.extension() == ".h"; }
