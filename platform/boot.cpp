@@ -28,6 +28,7 @@ int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
     ResetHeap();
     SeedRandom(options.randomSeed);
     ResetDos(options);
+    ResetFailureReport();
 
     int exitCode = 0;
     try {

@@ -47,6 +47,7 @@ const char* ErrorName(int error) {
 }  // namespace
 
 const std::string& LastFailureReport() { return gLastReport; }
+void ResetFailureReport() { gLastReport.clear(); }
 
 }  // namespace pc
 
