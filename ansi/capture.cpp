@@ -5,9 +5,11 @@
 #include "app/appstate.h"
 #include "platform/bytefile.h"
 #include "platform/console.h"
+#include "platform/dos_errors.h"
 #include "platform/dosdir.h"
 #include "platform/failure.h"
 #include "platform/memory.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -15,14 +17,11 @@ constexpr std::uint32_t kCells25 = 2000;
 constexpr std::uint32_t kCells50 = 4000;
 constexpr std::uint32_t kBytes25 = 2 * kCells25;
 constexpr std::uint32_t kBytes50 = 2 * kCells50;
-// DOS error 80: the file exists.
-constexpr int kFileExists = 80;
 
 std::string SnapshotName(std::int16_t number) { return "file" + std::to_string(number) + ".cap"; }
 
 std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : text) c = UpperAscii(c);
     return text;
 }
 
@@ -53,7 +52,7 @@ void CreateSnapshotFile(ByteFile& file) {
         // The listing is a moment old: the exclusive create has the last word.
         if (taken.count(Upper(name)) == 0 && CreateNewByteFile(file, name)) return;
     }
-    IoFailure(kFileExists, "creating a capture file: every name is taken");
+    IoFailure(doserror::FileExists, "creating a capture file: every name is taken");
 }
 
 }  // namespace

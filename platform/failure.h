@@ -18,8 +18,9 @@ namespace pc {
 // a terminal: control bytes become ^X, bytes from 128 up \xNN.
 std::string VisibleText(std::string_view text);
 
-// The last run-time error report, as printed.
+// The last run-time error report, as printed; empty until one in this run.
 const std::string& LastFailureReport();
+void ResetFailureReport();
 
 // Thrown by Halt through the program's frames up to the machine's entry.
 struct ProgramHalt {
