@@ -47,39 +47,29 @@ TEST(HostileFiles, AConfigurationThatIsNoRegularFileEndsAtOnceWithTheMessage) {
     }
 }
 
-std::string gArtName;
-
-void ShowNamedFile() {
-    App = AppState{};
-    StartConsole();
-    App.LineMode = 25;
-    App.AnsiFile.name = gArtName;
-    ShowAnsiFile(0, 3);
+// Shows ART.ANS as Display Ansi does, in mode 3 of the 25-line layout.
+int ShowArt(Session& s, std::uint64_t stopMs) {
+    return s.Run(stopMs, [] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "ART.ANS";
+        ShowAnsiFile(0, 3);
+    });
 }
 
 TEST(HostileFiles, AnAnsiFileThatBecameAFifoIsAnIoFailureAtOnce) {
     Session s;
     ASSERT_EQ(::mkfifo((s.Dir() / "art.ans").c_str(), 0644), 0);
-    gArtName = "ART.ANS";
-    EXPECT_EQ(s.Run(1000, ShowNamedFile), 5);
+    EXPECT_EQ(ShowArt(s, 1000), 5);
     EXPECT_EQ(pc::LastFailureReport(), "Runtime error 5 (File access denied): opening ART.ANS");
-}
-
-std::string gArt;
-
-void ShowArt() {
-    App = AppState{};
-    StartConsole();
-    App.LineMode = 25;
-    App.AnsiFile.name = "ART.ANS";
-    ShowAnsiFile(0, 3);
 }
 
 // One snapshot taken in the end wait of a small picture.
 int Snapshot(Session& s) {
     s.WriteFile("art.ans", "picture");
     s.Key(100, Char('s'));
-    return s.Run(1000, ShowArt);
+    return ShowArt(s, 1000);
 }
 
 TEST(HostileFiles, ASnapshotStepsOverEveryNameThatIsTaken) {
@@ -240,8 +230,6 @@ TEST(HostileFiles, ErrorReportsShowOutsideBytesAsVisibleCharacters) {
         EXPECT_EQ(pc::VisibleText(text), shown) << pc::VisibleText(text);
 }
 
-std::string gDoomed;
-
 TEST(HostileFiles, AFolderNameReachesTheReportAsItsDosName) {
     Session s;
     // A title-setting escape string in the name of a start folder that is
@@ -250,10 +238,9 @@ TEST(HostileFiles, AFolderNameReachesTheReportAsItsDosName) {
     fs::create_directories(start);
     s.Options().startDir = start.string();
     s.WriteFile("evil\x1b]2;owned\x07name/kq-zr495.cfg", kConfig50);
-    gDoomed = start.string();
-    const int code = s.Run(1000, [] {
+    const int code = s.Run(1000, [&start] {
         StartUp();
-        fs::remove_all(gDoomed);
+        fs::remove_all(start);
         ShutDown();
     });
     EXPECT_EQ(code, 3);
@@ -263,22 +250,20 @@ TEST(HostileFiles, AFolderNameReachesTheReportAsItsDosName) {
         EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << static_cast<int>(c) << " in " << report;
 }
 
-std::string gShownDir;
-
 TEST(HostileFiles, AFolderThatCannotBeListedIsStillShownByADosName) {
     Session s;
     const fs::path start = s.Dir() / "My Art\x1b[2J.folder";
     fs::create_directories(start);
     s.Options().startDir = start.string();
     s.WriteFile("My Art\x1b[2J.folder/kq-zr495.cfg", kConfig50);
-    gDoomed = s.Dir().string();
-    s.Run(1000, [] {
+    std::string shown;
+    s.Run(1000, [&] {
         StartUp();
         // The folder above is gone: its listing can no longer name the entry.
-        fs::remove_all(gDoomed);
-        gShownDir = GetCurrentDir();
+        fs::remove_all(s.Dir());
+        shown = GetCurrentDir();
     });
-    EXPECT_EQ(gShownDir.substr(gShownDir.rfind('\\') + 1), "MYART_~1.FOL") << gShownDir;
+    EXPECT_EQ(shown.substr(shown.rfind('\\') + 1), "MYART_~1.FOL") << shown;
 }
 
 }  // namespace

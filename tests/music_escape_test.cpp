@@ -16,18 +16,26 @@ namespace {
 
 using harness::Session;
 
-std::uint64_t gEndMs = 0;
-std::string gLeft;  // the keys still waiting after the display
+struct Shown {
+    std::uint64_t endMs = 0;
+    std::string left;  // the keys still waiting after the display
+};
 
-void ShowThenCollectKeys() {
-    App = AppState{};
-    StartConsole();
-    App.LineMode = 25;
-    App.AnsiFile.name = "TUNE.ANS";
-    ShowAnsiFile(0, 3);
-    gEndMs = pc::NowUs() / 1000;
-    gLeft.clear();
-    while (KeyWaiting()) gLeft.push_back(static_cast<char>(ReadKeyCode()));
+// Shows TUNE.ANS, then takes every key left waiting.
+Shown ShowThenCollectKeys(Session& s) {
+    Shown shown;
+    EXPECT_EQ(s.Run(10'000,
+                    [&shown] {
+                        App = AppState{};
+                        StartConsole();
+                        App.LineMode = 25;
+                        App.AnsiFile.name = "TUNE.ANS";
+                        ShowAnsiFile(0, 3);
+                        shown.endMs = pc::NowUs() / 1000;
+                        while (KeyWaiting()) shown.left.push_back(static_cast<char>(ReadKeyCode()));
+                    }),
+              0);
+    return shown;
 }
 
 KeyEvent Char(char c) { return *pc::KeyForChar(static_cast<std::uint8_t>(c)); }
@@ -41,15 +49,15 @@ TEST(MusicEscape, EscapeSilencesTheMusicAndEndsTheDisplayAtOnce) {
     Session s;
     s.WriteFile("tune.ans", kEndless);
     s.Key(1500, Char('\x1b'));
-    EXPECT_EQ(s.Run(10'000, ShowThenCollectKeys), 0);
-    EXPECT_EQ(gEndMs, 1500u);
+    const Shown shown = ShowThenCollectKeys(s);
+    EXPECT_EQ(shown.endMs, 1500u);
     ASSERT_EQ(pc::SpeakerLog().size(), 2u);
     EXPECT_EQ(pc::SpeakerLog()[1].hz, 0u);
     EXPECT_EQ(pc::SpeakerLog()[1].atUs, 1'500'000u);
     EXPECT_EQ(App.LastKey, 27);
     EXPECT_EQ(pc::CurrentScreen().mode, 3);
     EXPECT_EQ(harness::ScreenRow(1).find("AFTER"), std::string::npos) << "nothing drawn after it";
-    EXPECT_EQ(gLeft, "") << "the ESC was the display's";
+    EXPECT_EQ(shown.left, "") << "the ESC was the display's";
 }
 
 TEST(MusicEscape, KeysTypedBeforeTheEscapeStillWaitTheirTurn) {
@@ -58,9 +66,9 @@ TEST(MusicEscape, KeysTypedBeforeTheEscapeStillWaitTheirTurn) {
     s.Key(100, Char('p'));
     s.Key(200, Char('s'));
     s.Key(300, Char('\x1b'));
-    EXPECT_EQ(s.Run(10'000, ShowThenCollectKeys), 0);
-    EXPECT_EQ(gEndMs, 300u);
-    EXPECT_EQ(gLeft, "ps") << "not a pause, not a snapshot: they wait for whoever reads next";
+    const Shown shown = ShowThenCollectKeys(s);
+    EXPECT_EQ(shown.endMs, 300u);
+    EXPECT_EQ(shown.left, "ps") << "not a pause, not a snapshot: they wait for whoever reads next";
     EXPECT_FALSE(std::filesystem::exists(s.Dir() / "file0.cap"));
 }
 
@@ -72,13 +80,13 @@ TEST(MusicEscape, OtherKeysWaitForTheMusicsEnd) {
                 "AFTER");
     s.Key(100, Char('x'));
     s.Key(2000, Char('\r'));
-    static std::string drawn;
-    s.At(1000, [] { drawn = harness::ScreenText(1, 1, 5); });
-    EXPECT_EQ(s.Run(10'000, ShowThenCollectKeys), 0);
+    std::string drawn;
+    s.At(1000, [&] { drawn = harness::ScreenText(1, 1, 5); });
+    const Shown shown = ShowThenCollectKeys(s);
     ASSERT_EQ(pc::SpeakerLog().size(), 2u);
     EXPECT_EQ((pc::SpeakerLog()[1].atUs - pc::SpeakerLog()[0].atUs) / 1000, 437u);
     EXPECT_EQ(drawn, "AFTER");
-    EXPECT_EQ(gEndMs, 2000u) << "the x was read between elements and ignored";
+    EXPECT_EQ(shown.endMs, 2000u) << "the x was read between elements and ignored";
 }
 
 }  // namespace
