@@ -66,8 +66,8 @@ bool CreateNewByteFile(ByteFile& file, std::string_view name) {
     pc::MarkWork();
     std::string host;
     const int error = pc::ResolveForCreate(name, host);
-    // 5: a folder has the name.
-    if (error == 5) return false;
+    // A folder has the name.
+    if (error == doserror::AccessDenied) return false;
     if (error != 0) IoFailure(error, "creating " + std::string(name));
     int fd;
     do {

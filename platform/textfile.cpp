@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
@@ -111,13 +112,14 @@ bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) 
     CloseTextFile(file);
     const int folder = pc::OpenFolderPath(pc::Options().startDir);
     int fd = -1;
-    int failure = 3;
+    int failure = doserror::PathNotFound;
     if (folder >= 0) {
         // DOS names know no case: the name as written, else any entry that
         // differs from it only in case.
         std::string entry(name);
         failure = OpenedAt(folder, entry, fd);
-        if (failure == 2 && EntryIgnoringCase(folder, entry)) failure = OpenedAt(folder, entry, fd);
+        if (failure == doserror::FileNotFound && EntryIgnoringCase(folder, entry))
+            failure = OpenedAt(folder, entry, fd);
         ::close(folder);
     }
     return Opened(file, name, fd, failure, error);
@@ -127,7 +129,8 @@ bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error) {
     pc::MarkWork();
     CloseTextFile(file);
     int fd = -1;
-    const int failure = hostPath.empty() ? 2 : OpenedAt(AT_FDCWD, hostPath, fd);
+    const int failure =
+        hostPath.empty() ? doserror::FileNotFound : OpenedAt(AT_FDCWD, hostPath, fd);
     return Opened(file, hostPath, fd, failure, error);
 }
 
