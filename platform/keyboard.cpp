@@ -28,10 +28,10 @@ struct KeyBuffer {
         head = (head + 1) % words.size();
         return word;
     }
-    // The place of the first word with this character, or tail.
-    std::size_t Find(std::uint8_t ascii) const {
+    // The place of the first word of this key, or tail.
+    std::size_t Find(std::uint8_t scan) const {
         std::size_t at = head;
-        while (at != tail && (words[at] & 0xFF) != ascii) at = (at + 1) % words.size();
+        while (at != tail && (words[at] >> 8) != scan) at = (at + 1) % words.size();
         return at;
     }
     void Remove(std::size_t at) {
@@ -41,8 +41,6 @@ struct KeyBuffer {
         tail = (tail + words.size() - 1) % words.size();
     }
 };
-
-constexpr std::uint8_t kEscape = 27;
 
 KeyBuffer gBuffer;
 // Events from the host not yet delivered. A key that would find the BIOS
@@ -107,10 +105,10 @@ bool KeyWaiting() {
     return !pc::gBuffer.Empty();
 }
 
-bool EscapeWaiting() { return pc::gBuffer.Find(pc::kEscape) != pc::gBuffer.tail; }
+bool EscapeWaiting() { return pc::gBuffer.Find(pc::scan::Esc) != pc::gBuffer.tail; }
 
 void TakeWaitingEscape() {
-    const std::size_t at = pc::gBuffer.Find(pc::kEscape);
+    const std::size_t at = pc::gBuffer.Find(pc::scan::Esc);
     if (at != pc::gBuffer.tail) pc::gBuffer.Remove(at);
 }
 
