@@ -170,11 +170,10 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
     EXPECT_EQ(next, "\x1b[6;11HC") << "same colours: no SGR";
 
     EncodeOptions sync{ColourDepth::Ansi16, true};
-    screen.Put(0, 0, 0xDB, 0x01);
+    screen.Put(0, 0, 'x', 0x01);
     std::string synced;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, synced);
-    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34m█\x1b[?2026l")
-        << "a full block needs no background";
+    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34;40mx\x1b[?2026l");
 
     screen.Put(1, 0, ' ', 0x20);
     std::string blank;
@@ -194,7 +193,7 @@ TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
     std::string glyphs;
     for (int x = 0; x < 5; ++x)
         AppendGlyph(glyphs, f.cells[static_cast<std::size_t>(x)].glyph, f.cellWidth);
-    EXPECT_EQ(glyphs, "Ａ──██┐ █ ");
+    EXPECT_EQ(glyphs, "Ａ──  ┐ █ ") << "the full block is a blank on its colour";
     Shadow shadow;
     std::string bytes;
     EncodeFrame(f, shadow, {}, bytes);
@@ -232,26 +231,320 @@ TEST(TerminalOutput, CursorAndMousePointer) {
     EXPECT_EQ(bytes, "\x1b[?25l");
 }
 
-TEST(TerminalOutput, SmallTerminalShowsAViewportThatFollowsTheCursor) {
+TEST(TerminalOutput, FullBlocksGoOutAsBlanksOnTheirColour) {
+    struct Case {
+        const char* name;
+        std::uint8_t mode, glyph, attr;
+        bool blinkOn;
+        std::uint8_t shownGlyph;
+        Rgb fg, bg;
+        bool underline;
+    };
+    const std::vector<Case> cases = {
+        {"brown block on blue", 3, 0xDB, 0x16, true, ' ', 0xAA5500, 0xAA5500, false},
+        {"blinking block, on phase", 3, 0xDB, 0x9E, true, ' ', 0xFFFF55, 0xFFFF55, false},
+        {"blinking block, off phase", 3, 0xDB, 0x9E, false, ' ', 0x0000AA, 0x0000AA, false},
+        {"grey mode", 0, 0xDB, 0x0F, true, ' ', 0xFFFFFF, 0xFFFFFF, false},
+        {"monochrome block", 7, 0xDB, 0x0F, true, ' ', 0xFFFFFF, 0xFFFFFF, false},
+        {"monochrome underlined block stays", 7, 0xDB, 0x01, true, 0xDB, 0xAAAAAA, 0x000000, true},
+        {"half block stays", 3, 0xDC, 0x16, true, 0xDC, 0xAA5500, 0x0000AA, false},
+        {"shade stays", 3, 0xB2, 0x16, true, 0xB2, 0xAA5500, 0x0000AA, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(c.mode <= 1 ? 40 : 80, 25, c.mode, c.glyph, c.attr);
+        const Frame f = ComposeFrame(screen.view, {}, c.blinkOn, Whole(screen.view));
+        EXPECT_EQ(f.cells[0].glyph, c.shownGlyph);
+        EXPECT_EQ(f.cells[0].fg, c.fg);
+        EXPECT_EQ(f.cells[0].bg, c.bg);
+        EXPECT_EQ(f.cells[0].underline, c.underline);
+    }
+    // A row of blocks over another colour is sent without a block glyph.
+    TestScreen screen(80, 25);
+    for (int x = 0; x < 80; ++x) screen.Put(x, 3, 0xDB, 0x1E);
+    Shadow shadow;
+    std::string bytes;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, bytes);
+    EXPECT_EQ(bytes.find("█"), std::string::npos);
+    EXPECT_NE(bytes.find("48;2;255;255;85m" + std::string(80, ' ')), std::string::npos);
+}
+
+TEST(TerminalOutput, TheViewFollowsWhatTheUserActsOn) {
+    struct Case {
+        const char* name;
+        int screenColumns, screenRows;
+        int cursorX, cursorY;  // 0-based screen cell
+        int termColumns, termRows;
+        Viewport previous;
+        Follow follow;
+        int left, top, columns, rows;
+        bool clipped, hint;
+    };
+    const std::vector<Case> cases = {
+        {"fits: the whole screen",
+         80,
+         25,
+         10,
+         24,
+         80,
+         25,
+         {},
+         Follow::Cursor,
+         0,
+         0,
+         80,
+         25,
+         false,
+         false},
+        {"one row short: the hint gives way, the key line on row 24 shows",
+         80,
+         25,
+         4,
+         2,
+         80,
+         24,
+         {},
+         Follow::NewScreen,
+         0,
+         0,
+         80,
+         24,
+         true,
+         false},
+        {"one row short: a picture's last line at the bottom",
+         80,
+         25,
+         0,
+         24,
+         80,
+         24,
+         {},
+         Follow::Cursor,
+         0,
+         1,
+         80,
+         24,
+         true,
+         false},
+        {"50 lines in 25: the highlighted entry of a new page",
+         80,
+         50,
+         51,
+         33,
+         80,
+         25,
+         {},
+         Follow::NewScreen,
+         0,
+         10,
+         80,
+         24,
+         true,
+         true},
+        {"50 lines in 25: the first entry from the top",
+         80,
+         50,
+         51,
+         23,
+         80,
+         25,
+         {},
+         Follow::NewScreen,
+         0,
+         0,
+         80,
+         24,
+         true,
+         true},
+        {"the highlight moves down past the view",
+         80,
+         50,
+         51,
+         30,
+         80,
+         25,
+         {0, 0, 80, 24},
+         Follow::Cursor,
+         0,
+         7,
+         80,
+         24,
+         true,
+         true},
+        {"the highlight moves up into the view: no move",
+         80,
+         50,
+         51,
+         20,
+         80,
+         25,
+         {0, 10, 80, 24},
+         Follow::Cursor,
+         0,
+         10,
+         80,
+         24,
+         true,
+         true},
+        {"a hand pan holds",
+         80,
+         50,
+         51,
+         33,
+         80,
+         25,
+         {0, 26, 80, 24},
+         Follow::Keep,
+         0,
+         26,
+         80,
+         24,
+         true,
+         true},
+        {"a new page ends the pan",
+         80,
+         50,
+         0,
+         0,
+         80,
+         25,
+         {0, 26, 80, 24},
+         Follow::NewScreen,
+         0,
+         0,
+         80,
+         24,
+         true,
+         true},
+        {"a cursor past the last column",
+         80,
+         25,
+         80,
+         3,
+         60,
+         30,
+         {},
+         Follow::Cursor,
+         20,
+         0,
+         60,
+         25,
+         true,
+         true},
+        {"narrow: the field being typed",
+         80,
+         25,
+         70,
+         12,
+         60,
+         40,
+         {},
+         Follow::Cursor,
+         11,
+         0,
+         60,
+         25,
+         true,
+         true},
+        {"40 columns in 60 terminal columns",
+         40,
+         25,
+         35,
+         0,
+         60,
+         40,
+         {},
+         Follow::Cursor,
+         6,
+         0,
+         30,
+         25,
+         true,
+         true},
+        {"one row terminal: no room for a hint",
+         80,
+         25,
+         0,
+         5,
+         80,
+         1,
+         {},
+         Follow::Cursor,
+         0,
+         5,
+         80,
+         1,
+         true,
+         false},
+        {"two rows short keeps the hint",
+         80,
+         25,
+         0,
+         24,
+         80,
+         23,
+         {},
+         Follow::Cursor,
+         0,
+         3,
+         80,
+         22,
+         true,
+         true},
+        {"a bigger terminal after a pan",
+         80,
+         50,
+         0,
+         0,
+         100,
+         60,
+         {0, 26, 80, 24},
+         Follow::Keep,
+         0,
+         0,
+         80,
+         50,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(c.screenColumns, c.screenRows, c.screenColumns == 40 ? 1 : 3);
+        screen.view.cursorX = c.cursorX;
+        screen.view.cursorY = c.cursorY;
+        const Viewport v =
+            FitViewport(screen.view, c.termColumns, c.termRows, c.previous, c.follow);
+        EXPECT_EQ(v.left, c.left);
+        EXPECT_EQ(v.top, c.top);
+        EXPECT_EQ(v.columns, c.columns);
+        EXPECT_EQ(v.rows, c.rows);
+        EXPECT_EQ(v.clipped, c.clipped);
+        EXPECT_EQ(v.hint, c.hint);
+    }
+}
+
+TEST(TerminalOutput, TheHintRowSaysWhatIsShownAndHowToPan) {
     TestScreen screen(80, 50);
-    screen.view.cursor = pc::CursorShape{6, 7};
-    screen.view.cursorY = 40;
-    const Viewport view = FitViewport(screen.view, 80, 25, Viewport{}, true);
-    EXPECT_TRUE(view.clipped);
-    EXPECT_EQ(view.rows, 24) << "one row is the hint";
-    EXPECT_EQ(view.top, 40 - 24 + 1);
+    const Viewport view{0, 17, 80, 24, true, true};
     const Frame f = ComposeFrame(screen.view, {}, true, view);
-    EXPECT_NE(f.hint.find("rows 18-41 of 80x50"), std::string::npos) << f.hint;
+    EXPECT_EQ(f.hint, " columns 1-80 rows 18-41 of 80x50 - Shift+arrows, Alt+PgUp/PgDn, wheel ");
     EXPECT_EQ(PanViewport(screen.view, view, 0, 100).top, 26);
     EXPECT_EQ(PanViewport(screen.view, view, -5, -100).left, 0);
+    EXPECT_EQ(ComposeFrame(screen.view, {}, true, Viewport{0, 0, 80, 49, true, false}).hint, "")
+        << "one row short: no hint";
+}
 
-    const Viewport narrow = FitViewport(screen.view, 60, 60, Viewport{}, false);
-    EXPECT_EQ(narrow.columns, 60);
-    EXPECT_EQ(narrow.rows, 50);
-    EXPECT_TRUE(narrow.clipped);
-    const Viewport roomy = FitViewport(screen.view, 100, 60, Viewport{}, true);
-    EXPECT_FALSE(roomy.clipped);
-    EXPECT_EQ(roomy.top, 0);
+TEST(TerminalOutput, ANewPageIsMoreThanHalfTheCellsChanged) {
+    TestScreen screen(80, 25);
+    const std::string before(reinterpret_cast<const char*>(screen.bytes.data()),
+                             screen.bytes.size());
+    EXPECT_FALSE(IsNewPage(screen.view, before));
+    for (int i = 0; i < 1000; ++i) screen.Put(i % 80, i / 80, 'x', 0x07);
+    EXPECT_FALSE(IsNewPage(screen.view, before)) << "exactly half";
+    screen.Put(0, 13, 0x20, 0x17);
+    EXPECT_TRUE(IsNewPage(screen.view, before)) << "an attribute counts";
+    EXPECT_TRUE(IsNewPage(screen.view, before.substr(0, 2000))) << "another size";
+    EXPECT_TRUE(IsNewPage(screen.view, "")) << "nothing shown yet";
 }
 
 TEST(TerminalOutput, MouseCellsBecomeDriverUnitsThroughTheViewport) {

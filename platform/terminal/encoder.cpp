@@ -93,13 +93,12 @@ void SetPen(std::string& out, Shadow& s, const Cell& cell, ColourDepth depth) {
 void WriteCell(std::string& out, Shadow& s, const Cell& cell, int column, int row, int cellWidth,
                const EncodeOptions& options) {
     MoveTo(out, s, column, row);
-    // A blank shows no foreground and a full block no background: the pen
-    // keeps what it has rather than paying for a colour nobody sees.
+    // A blank shows no foreground: the pen keeps what it has rather than
+    // paying for a colour nobody sees.
     Cell look = cell;
-    if (s.penKnown && !cell.underline) {
-        if (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF) look.fg = s.pen.fg;
-        if (cell.glyph == 0xDB) look.bg = s.pen.bg;
-    }
+    if (s.penKnown && !cell.underline &&
+        (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF))
+        look.fg = s.pen.fg;
     SetPen(out, s, look, options.depth);
     AppendGlyph(out, cell.glyph, cellWidth);
     s.column += cellWidth;
