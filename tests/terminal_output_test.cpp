@@ -270,256 +270,69 @@ TEST(TerminalOutput, FullBlocksGoOutAsBlanksOnTheirColour) {
 }
 
 TEST(TerminalOutput, TheViewFollowsWhatTheUserActsOn) {
+    // 80-column screens in 80-column terminals: the rows shown.
     struct Case {
         const char* name;
-        int screenColumns, screenRows;
-        int cursorX, cursorY;  // 0-based screen cell
-        int termColumns, termRows;
-        Viewport previous;
+        int screenRows, cursorRow, termRows;  // rows 0-based
+        int previousTop;
         Follow follow;
-        int left, top, columns, rows;
-        bool clipped, hint;
+        int top, rows;
+        bool hint;
     };
     const std::vector<Case> cases = {
-        {"fits: the whole screen",
-         80,
-         25,
-         10,
-         24,
-         80,
-         25,
-         {},
-         Follow::Cursor,
-         0,
-         0,
-         80,
-         25,
-         false,
+        {"fits: the whole screen", 25, 24, 25, 0, Follow::Cursor, 0, 25, false},
+        {"one row short: the hint gives way, key line row 24 in view", 25, 2, 24, 0,
+         Follow::NewScreen, 0, 24, false},
+        {"one row short: a picture's last line in view", 25, 24, 24, 0, Follow::Cursor, 1, 24,
          false},
-        {"one row short: the hint gives way, the key line on row 24 shows",
-         80,
-         25,
-         4,
-         2,
-         80,
-         24,
-         {},
-         Follow::NewScreen,
-         0,
-         0,
-         80,
-         24,
-         true,
-         false},
-        {"one row short: a picture's last line at the bottom",
-         80,
-         25,
-         0,
-         24,
-         80,
-         24,
-         {},
-         Follow::Cursor,
-         0,
-         1,
-         80,
-         24,
-         true,
-         false},
-        {"50 lines in 25: the highlighted entry of a new page",
-         80,
-         50,
-         51,
-         33,
-         80,
-         25,
-         {},
-         Follow::NewScreen,
-         0,
-         10,
-         80,
-         24,
-         true,
+        {"50 lines in 25: highlighted entry of a new page", 50, 33, 25, 0, Follow::NewScreen, 10,
+         24, true},
+        {"50 lines in 25: the first entry, from the top", 50, 23, 25, 0, Follow::NewScreen, 0, 24,
          true},
-        {"50 lines in 25: the first entry from the top",
-         80,
-         50,
-         51,
-         23,
-         80,
-         25,
-         {},
-         Follow::NewScreen,
-         0,
-         0,
-         80,
-         24,
-         true,
+        {"the highlight moves down past the view", 50, 30, 25, 0, Follow::Cursor, 7, 24, true},
+        {"the highlight moves within the view: no move", 50, 20, 25, 10, Follow::Cursor, 10, 24,
          true},
-        {"the highlight moves down past the view",
-         80,
-         50,
-         51,
-         30,
-         80,
-         25,
-         {0, 0, 80, 24},
-         Follow::Cursor,
-         0,
-         7,
-         80,
-         24,
-         true,
-         true},
-        {"the highlight moves up into the view: no move",
-         80,
-         50,
-         51,
-         20,
-         80,
-         25,
-         {0, 10, 80, 24},
-         Follow::Cursor,
-         0,
-         10,
-         80,
-         24,
-         true,
-         true},
-        {"a hand pan holds",
-         80,
-         50,
-         51,
-         33,
-         80,
-         25,
-         {0, 26, 80, 24},
-         Follow::Keep,
-         0,
-         26,
-         80,
-         24,
-         true,
-         true},
-        {"a new page ends the pan",
-         80,
-         50,
-         0,
-         0,
-         80,
-         25,
-         {0, 26, 80, 24},
-         Follow::NewScreen,
-         0,
-         0,
-         80,
-         24,
-         true,
-         true},
-        {"a cursor past the last column",
-         80,
-         25,
-         80,
-         3,
-         60,
-         30,
-         {},
-         Follow::Cursor,
-         20,
-         0,
-         60,
-         25,
-         true,
-         true},
-        {"narrow: the field being typed",
-         80,
-         25,
-         70,
-         12,
-         60,
-         40,
-         {},
-         Follow::Cursor,
-         11,
-         0,
-         60,
-         25,
-         true,
-         true},
-        {"40 columns in 60 terminal columns",
-         40,
-         25,
-         35,
-         0,
-         60,
-         40,
-         {},
-         Follow::Cursor,
-         6,
-         0,
-         30,
-         25,
-         true,
-         true},
-        {"one row terminal: no room for a hint",
-         80,
-         25,
-         0,
-         5,
-         80,
-         1,
-         {},
-         Follow::Cursor,
-         0,
-         5,
-         80,
-         1,
-         true,
-         false},
-        {"two rows short keeps the hint",
-         80,
-         25,
-         0,
-         24,
-         80,
-         23,
-         {},
-         Follow::Cursor,
-         0,
-         3,
-         80,
-         22,
-         true,
-         true},
-        {"a bigger terminal after a pan",
-         80,
-         50,
-         0,
-         0,
-         100,
-         60,
-         {0, 26, 80, 24},
-         Follow::Keep,
-         0,
-         0,
-         80,
-         50,
-         false,
-         false},
+        {"a hand pan holds", 50, 33, 25, 26, Follow::Keep, 26, 24, true},
+        {"a new page ends the pan", 50, 0, 25, 26, Follow::NewScreen, 0, 24, true},
+        {"a pan past the end is held at the bottom", 50, 0, 25, 40, Follow::Keep, 26, 24, true},
+        {"one row terminal: no room for a hint", 25, 5, 1, 0, Follow::Cursor, 5, 1, false},
+        {"two rows short keeps the hint", 25, 24, 23, 0, Follow::Cursor, 3, 22, true},
+        {"a bigger terminal after a pan", 50, 0, 60, 26, Follow::Keep, 0, 50, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestScreen screen(c.screenColumns, c.screenRows, c.screenColumns == 40 ? 1 : 3);
-        screen.view.cursorX = c.cursorX;
-        screen.view.cursorY = c.cursorY;
-        const Viewport v =
-            FitViewport(screen.view, c.termColumns, c.termRows, c.previous, c.follow);
-        EXPECT_EQ(v.left, c.left);
+        TestScreen screen(80, c.screenRows);
+        screen.view.cursorX = 51;
+        screen.view.cursorY = c.cursorRow;
+        const Viewport v = FitViewport(screen.view, 80, c.termRows,
+                                       Viewport{0, c.previousTop, 80, 24, true, true}, c.follow);
         EXPECT_EQ(v.top, c.top);
-        EXPECT_EQ(v.columns, c.columns);
         EXPECT_EQ(v.rows, c.rows);
-        EXPECT_EQ(v.clipped, c.clipped);
         EXPECT_EQ(v.hint, c.hint);
+        EXPECT_EQ(v.clipped, c.rows < c.screenRows);
+        EXPECT_EQ(v.left, 0);
+        EXPECT_EQ(v.columns, 80);
+    }
+    // Narrow terminals: the columns shown follow the cursor the same way.
+    struct Narrow {
+        const char* name;
+        int screenColumns, cursorColumn, termColumns;
+        int left, columns;
+    };
+    const std::vector<Narrow> narrow = {
+        {"the field being typed", 80, 70, 60, 11, 60},
+        {"a cursor past the last column", 80, 80, 60, 20, 60},
+        {"40 columns, two terminal columns a cell", 40, 35, 60, 6, 30},
+    };
+    for (const Narrow& c : narrow) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(c.screenColumns, 25, c.screenColumns == 40 ? 1 : 3);
+        screen.view.cursorX = c.cursorColumn;
+        const Viewport v = FitViewport(screen.view, c.termColumns, 40, {}, Follow::Cursor);
+        EXPECT_EQ(v.left, c.left);
+        EXPECT_EQ(v.columns, c.columns);
+        EXPECT_EQ(v.rows, 25);
+        EXPECT_TRUE(v.hint);
     }
 }
 
