@@ -162,23 +162,27 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
     screen.Put(11, 4, 'B', 0x4E);
     std::string changed;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, changed);
-    EXPECT_EQ(changed, "\x1b[5;11H\x1b[38;2;255;255;85;48;2;170;0;0mAB");
+    EXPECT_EQ(changed, "\x1b[5;10H \x1b[38;2;255;255;85;48;2;170;0;0mAB\x1b[48;2;0;0;0m ")
+        << "the changed cells and one on each side, for xterm's glyph edges";
 
     screen.Put(10, 5, 'C', 0x4E);
+    screen.Put(11, 5, 'D', 0x4E);
     std::string next;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, next);
-    EXPECT_EQ(next, "\x1b[6;11HC") << "same colours: no SGR";
+    EXPECT_EQ(next, "\x1b[6;10H \x1b[48;2;170;0;0mCD\x1b[48;2;0;0;0m ")
+        << "the foreground the pen has: no SGR for it";
 
     EncodeOptions sync{ColourDepth::Ansi16, true};
     screen.Put(0, 0, 'x', 0x01);
     std::string synced;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, synced);
-    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34;40mx\x1b[?2026l");
+    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34mx \x1b[?2026l");
 
-    screen.Put(1, 0, ' ', 0x20);
+    screen.Put(3, 0, ' ', 0x20);
     std::string blank;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, blank);
-    EXPECT_EQ(blank, "\x1b[?2026h\x1b[42m \x1b[?2026l") << "a blank needs no foreground";
+    EXPECT_EQ(blank, "\x1b[?2026h \x1b[42m \x1b[40m \x1b[?2026l")
+        << "a blank needs no foreground";
 }
 
 TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
@@ -200,7 +204,7 @@ TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
     screen.Put(20, 3, 'Z', 0x07);
     bytes.clear();
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, bytes);
-    EXPECT_EQ(bytes, "\x1b[4;41HＺ") << "cell 21 starts at terminal column 41";
+    EXPECT_EQ(bytes, "\x1b[4;39H  Ｚ  ") << "cell 21 (and those beside it) at terminal column 41";
 }
 
 TEST(TerminalOutput, CursorAndMousePointer) {
