@@ -283,6 +283,13 @@ void TerminalHost::Handle(const InputEvent& event) {
 }
 
 bool TerminalHost::Pan(const InputEvent& event) {
+    // kitty reports a release with the modifiers held at that moment (Shift
+    // let go first makes it a plain Up): the press decides for both.
+    if (!event.key.press) {
+        const bool held = panKeys_.test(event.baseScan);
+        panKeys_.reset(event.baseScan);
+        return held;
+    }
     if (!view_.clipped) return false;
     // xterm keeps Shift+PgUp/PgDn for its scrollback: Alt+PgUp/PgDn page in
     // every terminal.
@@ -311,10 +318,9 @@ bool TerminalHost::Pan(const InputEvent& event) {
         default:
             return false;
     }
-    if (event.key.press) {
-        view_ = PanViewport(CurrentScreen(), view_, dx, dy);
-        panned_ = true;
-    }
+    view_ = PanViewport(CurrentScreen(), view_, dx, dy);
+    panned_ = true;
+    panKeys_.set(event.baseScan);
     return true;
 }
 

@@ -6,6 +6,7 @@
 // Keys of the host itself, used only while the terminal is smaller than the
 // mode: Shift+arrows pan one cell, Alt+PgUp/PgDn (and Shift+PgUp/PgDn where
 // the terminal passes them on) a screenful; the mouse wheel pans three rows.
+#include <bitset>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -88,7 +89,8 @@ class TerminalHost final : public Host {
 
     int termColumns_ = 80, termRows_ = 25;
     Viewport view_;
-    bool panned_ = false;  // by hand, since the last new page
+    bool panned_ = false;       // by hand, since the last new page
+    std::bitset<256> panKeys_;  // pan keys pressed, by scan code: their releases are ours too
     int lastCursorX_ = -1, lastCursorY_ = -1;
     int viewTermColumns_ = 0, viewTermRows_ = 0;
     std::string shownCells_;  // video memory as the last frame showed it
