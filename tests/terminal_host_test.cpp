@@ -233,8 +233,8 @@ TEST(TerminalHost, ColoursAsTheTerminalsAnswersAllowAndThePaletteGivenBack) {
     };
     const std::vector<Case> cases = {
         {"xterm 379 as measured",
-         "\x1bP>|XTerm(379)\x1b\\\x1b]4;3;rgb:cdcd/cdcd/0000\a\x1b[?64;1;2c", "38;2;170;85;0",
-         false},
+         "\x1bP>|XTerm(379)\x1b\\\x1b]4;3;rgb:cdcd/cdcd/0000\a\x1b[?64;1;2c",
+         "\x1b[38;2;170;85;0mREADY", false},
         {"a terminal that tells its palette", "\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\\\x1b[?62c",
          "\x1b[33mREADY", true},
         {"a terminal that tells nothing", "\x1b[?62c", "\x1b[33mREADY", false},
