@@ -97,6 +97,23 @@ TEST(TerminalOutput, VgaColoursInEachDepth) {
     EXPECT_EQ(brown, "38;2;170;85;0");
 }
 
+TEST(TerminalOutput, TheVgaPaletteInTheTerminalsOwnSixteen) {
+    // Entries in ANSI order: 3 is brown, 4 blue, 9 bright red.
+    const std::string osc4 = LoadVgaPalette(PaletteLoad::Osc4);
+    for (const char* entry : {"\x1b]4;0;rgb:00/00/00\x1b\\", "\x1b]4;3;rgb:aa/55/00\x1b\\",
+                              "\x1b]4;4;rgb:00/00/aa\x1b\\", "\x1b]4;9;rgb:ff/55/55\x1b\\",
+                              "\x1b]4;15;rgb:ff/ff/ff\x1b\\"})
+        EXPECT_NE(osc4.find(entry), std::string::npos) << entry + 1;
+    const std::string console = LoadVgaPalette(PaletteLoad::LinuxConsole);
+    EXPECT_EQ(console.size(), 16u * 10u);
+    for (const char* entry :
+         {"\x1b]P0000000", "\x1b]P3aa5500", "\x1b]P40000aa", "\x1b]P9ff5555", "\x1b]Pfffffff"})
+        EXPECT_NE(console.find(entry), std::string::npos) << entry + 1;
+    EXPECT_EQ(RestorePalette(PaletteLoad::Osc4), "\x1b]104\x1b\\");
+    EXPECT_EQ(RestorePalette(PaletteLoad::LinuxConsole), "\x1b]R");
+    EXPECT_EQ(LoadVgaPalette(PaletteLoad::None) + RestorePalette(PaletteLoad::None), "");
+}
+
 TEST(TerminalOutput, BlinkingTextTakesItsBackgroundInTheOffPhase) {
     TestScreen screen(80, 25);
     screen.Put(0, 0, 'B', 0x9E);  // blinking yellow on blue
@@ -181,8 +198,7 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
     screen.Put(3, 0, ' ', 0x20);
     std::string blank;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, blank);
-    EXPECT_EQ(blank, "\x1b[?2026h \x1b[42m \x1b[40m \x1b[?2026l")
-        << "a blank needs no foreground";
+    EXPECT_EQ(blank, "\x1b[?2026h \x1b[42m \x1b[40m \x1b[?2026l") << "a blank needs no foreground";
 }
 
 TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
