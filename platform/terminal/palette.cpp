@@ -42,6 +42,9 @@ int VgaIndex(Rgb colour) {
     return -1;
 }
 
+// BIOS colour index to ANSI index and back: red and blue bits change places.
+int SwapRedBlue(int index) { return (index & 0x0A) | (index & 1) << 2 | (index & 4) >> 2; }
+
 constexpr char kHex[] = "0123456789abcdef";
 
 std::string HexByte(int v) { return std::string{kHex[v >> 4], kHex[v & 15]}; }
@@ -67,16 +70,13 @@ int NearestAnsi(Rgb colour) {
         if (Distance(colour, kVgaPalette[static_cast<std::size_t>(i)]) <
             Distance(colour, kVgaPalette[static_cast<std::size_t>(best)]))
             best = i;
-    // BIOS colour index to ANSI index: red and blue bits change places.
-    return (best & 0x0A) | (best & 1) << 2 | (best & 4) >> 2;
+    return SwapRedBlue(best);
 }
 
 std::string LoadVgaPalette(PaletteLoad load) {
     std::string out;
     for (int ansi = 0; ansi < 16; ++ansi) {
-        // ANSI index to BIOS index: red and blue bits change places.
-        const int bios = (ansi & 0x0A) | (ansi & 1) << 2 | (ansi & 4) >> 2;
-        const Rgb c = kVgaPalette[static_cast<std::size_t>(bios)];
+        const Rgb c = kVgaPalette[static_cast<std::size_t>(SwapRedBlue(ansi))];
         if (load == PaletteLoad::Osc4) {
             out += "\x1b]4;" + std::to_string(ansi) + ";rgb:" + HexByte(Red(c)) + "/" +
                    HexByte(Green(c)) + "/" + HexByte(Blue(c)) + "\x1b\\";
