@@ -4,13 +4,13 @@
 
 #include "ansi/interpreter.h"
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "services/mouse_support.h"
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
 // Without a delay the elements between two key polls run as one stretch, so
 // short that a key still counts at once: up to 64 elements, a few
 // microseconds even of screen clears.
@@ -43,6 +43,15 @@ bool PollDisplayKeys(std::uint16_t mode, std::uint32_t elements) {
     return true;
 }
 
+// The ESC that stopped a music sequence is the display's own key.
+bool MusicStoppedByEscape() {
+    if (App.MusicStopped == 0) return false;
+    App.MusicStopped = 0;
+    TakeWaitingEscape();
+    App.LastKey = kEscape;
+    return true;
+}
+
 }  // namespace
 
 void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
@@ -55,15 +64,19 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     bool more = true;
     std::uint32_t elements = 1;
     while (more) {
-        if (!PollDisplayKeys(mode, elements)) {
+        bool escape = !PollDisplayKeys(mode, elements);
+        if (!escape) {
+            if (delayMs == 0)
+                elements = AnsiElements(kElementsPerPoll, more);
+            else
+                more = AnsiElement(delayMs);
+            escape = MusicStoppedByEscape();
+        }
+        if (escape) {
             SetTextMode(3);
             CloseTextFile(App.AnsiFile);
             return;
         }
-        if (delayMs == 0)
-            elements = AnsiElements(kElementsPerPoll, more);
-        else
-            more = AnsiElement(delayMs);
     }
     CloseTextFile(App.AnsiFile);
 

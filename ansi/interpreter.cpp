@@ -8,12 +8,12 @@
 #include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
 #include "platform/timer.h"
 
 namespace {
 
-constexpr char kEscape = 27;
 constexpr char kShiftOut = 14;
 // ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
 constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
@@ -215,7 +215,7 @@ bool AfterElement() {
 std::size_t PlainRunLength(std::string_view run, std::size_t most) {
     const std::size_t length = std::min(run.size(), most);
     std::size_t n = 0;
-    while (n < length && run[n] != kEscape && run[n] != kBell) ++n;
+    while (n < length && run[n] != static_cast<char>(kEscape) && run[n] != kBell) ++n;
     return n;
 }
 
@@ -232,7 +232,7 @@ void StartDisplayState() {
 
 bool AnsiElement(std::uint16_t delayMs) {
     const std::string_view first = PeekTextRun(App.AnsiFile, 1);
-    if (!first.empty() && first[0] == kEscape) {
+    if (!first.empty() && first[0] == static_cast<char>(kEscape)) {
         EscapeSequence();
     } else {
         TakeTextChars(App.AnsiFile, first.size());
@@ -251,7 +251,7 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
         if (run.empty()) {
             PlainElement(run, 0);
             ++done;
-        } else if (run[0] == kEscape) {
+        } else if (run[0] == static_cast<char>(kEscape)) {
             if (run.size() < 2 + kLongestSequence) run = PeekTextRun(App.AnsiFile, kTextRunWhole);
             const SequenceDecision decision = DecideAt(run);
             const AnsiOp op = decision.command.op;

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/appstate.h"
 #include "platform/speaker.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 
 namespace {
@@ -21,12 +23,14 @@ struct Player {
     double tempo = 120.0 / 4.0;
     double mode = kNormal;
     std::uint32_t lengthMs = 437;
+    bool stopped = false;  // ESC was pressed
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool NextIs(const Player& p, char c) { return p.at < p.text.size() && Upper(p.text[p.at]) == c; }
+bool NextIs(const Player& p, char c) {
+    return p.at < p.text.size() && UpperAscii(p.text[p.at]) == c;
+}
 bool NextIsDigit(const Player& p) { return p.at < p.text.size() && IsDigit(p.text[p.at]); }
 
 // A length of one or two digits; only 1..64 takes effect, the digits are
@@ -82,9 +86,9 @@ void PlayNote(Player& p, char letter) {
     const double gapMs = soundMs / p.mode * (1 - p.mode);
     const double hz = std::round(std::pow(2.0, p.octave + semitone / 12.0));
     SpeakerOn(static_cast<unsigned>(hz));
-    WaitMs(WholeMs(soundMs));
+    p.stopped = WaitMsOrEscape(WholeMs(soundMs));
     SpeakerOff();
-    WaitMs(WholeMs(gapMs));
+    if (!p.stopped) p.stopped = WaitMsOrEscape(WholeMs(gapMs));
 }
 
 void SetOctave(Player& p) {
@@ -115,7 +119,7 @@ void SetTempo(Player& p) {
 
 void SetMode(Player& p) {
     if (p.at >= p.text.size()) return;
-    switch (Upper(p.text[p.at++])) {
+    switch (UpperAscii(p.text[p.at++])) {
         case 'N':
             p.mode = kNormal;
             break;
@@ -132,11 +136,14 @@ void SetMode(Player& p) {
 
 }  // namespace
 
+// ESC is the one key that acts during the music: it silences it at once,
+// however long the note, where every other key waits for the music's end.
 void PlayMusic(std::string_view text) {
     Player p;
     p.text = text;
-    while (p.at < text.size()) {
-        const char command = Upper(text[p.at++]);
+    App.MusicStopped = 0;
+    while (p.at < text.size() && !p.stopped) {
+        const char command = UpperAscii(text[p.at++]);
         switch (command) {
             case 'A':
             case 'B':
@@ -156,7 +163,7 @@ void PlayMusic(std::string_view text) {
                 break;
             case 'P':
                 if (const std::optional<int> length = LengthOperand(p))
-                    WaitMs(WholeMs(DurationMs(p, *length)));
+                    p.stopped = WaitMsOrEscape(WholeMs(DurationMs(p, *length)));
                 break;
             case 'T':
                 SetTempo(p);
@@ -168,4 +175,5 @@ void PlayMusic(std::string_view text) {
                 break;
         }
     }
+    if (p.stopped) App.MusicStopped = 1;
 }

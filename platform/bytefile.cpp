@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
@@ -14,14 +15,14 @@
 namespace {
 
 void RequireOpen(const ByteFile& file, const char* operation) {
-    if (file.handle < 0) IoFailure(103, std::string(operation) + " a byte file that is not open");
+    if (file.handle < 0)
+        IoFailure(doserror::FileNotOpen, std::string(operation) + " a byte file that is not open");
 }
 
+// The file descriptor, or -1 with errno set.
 int OpenHost(const std::string& host, int flags) {
-    int fd;
-    do {
-        fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    if (const int error = pc::OpenRegularFile(host, flags, fd); error != 0) errno = error;
     return fd;
 }
 
@@ -31,6 +32,16 @@ void Opened(ByteFile& file, int fd, bool writable, std::string_view name) {
     file.handle = fd;
     file.writable = writable;
     file.name = std::string(name);
+    file.madeHost.clear();
+}
+
+[[noreturn]] void WriteFailed(ByteFile& file, int error) {
+    if (!file.madeHost.empty()) {
+        ::close(file.handle);
+        file.handle = -1;
+        ::unlink(file.madeHost.c_str());
+    }
+    IoFailure(error, "writing " + file.name);
 }
 
 }  // namespace
@@ -49,6 +60,24 @@ void OpenByteFile(ByteFile& file, std::string_view name) {
     }
     if (fd < 0) IoFailure(pc::DosErrorFromErrno(errno), "opening " + std::string(name));
     Opened(file, fd, writable, name);
+}
+
+bool CreateNewByteFile(ByteFile& file, std::string_view name) {
+    pc::MarkWork();
+    std::string host;
+    const int error = pc::ResolveForCreate(name, host);
+    // A folder has the name.
+    if (error == doserror::AccessDenied) return false;
+    if (error != 0) IoFailure(error, "creating " + std::string(name));
+    int fd;
+    do {
+        fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) return false;
+    if (fd < 0) IoFailure(pc::DosErrorFromErrno(errno), "creating " + std::string(name));
+    Opened(file, fd, true, name);
+    file.madeHost = host;
+    return true;
 }
 
 void CreateByteFile(ByteFile& file, std::string_view name) {
@@ -70,21 +99,22 @@ std::uint8_t ReadFileByte(ByteFile& file) {
         got = ::read(file.handle, &byte, 1);
     } while (got < 0 && errno == EINTR);
     if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
-    if (got == 0) IoFailure(100, "reading past the end of " + file.name);
+    if (got == 0) IoFailure(doserror::DiskRead, "reading past the end of " + file.name);
     return byte;
 }
 
 void WriteFileByte(ByteFile& file, std::uint8_t value) {
     RequireOpen(file, "writing");
     pc::MarkWork();
-    if (!file.writable) IoFailure(5, "writing " + file.name + ", which allows no writing");
+    if (!file.writable)
+        IoFailure(doserror::AccessDenied, "writing " + file.name + ", which allows no writing");
     ssize_t put;
     do {
         put = ::write(file.handle, &value, 1);
     } while (put < 0 && errno == EINTR);
     if (put < 0)
-        IoFailure(errno == EBADF ? 5 : pc::DosErrorFromErrno(errno), "writing " + file.name);
-    if (put == 0) IoFailure(101, "writing " + file.name);
+        WriteFailed(file, errno == EBADF ? doserror::AccessDenied : pc::DosErrorFromErrno(errno));
+    if (put == 0) WriteFailed(file, doserror::DiskWrite);
 }
 
 std::uint32_t ByteFileSize(ByteFile& file) {
@@ -99,9 +129,16 @@ std::uint32_t ByteFileSize(ByteFile& file) {
 
 void CloseByteFile(ByteFile& file) {
     pc::MarkWork();
-    if (file.handle >= 0) ::close(file.handle);
+    // The data reaches the disk (or fails to) here on some file systems.
+    if (file.handle >= 0 && ::close(file.handle) != 0 && errno != EINTR && !file.madeHost.empty()) {
+        const int error = errno;
+        file.handle = -1;
+        ::unlink(file.madeHost.c_str());
+        IoFailure(pc::DosErrorFromErrno(error), "writing " + file.name);
+    }
     file.handle = -1;
     file.writable = false;
+    file.madeHost.clear();
 }
 
 bool OpenFileHandle(FileHandle& handle, std::string_view name) {
@@ -121,7 +158,7 @@ void CloseFileHandle(FileHandle& handle) {
 PackedDateTime GetFileDateTime(const FileHandle& handle) {
     struct stat st {};
     if (handle.handle < 0 || ::fstat(handle.handle, &st) != 0)
-        IoFailure(6, "reading the date of a file that is not open");
+        IoFailure(doserror::InvalidHandle, "reading the date of a file that is not open");
     const std::uint32_t packed = pc::PackDosDateTime(st.st_mtime);
     return PackedDateTime{static_cast<std::uint16_t>(packed >> 16),
                           static_cast<std::uint16_t>(packed & 0xFFFF)};

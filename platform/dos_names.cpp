@@ -1,7 +1,9 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +14,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/dosdir.h"
+#include "platform/dos_attributes.h"
+#include "platform/dos_errors.h"
+#include "platform/text.h"
 
 namespace pc {
 namespace {
@@ -23,6 +27,16 @@ struct Drives {
     char current = 'C';
 };
 Drives gDrives;
+
+// The DOS paths GetCurrentDir has handed out, with the host folder and drive
+// each stood for. Such a path leads back to its folder even where a walk by
+// names cannot (a parent that cannot be listed, a path cut to its first 255
+// characters).
+struct Reported {
+    std::string host;
+    char drive = 'C';
+};
+std::map<std::string, Reported> gReported;
 
 // The DOS names handed out in one host folder. They are kept for the whole
 // run, so an entry answers to the same name however often the folder is read,
@@ -44,16 +58,15 @@ std::map<std::string, FolderNames> gFolders;
 
 using NamePairs = std::vector<std::pair<std::string, std::string>>;  // host name, DOS name
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 std::string UpperCopy(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = Upper(c);
+    for (char& c : out) c = UpperAscii(c);
     return out;
 }
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
     return true;
 }
 
@@ -71,24 +84,12 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Host paths are written with '/', DOS paths with '\\'; either may come in.
+constexpr std::string_view kPathSeparators = "/\\";
+
 std::string Join(const std::string& dir, std::string_view name) {
     if (dir == "/") return "/" + std::string(name);
     return dir + "/" + std::string(name);
-}
-
-std::vector<std::string> SplitNames(std::string_view path) {
-    std::vector<std::string> names;
-    std::string part;
-    for (const char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) names.push_back(std::move(part));
-            part.clear();
-        } else {
-            part.push_back(c);
-        }
-    }
-    if (!part.empty()) names.push_back(std::move(part));
-    return names;
 }
 
 std::string Compose(const std::string& root, const std::vector<std::string>& names) {
@@ -99,7 +100,7 @@ std::string Compose(const std::string& root, const std::vector<std::string>& nam
 
 // Host names under a drive root, from the root down to the folder.
 std::vector<std::string> NamesBelow(const std::string& root, const std::string& host) {
-    return SplitNames(std::string_view(host).substr(root == "/" ? 0 : root.size()));
+    return SplitOn(std::string_view(host).substr(root == "/" ? 0 : root.size()), kPathSeparators);
 }
 
 bool Inside(const std::string& host, const std::string& root) {
@@ -130,7 +131,7 @@ void AliasParts(std::string_view hostName, std::string& base, std::string& ext) 
         for (const char c : s) {
             const auto byte = static_cast<unsigned char>(c);
             if (c == ' ' || c == '.' || (byte & 0xC0) == 0x80) continue;
-            const char u = Upper(c);
+            const char u = UpperAscii(c);
             out.push_back(byte < 0x80 && IsDosNameChar(u) ? u : '_');
         }
         return out;
@@ -215,7 +216,12 @@ std::string DosNameIn(const std::string& hostDir, const std::string& hostName) {
     if (const NamePairs* live = NameFolder(hostDir))
         for (const auto& [host, dos] : *live)
             if (host == hostName) return dos;
-    return UpperCopy(hostName).substr(0, 12);
+    // A folder that cannot be listed still shows a DOS name, made as the
+    // first alias of its stem would be.
+    if (std::string plain = PlainDosName(hostName); !plain.empty()) return plain;
+    std::string base, ext;
+    AliasParts(hostName, base, ext);
+    return base.substr(0, 6) + "~1" + (ext.empty() ? "" : "." + ext);
 }
 
 // The entry of the host folder that answers to the name: for a DOS path its
@@ -271,19 +277,19 @@ int Walk(std::string_view path, bool lastMayBeNew, ResolvedPath& out) {
     char drive = gDrives.current;
     if (native) {
         const std::string expanded = ExpandHome(path);
-        if (expanded[0] != '/') stack = SplitNames(HostCurrentDir());
-        names = SplitNames(expanded);
+        if (expanded[0] != '/') stack = SplitOn(HostCurrentDir(), kPathSeparators);
+        names = SplitOn(expanded, kPathSeparators);
     } else {
         if (HasDrive(path)) {
-            drive = Upper(path[0]);
+            drive = UpperAscii(path[0]);
             path.remove_prefix(2);
         }
         const auto known = gDrives.roots.find(drive);
-        if (known == gDrives.roots.end()) return 15;
+        if (known == gDrives.roots.end()) return doserror::InvalidDrive;
         root = known->second;
         if (path.empty() || (path[0] != '\\' && path[0] != '/'))
             stack = NamesBelow(root, gDrives.currentDirs[drive]);
-        names = SplitNames(path);
+        names = SplitOn(path, kPathSeparators);
     }
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& name = names[k];
@@ -293,23 +299,23 @@ int Walk(std::string_view path, bool lastMayBeNew, ResolvedPath& out) {
             // DOS has no parent of a root; the host's "/.." is "/".
             if (stack.empty()) {
                 if (native) continue;
-                return 3;
+                return doserror::PathNotFound;
             }
             stack.pop_back();
             continue;
         }
         std::string found;
         if (!FindEntry(Compose(root, stack), name, native, found)) {
-            if (!last) return 3;
-            if (!lastMayBeNew) return 2;
+            if (!last) return doserror::PathNotFound;
+            if (!lastMayBeNew) return doserror::FileNotFound;
             found = name;
         }
         stack.push_back(found);
-        if (!last && !IsDirectory(Compose(root, stack))) return 3;
+        if (!last && !IsDirectory(Compose(root, stack))) return doserror::PathNotFound;
     }
     out.host = Compose(root, stack);
     if (native) {
-        if (!DriveOf(out.host, drive)) return 3;
+        if (!DriveOf(out.host, drive)) return doserror::PathNotFound;
         out.atRoot = out.host == gDrives.roots[drive];
     } else {
         out.atRoot = stack.empty();
@@ -320,7 +326,7 @@ int Walk(std::string_view path, bool lastMayBeNew, ResolvedPath& out) {
 
 std::string Normalise(const std::string& path) {
     std::vector<std::string> kept;
-    for (auto& name : SplitNames(path)) {
+    for (auto& name : SplitOn(path, kPathSeparators)) {
         if (name == "..") {
             if (!kept.empty()) kept.pop_back();
         } else if (name != ".") {
@@ -330,7 +336,37 @@ std::string Normalise(const std::string& path) {
     return Compose("/", kept);
 }
 
+// A folder GetCurrentDir named by this path, or by a longer one that the
+// path is the first 255 or more characters of, and that still exists.
+const Reported* ReportedFolder(std::string_view path) {
+    constexpr std::size_t kCutLength = 255;
+    const Reported* found = nullptr;
+    if (const auto exact = gReported.find(std::string(path)); exact != gReported.end()) {
+        found = &exact->second;
+    } else if (path.size() >= kCutLength) {
+        for (const auto& [dos, reported] : gReported)
+            if (dos.size() > path.size() && dos.compare(0, path.size(), path) == 0)
+                found = &reported;
+    }
+    if (found == nullptr) return nullptr;
+    const int fd = OpenFolderPath(found->host);
+    if (fd < 0) return nullptr;
+    ::close(fd);
+    return found;
+}
+
 }  // namespace
+
+int OpenFolderPath(const std::string& host) {
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : SplitOn(host, "/")) {
+        if (fd < 0) return -1;
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
 
 std::string PlainDosName(std::string_view hostName) {
     const std::size_t dot = hostName.find('.');
@@ -392,8 +428,9 @@ bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEn
 void ResetDos(const MachineOptions& options) {
     gDrives = Drives{};
     gFolders.clear();
+    gReported.clear();
     for (const auto& [letter, root] : options.drives)
-        gDrives.roots[Upper(letter)] = Normalise(root);
+        gDrives.roots[UpperAscii(letter)] = Normalise(root);
     if (gDrives.roots.count('C') == 0) gDrives.roots['C'] = "/";
     for (const auto& [letter, root] : gDrives.roots) gDrives.currentDirs[letter] = root;
     const std::string start = Normalise(options.startDir.empty() ? "/" : options.startDir);
@@ -415,18 +452,18 @@ int ResolveExisting(std::string_view path, std::string& hostPath) {
 }
 
 int ResolveFile(std::string_view path, std::string& hostPath) {
-    if (path.empty()) return 2;
+    if (path.empty()) return doserror::FileNotFound;
     const int error = ResolveExisting(path, hostPath);
     if (error != 0) return error == 15 ? 3 : error;
     return IsDirectory(hostPath) ? 5 : 0;
 }
 
 int ResolveForCreate(std::string_view path, std::string& hostPath) {
-    if (path.empty()) return 2;
+    if (path.empty()) return doserror::FileNotFound;
     ResolvedPath resolved;
     const int error = Walk(path, true, resolved);
     if (error != 0) return error == 15 ? 3 : error;
-    if (IsDirectory(resolved.host)) return 5;
+    if (IsDirectory(resolved.host)) return doserror::AccessDenied;
     hostPath = resolved.host;
     return 0;
 }
@@ -444,56 +481,82 @@ std::string DosCurrentDir() {
         dos += DosNameIn(dir, name);
         dir = Join(dir, name);
     }
+    gReported[dos] = Reported{HostCurrentDir(), gDrives.current};
     return dos;
 }
 
 int ChangeCurrentDir(std::string_view path) {
     if (path.empty()) return 0;
     if (!IsNative(path) && HasDrive(path)) {
-        const char drive = Upper(path[0]);
-        if (gDrives.roots.count(drive) == 0) return 15;
+        const char drive = UpperAscii(path[0]);
+        if (gDrives.roots.count(drive) == 0) return doserror::InvalidDrive;
         // The drive becomes current even when the folder then fails.
         gDrives.current = drive;
         if (path.size() == 2) return 0;
     }
     ResolvedPath resolved;
     const int error = ResolveExisting(path, resolved);
-    if (error != 0) return error == 2 ? 3 : error;
-    if (!IsDirectory(resolved.host)) return 3;
-    gDrives.current = resolved.drive;
-    gDrives.currentDirs[resolved.drive] = resolved.host;
-    return 0;
+    if (error == 0 && IsDirectory(resolved.host)) {
+        gDrives.current = resolved.drive;
+        gDrives.currentDirs[resolved.drive] = resolved.host;
+        return 0;
+    }
+    if (const Reported* reported = ReportedFolder(path); reported != nullptr) {
+        gDrives.current = reported->drive;
+        gDrives.currentDirs[reported->drive] = reported->host;
+        return 0;
+    }
+    return error == 0 || error == doserror::FileNotFound ? doserror::PathNotFound : error;
 }
 
 int DosErrorFromErrno(int error) {
     switch (error) {
         case ENOENT:
-            return 2;
+            return doserror::FileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return 3;
+            return doserror::PathNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case EEXIST:
         case ETXTBSY:
-            return 5;
+            return doserror::AccessDenied;
         case EMFILE:
         case ENFILE:
-            return 4;
+            return doserror::TooManyOpenFiles;
         case EBADF:
-            return 6;
+            return doserror::InvalidHandle;
         case ENOMEM:
-            return 8;
+            return doserror::NotEnoughMemory;
         case ENOSPC:
         case EFBIG:
         case EDQUOT:
-            return 101;
+            return doserror::DiskWrite;
         default:
-            return 100;
+            return doserror::DiskRead;
     }
+}
+
+int OpenRegularFile(const std::string& host, int flags, int& fd) {
+    return OpenRegularFileAt(AT_FDCWD, host, flags, fd);
+}
+
+int OpenRegularFileAt(int folderFd, const std::string& path, int flags, int& fd) {
+    do {
+        fd = ::openat(folderFd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return EACCES;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
 }
 
 std::uint32_t PackDosDateTime(std::time_t when) {

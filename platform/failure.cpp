@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
@@ -13,31 +14,31 @@ std::string gLastReport;
 
 const char* ErrorName(int error) {
     switch (error) {
-        case 2:
+        case doserror::FileNotFound:
             return "File not found";
-        case 3:
+        case doserror::PathNotFound:
             return "Path not found";
-        case 4:
+        case doserror::TooManyOpenFiles:
             return "Too many open files";
-        case 5:
+        case doserror::AccessDenied:
             return "File access denied";
-        case 6:
+        case doserror::InvalidHandle:
             return "Invalid file handle";
-        case 8:
+        case doserror::NotEnoughMemory:
             return "Not enough memory";
-        case 11:
+        case doserror::InvalidFormat:
             return "Invalid format";
-        case 15:
+        case doserror::InvalidDrive:
             return "Invalid drive number";
-        case 100:
+        case doserror::DiskRead:
             return "Disk read error";
-        case 101:
+        case doserror::DiskWrite:
             return "Disk write error";
-        case 103:
+        case doserror::FileNotOpen:
             return "File not open";
-        case 203:
+        case doserror::HeapOverflow:
             return "Heap overflow error";
-        case 204:
+        case doserror::InvalidPointer:
             return "Invalid pointer operation";
         default:
             return "I/O error";
@@ -45,7 +46,27 @@ const char* ErrorName(int error) {
 }
 }  // namespace
 
+std::string VisibleText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += '^';
+            out += static_cast<char>(byte ^ 0x40);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 const std::string& LastFailureReport() { return gLastReport; }
+void ResetFailureReport() { gLastReport.clear(); }
 
 }  // namespace pc
 
@@ -57,7 +78,7 @@ void IoFailure(int error, std::string_view what) {
     if (pc::SpeakerTone() != 0) SpeakerOff();
     pc::ShutdownHost();
     pc::gLastReport = "Runtime error " + std::to_string(error) + " (" + pc::ErrorName(error) +
-                      "): " + std::string(what);
+                      "): " + pc::VisibleText(what);
     std::fprintf(stderr, "%s\n", pc::gLastReport.c_str());
     Halt(error > 0 && error < 256 ? error : 1);
 }

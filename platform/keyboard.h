@@ -4,14 +4,7 @@
 // which KeyWaiting and ReadKeyCode read.
 #include <cstdint>
 
-// What the keyboard controller reports for one key: its scan code, whether it
-// went down or up, and the character the BIOS makes of it (0 for keys that
-// have none, such as arrows and function keys).
-struct KeyEvent {
-    std::uint8_t scan = 0;
-    std::uint8_t ascii = 0;
-    bool press = true;
-};
+#include "platform/keys.h"
 
 bool KeyWaiting();
 // KeyWaiting for a loop that ran `passes` of its passes, each of which would
@@ -19,6 +12,10 @@ bool KeyWaiting();
 bool KeyWaitingAfter(std::uint32_t passes);
 // Waits for a key; an extended key gives 0, then its scan code on the next call.
 std::uint8_t ReadKeyCode();
+// True while the key buffer holds the ESC key anywhere; TakeWaitingEscape takes
+// the first one out and leaves the keys around it in their order.
+bool EscapeWaiting();
+void TakeWaitingEscape();
 
 namespace pc {
 
@@ -35,5 +32,7 @@ void ResetKeyboard();
 void BiosKeyboardInterrupt();
 // Delivers the host's queued key events through interrupt 09h, in order.
 void DeliverKeyEvents();
+// Key events that wait for room in the BIOS buffer.
+bool KeyEventsQueued();
 
 }  // namespace pc

@@ -1,25 +1,16 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
-#include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/failure.h"
-#include "platform/heap.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "platform/timer.h"
 
 namespace pc {
 namespace {
 
-std::uint8_t gMemory[kMemoryBytes];
 Host* gHost = nullptr;
 MachineOptions gOptions;
-bool gInInterrupt = false;
 bool gHostShutDown = false;
 // Before this time a safe point has nothing to do but look at the clock: no
 // tick, no queued key event and nothing of the host's falls due.
@@ -36,30 +27,25 @@ NoHost gNoHost;
 
 }  // namespace
 
-std::uint8_t* Memory() { return gMemory; }
-
 Host& CurrentHost() { return gHost != nullptr ? *gHost : gNoHost; }
 const MachineOptions& Options() { return gOptions; }
 std::uint64_t NowUs() { return CurrentHost().NowUs(); }
-bool InInterrupt() { return gInInterrupt; }
-
-InterruptScope::InterruptScope() : outer_(gInInterrupt) { gInInterrupt = true; }
-InterruptScope::~InterruptScope() { gInInterrupt = outer_; }
 
 void SafePoint() {
-    if (gInInterrupt) return;
+    if (InInterrupt()) return;
     Host& host = CurrentHost();
     if (host.NowUs() < gSafePointDueUs) return;
     host.Pump();
     DeliverTicks();
     DeliverKeyEvents();
-    gSafePointDueUs = std::min(host.PumpDueUs(), NextTickDueUs());
+    // Keys that found the buffer full try again at every safe point.
+    gSafePointDueUs = KeyEventsQueued() ? 0 : std::min(host.PumpDueUs(), NextTickDueUs());
 }
 
 void WakeSafePoints() { gSafePointDueUs = 0; }
 
 void IdlePoll() {
-    if (gInInterrupt) return;
+    if (InInterrupt()) return;
     if (!gWorkMarked) {
         CurrentHost().AwaitInput();
         CurrentHost().Idle(NextTickDueUs());
@@ -71,7 +57,7 @@ void IdlePoll() {
 }
 
 void BusyPasses(std::uint64_t passes) {
-    if (!gInInterrupt) CurrentHost().BusyPoll(passes);
+    if (!InInterrupt()) CurrentHost().BusyPoll(passes);
 }
 
 void WaitUntilUs(std::uint64_t deadlineUs) {
@@ -79,7 +65,7 @@ void WaitUntilUs(std::uint64_t deadlineUs) {
         SafePoint();
         const std::uint64_t now = NowUs();
         if (now >= deadlineUs) return;
-        CurrentHost().Idle(gInInterrupt ? deadlineUs : std::min(deadlineUs, NextTickDueUs()));
+        CurrentHost().Idle(InInterrupt() ? deadlineUs : std::min(deadlineUs, NextTickDueUs()));
     }
 }
 
@@ -89,36 +75,14 @@ void ShutdownHost() {
     CurrentHost().Shutdown();
 }
 
-int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
+void AttachHost(Host& host, const MachineOptions& options) {
     gHost = &host;
     gOptions = options;
-    gInInterrupt = false;
     gHostShutDown = false;
     gWorkMarked = true;
     gSafePointDueUs = 0;
-    std::memset(gMemory, 0, sizeof gMemory);
-    ResetInterrupts();
-    ResetConsole();
-    ResetKeyboard();
-    ResetTimer();
-    ResetSpeaker();
-    ResetMouse(options.mouse);
-    ResetHeap();
-    SeedRandom(options.randomSeed);
-    ResetDos(options);
-
-    int exitCode = 0;
-    try {
-        program();
-    } catch (const ProgramHalt& halt) {
-        exitCode = halt.exitCode;
-    } catch (const HostStop&) {
-        exitCode = kStoppedByHost;
-    }
-    CurrentHost().SpeakerTone(0);
-    ShutdownHost();
-    gHost = nullptr;
-    return exitCode;
 }
+
+void DetachHost() { gHost = nullptr; }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include "app/appstate.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "services/saver.h"
 
 namespace {
 constexpr char kLogitechSignature[14] = {'L', 'O', 'G', 'I', 'T', 'E', 'C',
@@ -46,6 +47,7 @@ void IgnoreHeldButtons() {
 
 void ReadMouseState() {
     Registers r = MouseCall(Registers{3, 0, 0, 0});
+    SaverTakesClick(static_cast<std::uint8_t>(r.bx & 7));
     App.MouseHeldButtons &= static_cast<std::uint8_t>(r.bx);
     r.bx = static_cast<std::uint16_t>(r.bx & ~App.MouseHeldButtons);
     App.MouseState.MouseColumn = static_cast<std::uint16_t>(r.cx / App.MouseCellWidth + 1);
@@ -53,6 +55,15 @@ void ReadMouseState() {
     App.MouseState.MouseLeft = (r.bx & 1) != 0;
     App.MouseState.MouseRight = (r.bx & 2) != 0;
     App.MouseState.MouseMiddle = (r.bx & 4) != 0;
+}
+
+void ClearMousePosition() {
+    App.MouseState.MouseColumn = 0;
+    App.MouseState.MouseRow = 0;
+}
+
+bool PointerIn(const ButtonArea& area) {
+    return InArea(area, App.MouseState.MouseColumn, App.MouseState.MouseRow);
 }
 
 bool IsLogitechDriver() {

@@ -19,7 +19,7 @@ TEST(DosFolderChange, EntriesAddedRenamedAndRemovedShowAtTheNextLook) {
     dir = s.Dir();
     static std::string log;
     log.clear();
-    s.RunBody([] {
+    s.Run(1000, [] {
         const auto look = [](const char* name) {
             std::string host;
             log += std::to_string(pc::ResolveFile(name, host)) + " ";

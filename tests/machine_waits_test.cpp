@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/boot.h"
 #include "platform/dosdir.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -19,43 +19,23 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Session;
 
-void WriteProgram(const Session& s, const std::string& name, std::string_view text,
-                  mode_t mode = 0755) {
-    s.WriteFile(name, text);
-    ::chmod((s.Dir() / name).c_str(), mode);
-}
-
-// A stand-in for the DOS emulator: records its arguments and environment.
+// A stand-in for the DOS emulator: records its arguments, environment and
+// where its standard input and output lead.
 constexpr const char* kFakeEmulator =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$@\" > \"$0.args\"\n"
-    "printf '%s\\n%s\\n%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$(ls -A \"$HOME\")\" > \"$0.env\"\n";
-
-// The display variables decide how the emulator is shown; the tests run without.
-struct NoDisplay {
-    std::string display, wayland;
-    bool hadDisplay = std::getenv("DISPLAY") != nullptr,
-         hadWayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
-    NoDisplay() {
-        if (hadDisplay) display = std::getenv("DISPLAY");
-        if (hadWayland) wayland = std::getenv("WAYLAND_DISPLAY");
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-    }
-    ~NoDisplay() {
-        if (hadDisplay) ::setenv("DISPLAY", display.c_str(), 1);
-        if (hadWayland) ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
-    }
-};
+    "printf '%s\\n%s\\n' \"$HOME\" \"$(ls -A \"$HOME\")\" > \"$0.env\"\n"
+    "readlink /proc/self/fd/0 /proc/self/fd/2 > \"$0.fds\"\n"
+    "echo 'a log line' \n";
 
 TEST(RunProgram, DosErrorsForWhatCannotStart) {
     Session s;
     fs::create_directories(s.Dir() / "sub");
-    WriteProgram(s, "ok.sh", "#!/bin/sh\nexit 3\n");
-    WriteProgram(s, "plain.txt", "not a program", 0644);
-    WriteProgram(s, "garbage", std::string("\x01\x02\x03\x04", 4));
-    WriteProgram(s, "game.exe", "MZ\x90\x00");
-    WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
+    s.WriteProgram("ok.sh", "#!/bin/sh\nexit 3\n");
+    s.WriteProgram("plain.txt", "not a program", 0644);
+    s.WriteProgram("garbage", std::string("\x01\x02\x03\x04", 4));
+    s.WriteProgram("game.exe", "MZ\x90\x00");
+    s.WriteProgram("tool.com", "\xb4\x4c\xcd\x21");
     s.Options().shell = (s.Dir() / "no-shell").string();
     const std::pair<const char*, int> cases[] = {
         {"OK.SH", 0},        {"ok.sh", 0},     {"/bin/true", 0},
@@ -64,7 +44,7 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
         {"PLAIN.TXT", 5},    {"SUB", 5},       {"GARBAGE", 11},
         {"GAME.EXE", 2},     {"TOOL.COM", 2},  {"c:\\command.com", 2},
     };
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         for (const auto& [path, error] : cases) {
             RunProgram(path, "");
             EXPECT_EQ(LastDosError(), error) << '"' << path << '"';
@@ -75,9 +55,9 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
 TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
     Session s;
     fs::create_directories(s.Dir() / "Sub Dir");
-    WriteProgram(s, "Sub Dir/args.sh",
-                 "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
-    s.RunBody([] {
+    s.WriteProgram("Sub Dir/args.sh",
+                   "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
+    s.Run(1000, [] {
         EXPECT_EQ(ChangeDir("SUBDIR~1"), 0);
         RunProgram("ARGS.SH", "  one  two\tthree *.ans 'x y' ");
         EXPECT_EQ(LastDosError(), 0);
@@ -91,9 +71,9 @@ TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
 
 TEST(RunProgram, TheCommandInterpreterIsTheShell) {
     Session s;
-    WriteProgram(s, "shell.sh", "#!/bin/sh\necho \"shell $#\" >> shell.txt\n");
+    s.WriteProgram("shell.sh", "#!/bin/sh\necho \"shell $#\" >> shell.txt\n");
     s.Options().shell = (s.Dir() / "shell.sh").string();
-    s.RunBody([] {
+    s.Run(1000, [] {
         for (const char* name : {"c:\\command.com", "C:\\COMMAND.COM", "C:/Command.Com"}) {
             RunProgram(name, "");
             EXPECT_EQ(LastDosError(), 0) << name;
@@ -105,14 +85,14 @@ TEST(RunProgram, TheCommandInterpreterIsTheShell) {
 }
 
 TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
-    NoDisplay noDisplay;
+    const harness::DisplayVariables display(":7");
     Session s;
-    WriteProgram(s, "fakebox", kFakeEmulator);
-    WriteProgram(s, "game.exe", "MZ\x90\x00");
-    WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
-    WriteProgram(s, "script.exe", "#!/bin/sh\necho native > native.txt\n");
+    s.WriteProgram("fakebox", kFakeEmulator);
+    s.WriteProgram("game.exe", "MZ\x90\x00");
+    s.WriteProgram("tool.com", "\xb4\x4c\xcd\x21");
+    s.WriteProgram("script.exe", "#!/bin/sh\necho native > native.txt\n");
     s.Options().dosEmulator = (s.Dir() / "fakebox").string();
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("GAME.EXE", "");
         EXPECT_EQ(LastDosError(), 0);
         RunProgram("SCRIPT.EXE", "");
@@ -125,27 +105,43 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     const std::string env = s.ReadFile("fakebox.env");
     const std::string home = env.substr(0, env.find('\n'));
     EXPECT_NE(home, std::getenv("HOME") != nullptr ? std::getenv("HOME") : "");
-    EXPECT_NE(env.find("\ndummy\ndosbox.conf\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("\ndosbox.conf\n"), std::string::npos) << env;
+    EXPECT_EQ(s.ReadFile("fakebox.fds"), "/dev/null\n/dev/null\n")
+        << "the emulator's log never lands on the screen";
     EXPECT_FALSE(fs::exists(home)) << "the private home is removed afterwards";
     EXPECT_EQ(s.ReadFile("native.txt"), "native\n") << "a script named .exe is no DOS program";
 
     fs::remove(s.Dir() / "fakebox.args");
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("TOOL.COM", "");
         EXPECT_EQ(LastDosError(), 0);
     });
     EXPECT_NE(s.ReadFile("fakebox.args").find((s.Dir() / "tool.com").string()), std::string::npos);
 }
 
+TEST(RunProgram, WithoutADisplayNoDosProgramStartsAndTheUserIsTold) {
+    const harness::DisplayVariables display(nullptr);
+    Session s;
+    s.WriteProgram("fakebox", kFakeEmulator);
+    s.WriteProgram("game.exe", "MZ\x90\x00");
+    s.Options().dosEmulator = (s.Dir() / "fakebox").string();
+    s.Run(1000, [] {
+        RunProgram("GAME.EXE", "");
+        EXPECT_EQ(LastDosError(), 2);
+    });
+    EXPECT_FALSE(fs::exists(s.Dir() / "fakebox.args")) << "the emulator was not started";
+    EXPECT_EQ(harness::ScreenRow(1).substr(0, 38), "DOS programs need a graphical display:");
+}
+
 TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {
     Session s;
-    WriteProgram(s, "sig.sh",
-                 "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\necho alive > alive.txt\n"
-                 "kill -INT $$\necho survived > survived.txt\n");
+    s.WriteProgram("sig.sh",
+                   "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\necho alive > alive.txt\n"
+                   "kill -INT $$\necho survived > survived.txt\n");
     struct sigaction before {
     }, after{};
     ::sigaction(SIGINT, nullptr, &before);
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("SIG.SH", "");
         EXPECT_EQ(LastDosError(), 0);
     });

@@ -54,7 +54,9 @@ TEST(Tmux, DemoShowsColoursGlyphsAndEchoesKeys) {
     EXPECT_NE(colours.find("\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mHELLO TERMINAL"),
               std::string::npos)
         << colours;
-    EXPECT_NE(pane.Screen().find("╔═╗ ☺ ░▒▓█"), std::string::npos) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("╔═╗ ☺ ░▒▓"), std::string::npos) << pane.Screen();
+    EXPECT_NE(colours.find("▓\x1b[48;2;170;170;170m "), std::string::npos)
+        << "the full block is a blank on its colour: " << colours;
     EXPECT_EQ(pane.Modes(), "1 1 1 1")
         << "full screen, BIOS cursor shown, mouse reports on while in use";
     // Blinking is redrawing: in one phase the text in its colour, in the other in its background's.
@@ -127,9 +129,17 @@ TEST(Tmux, EveryWayOutRestoresTheTerminal) {
         std::string exit;
     };
     const Case cases[] = {
-        {"normal exit", "", "q", 0, "EXIT=0"},  {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
-        {"SIGHUP", "", "", SIGHUP, "EXIT=129"}, {"SIGINT", "", "", SIGINT, "EXIT=130"},
-        {"crash", "crash", "c", 0, "EXIT=139"}, {"I/O failure", "", "f", 0, "EXIT=2"},
+        {"normal exit", "", "q", 0, "EXIT=0"},
+        {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
+        {"SIGHUP", "", "", SIGHUP, "EXIT=129"},
+        {"SIGINT", "", "", SIGINT, "EXIT=130"},
+        {"crash", "crash", "c", 0, "EXIT=139"},
+        {"I/O failure", "", "f", 0, "EXIT=2"},
+        {"SIGUSR1", "", "", SIGUSR1, "EXIT=138"},
+        {"SIGUSR2", "", "", SIGUSR2, "EXIT=140"},
+        {"SIGALRM", "", "", SIGALRM, "EXIT=142"},
+        {"SIGPIPE", "", "", SIGPIPE, "EXIT=141"},
+        {"SIGRTMIN", "", "", SIGRTMIN, "EXIT=" + std::to_string(128 + SIGRTMIN)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,11 +203,46 @@ TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
     EXPECT_TRUE(pane.WaitFor("KEY 61"));
 }
 
+TEST(Tmux, AShellKilledByASignalGivesTheTerminalBack) {
+    // An interactive shell takes the terminal for its own process group; it
+    // dies with kill -9 and cannot give it back itself.
+    Pane pane(kDemo, [](const std::filesystem::path& dir) {
+        std::ofstream(dir / "child.sh") << "PS1=inner$\\  exec bash --norc --noprofile -i\n";
+    });
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    pane.Keys("r");
+    ASSERT_TRUE(pane.WaitFor("inner$")) << pane.Screen();
+    pane.Keys("'kill -9 $$' Enter");
+    EXPECT_TRUE(WaitForModes(pane, "1 1 1 1")) << pane.Modes();
+    pane.Keys("a");
+    EXPECT_TRUE(pane.WaitFor("KEY 61")) << "the viewer reads keys again: " << pane.Screen();
+    pane.Keys("q");
+    EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
+}
+
+TEST(Tmux, WhatAChildLeftInTheTerminalIsResetAndTheScreenRepainted) {
+    Pane pane(kDemo, [](const std::filesystem::path& dir) {
+        // Application keypad and cursor keys, every-motion mouse reports, the
+        // screen cleared, and a title string never ended.
+        std::ofstream(dir / "child.sh")
+            << "printf '\\033=\\033[?1h\\033[?1003h\\033[2J\\033]2;never ended'\n";
+    });
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    pane.Keys("r");
+    EXPECT_TRUE(WaitForModes(pane, "1 1 1 1"));
+    EXPECT_TRUE(pane.WaitFor("HELLO TERMINAL")) << "repainted: " << pane.Screen();
+    const std::string keypad = pane.Tmux("display -p '#{keypad_flag} #{keypad_cursor_flag}'");
+    EXPECT_EQ(keypad, "0 0\n");
+    pane.Keys("Up");
+    EXPECT_TRUE(pane.WaitFor("KEY 00 48")) << "the Up arrow is still known: " << pane.Screen();
+}
+
 TEST(Tmux, FortyColumnCellsAreTwoColumnsWideForScreenAndMouse) {
     Pane pane(kDemo + " forty");
-    ASSERT_TRUE(
-        pane.WaitFor("ＨＥＬＬＯ  ＴＥＲＭＩＮＡＬ\nＢＬＩＮＫＩＮＧ\n╔═══╗   ☺   ░░▒▒▓▓██"))
+    ASSERT_TRUE(pane.WaitFor("ＨＥＬＬＯ  ＴＥＲＭＩＮＡＬ\nＢＬＩＮＫＩＮＧ\n╔═══╗   ☺   ░░▒▒▓▓"))
         << pane.Screen();
+    EXPECT_NE(pane.Colours().find("▓▓\x1b[48;2;170;170;170m  "), std::string::npos)
+        << pane.Colours();
     pane.Bytes("\x1b[<35;21;3M");  // terminal column 21 is the 11th cell
     EXPECT_TRUE(pane.WaitFor("ＭＯＵＳＥ  ８０  １６  ０")) << pane.Screen();
 }
@@ -211,7 +256,8 @@ TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
         << "the wheel pans three rows: " << pane.Screen();
     pane.Keys("S-Up");
     EXPECT_TRUE(pane.WaitFor("rows 3-26 of 80x50")) << pane.Screen();
-    pane.Keys("S-PageDown S-PageDown");
+    // Alt+PgDn pages in every terminal, Shift+PgDn where it is passed on.
+    pane.Keys("M-PageDown S-PageDown");
     EXPECT_TRUE(pane.WaitFor("BOTTOM ROW")) << pane.Screen();
     EXPECT_TRUE(pane.WaitFor("rows 27-50 of 80x50")) << pane.Screen();
     // A taller window shows it all, without the hint.
