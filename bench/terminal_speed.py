@@ -192,11 +192,12 @@ def main():
             c.run(viewer_in(small_folder), BURST_S)
             c.keys("F3", quiet=BURST_S)
             time.sleep(0.1)
-            results["enter"].append(c.keys("Enter"))
+            # The picture goes out in one burst; its blinking cells change later.
+            results["enter"].append(c.keys("Enter", quiet=BURST_S))
             done(c)
             c = fresh()
             time.sleep(0.1)
-            results["cat"].append(c.keys(shell_quote("cat " + small_utf8), "Enter"))
+            results["cat"].append(c.keys(shell_quote("cat " + small_utf8), "Enter", quiet=BURST_S))
             done(c)
             # The 4 MB picture, and iconv | cat of it.
             c = fresh()
