@@ -68,6 +68,10 @@ bool AnyBlinking(const ScreenView& screen, const Viewport& view) {
 TerminalHost::TerminalHost(const TerminalOptions& options)
     : options_(options), tty_(options.inFd, options.outFd), epochNs_(MonotonicNs()) {
     linuxConsole_ = Env("TERM") == "linux";
+    // A tmux client takes milliseconds to start: its answer comes while the
+    // program reads its settings and folder, not after the feature probe.
+    if (!Env("TMUX").empty() && !linuxConsole_)
+        tmuxClientTerm_ = std::async(std::launch::async, TmuxClientTerm);
 }
 
 TerminalHost::~TerminalHost() { LeaveDisplay(); }
@@ -140,8 +144,9 @@ void TerminalHost::ProbeFeatures() {
 void TerminalHost::Activate() {
     if (active_) return;
     ProbeFeatures();
+    if (tmuxClientTerm_.valid()) tmuxClient_ = tmuxClientTerm_.get();
     colours_ = ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
-                             features_.tmux ? TmuxClientTerm() : "");
+                             features_.tmux ? tmuxClient_ : "");
     encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
     // Finding and opening a sound device can take a tenth of a second, more
@@ -154,6 +159,9 @@ void TerminalHost::Activate() {
     active_ = true;
     EnterDisplay();
     Present(NowUs());
+    // The mode was set to draw on: what is drawn next goes out as soon as the
+    // program waits, not at the deadline the cleared screen set.
+    firstFrameDue_ = true;
 }
 
 void TerminalHost::Shutdown() {
@@ -443,6 +451,7 @@ bool TerminalHost::LastFrameStillStands(std::uint64_t nowUs) const {
 void TerminalHost::Present(std::uint64_t nowUs) {
     if (!active_ || suspended_ || !tty_.Entered()) return;
     nextFrameUs_ = nowUs + kFrameUs;
+    firstFrameDue_ = false;
     if (LastFrameStillStands(nowUs)) return;
     out_.clear();
     const Frame frame = BuildFrame(nowUs);
@@ -493,7 +502,7 @@ void TerminalHost::Idle(std::uint64_t deadlineUs) {
             wake = std::min(wake, lastPasteUs_ + kPasteEveryUs);
         }
         if (!LastFrameStillStands(now)) {
-            if (now >= nextFrameUs_)
+            if (now >= nextFrameUs_ || firstFrameDue_)
                 Present(now);
             else
                 wake = std::min(wake, nextFrameUs_);
