@@ -133,29 +133,27 @@ void CollectAndPlayMusic() {
 }
 
 void Act(const AnsiCommand& c) {
-    const int column = CursorColumn();
-    const int row = CursorRow();
     switch (c.op) {
         case AnsiOp::None:
             break;
         case AnsiOp::CursorUp:
-            MoveCursor(column, row - c.count);
+            MoveCursor(CursorColumn(), CursorRow() - c.count);
             break;
         case AnsiOp::CursorDown:
-            MoveCursor(column, row + c.count);
+            MoveCursor(CursorColumn(), CursorRow() + c.count);
             break;
         case AnsiOp::CursorRight:
-            MoveCursor(column + c.count, row);
+            MoveCursor(CursorColumn() + c.count, CursorRow());
             break;
         case AnsiOp::CursorLeft:
-            MoveCursor(column - c.count, row);
+            MoveCursor(CursorColumn() - c.count, CursorRow());
             break;
         case AnsiOp::CursorTo:
             MoveCursor(c.column, c.row);
             break;
         case AnsiOp::SavePosition:
-            App.DisplayState.SavedColumn = static_cast<std::uint16_t>(column);
-            App.DisplayState.SavedRow = static_cast<std::uint16_t>(row);
+            App.DisplayState.SavedColumn = static_cast<std::uint16_t>(CursorColumn());
+            App.DisplayState.SavedRow = static_cast<std::uint16_t>(CursorRow());
             break;
         case AnsiOp::RestorePosition:
             MoveCursor(App.DisplayState.SavedColumn, App.DisplayState.SavedRow);

@@ -40,10 +40,14 @@ std::uint8_t* CellAt(int x, int y) { return Cells() + 2 * (y * gConsole.columns 
 
 void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
     std::uint8_t* cell = CellAt(fromX, y);
-    for (int x = fromX; x <= toX; ++x, cell += 2) {
-        cell[0] = ' ';
-        cell[1] = attr;
-    }
+    const std::uint8_t blank[2] = {' ', attr};
+    std::uint16_t pair;
+    std::memcpy(&pair, blank, 2);
+    // Four cells a store: a scroll blanks a whole row at every line end.
+    const std::uint64_t four = pair * 0x0001000100010001u;
+    int x = fromX;
+    for (; x + 3 <= toX; x += 4, cell += 8) std::memcpy(cell, &four, 8);
+    for (; x <= toX; ++x, cell += 2) std::memcpy(cell, &pair, 2);
 }
 
 void ScrollWindowUp() {
