@@ -65,9 +65,10 @@ class Control:
                     self.last_output = now
                     if self.needle is not None and self.found is None:
                         # A text split over two reads of the pane is still found.
-                        self.tail = (self.tail + line.split(b" ", 2)[-1].rstrip(b"\n"))[-512:]
-                        if self.needle in self.tail:
+                        seen = self.tail + line.split(b" ", 2)[-1].rstrip(b"\n")
+                        if self.needle in seen:
                             self.found = now
+                        self.tail = seen[-len(self.needle):]
 
     def send(self, command):
         self.proc.stdin.write((command + "\n").encode())

@@ -12,9 +12,6 @@ namespace {
 Host* gHost = nullptr;
 MachineOptions gOptions;
 bool gHostShutDown = false;
-// Before this time a safe point has nothing to do but look at the clock: no
-// tick, no queued key event and nothing of the host's falls due.
-std::uint64_t gSafePointDueUs = 0;
 
 // The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
@@ -31,10 +28,9 @@ Host& CurrentHost() { return gHost != nullptr ? *gHost : gNoHost; }
 const MachineOptions& Options() { return gOptions; }
 std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
-void SafePoint() {
+void DueSafePoint() {
     if (InInterrupt()) return;
     Host& host = CurrentHost();
-    if (host.NowUs() < gSafePointDueUs) return;
     host.Pump();
     DeliverTicks();
     DeliverKeyEvents();
