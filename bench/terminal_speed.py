@@ -214,8 +214,10 @@ def main():
                 f.write(tmux("capture-pane", "-p", "-e", "-t", "bench"))
             done(c)
             c = fresh()
-            results["printf"].append(c.run_until("exec bash -c 'printf %%s \"$(<%s)\"'" % title,
-                                                 TITLE_END))
+            # The shell stays: a pane whose process ends at once loses output
+            # tmux has not read yet, and the title's end with it.
+            results["printf"].append(
+                c.run_until("exec bash -c 'printf %%s \"$(<%s)\"; sleep 1'" % title, TITLE_END))
             done(c)
             # Enter to a small picture: F3 lists it, Enter shows it.
             c = fresh()
