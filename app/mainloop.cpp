@@ -93,6 +93,9 @@ void ShutDown() {
 
 void ProgramMain() {
     StartUp();
-    MainLoop();
+    if (Launch.files.empty())
+        MainLoop();
+    else
+        ShowLaunchFiles();
     ShutDown();
 }

@@ -12,8 +12,10 @@ namespace {
 constexpr char kConfigFileName[] = "kq-zr495.cfg";
 }
 
-bool ReadConfigFile(int& error) {
-    if (!OpenTextFile(App.AnsiFile, kConfigFileName, &error)) return false;
+bool ReadConfigFile(int& error) { return ReadConfigFileNamed(kConfigFileName, error); }
+
+bool ReadConfigFileNamed(const std::string& name, int& error) {
+    if (!OpenTextFile(App.AnsiFile, name, &error)) return false;
     for (int line = 1; line <= 4; ++line) SkipTextLine(App.AnsiFile);
     const std::string line5 = ReadTextChars(App.AnsiFile, 2);
     SkipTextLine(App.AnsiFile);
@@ -32,10 +34,19 @@ void StartUp() {
 
     int error = 0;
     if (!ReadConfigFile(error)) {
-        WriteConsole("ERROR CODE " + std::to_string(error) + "\r\n");
-        WriteConsole("KQ-ZR495.CFG not found\r\n");
-        Halt(1);
+        if (!Launch.arguments) {
+            WriteConsole("ERROR CODE " + std::to_string(error) + "\r\n");
+            WriteConsole("KQ-ZR495.CFG not found\r\n");
+            Halt(1);
+        }
+        // Started from a shell on any folder: the user's own settings, else 25 lines.
+        if (Launch.fallbackConfig.empty() || !ReadConfigFileNamed(Launch.fallbackConfig, error)) {
+            App.LineMode = 25;
+            App.ShowFileInfo = 'N';
+        }
     }
+    if (Launch.lines != 0) App.LineMode = Launch.lines;
+    if (Launch.info) App.ShowFileInfo = 'Y';
 
     App.DisplayBusy = 0;
     App.MouseEnabled = 0;
@@ -61,6 +72,7 @@ void StartUp() {
     SetBackground(0);
     ClearWindow();
     App.CharDelay = 0;
+    if (Launch.delayMs >= 0) App.CharDelay = static_cast<std::uint16_t>(Launch.delayMs);
 
     FillMenuLabels();
 }
