@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ansi/full_ansi.h"
 #include "ansi/interpreter.h"
 #include "app/appstate.h"
 #include "app/key_bytes.h"
@@ -45,6 +46,7 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     StartDisplayState();
     const std::string name = App.AnsiFile.name;
     OpenTextFile(App.AnsiFile, name);
+    if (Launch.fullAnsi) StartFullDisplay(name);
 
     bool more = true;
     while (more) {
@@ -57,7 +59,9 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     }
     CloseTextFile(App.AnsiFile);
 
-    if (WaitForKeyOrClick()) {
+    if (Launch.fullAnsi && TallPictureKept()) {
+        if (ScrollTallPicture(WaitForKeyOrClick) && App.LastKey == 's') WriteSnapshot(mode);
+    } else if (WaitForKeyOrClick()) {
         App.LastKey = ReadKeyCode();
         if (App.LastKey == 's') WriteSnapshot(mode);
     }

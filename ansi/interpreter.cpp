@@ -2,7 +2,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "ansi/full_ansi.h"
 #include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/appstate.h"
@@ -162,9 +164,39 @@ void Act(const AnsiCommand& c) {
     }
 }
 
+// Full ANSI reads a sequence to its final byte; ESC [ M alone is music as ever.
+void FullEscapeSequence(char introducer) {
+    std::string fetched;
+    for (;;) {
+        const FullDecision decision = DecideFullSequence(introducer, fetched);
+        if (!decision.needMore) {
+            const FullSequence& s = decision.sequence;
+            if (s.final == 'M' && s.params.empty() && s.marker == 0 && !s.intermediate)
+                CollectAndPlayMusic();
+            else
+                ActOnFullSequence(s);
+            return;
+        }
+        char c = 0;
+        if (!Fetch(c)) return;
+        fetched.push_back(c);
+    }
+}
+
+void DrawText(std::string_view text) {
+    if (Launch.fullAnsi)
+        FullWrite(text);
+    else
+        WriteConsole(text);
+}
+
 void EscapeSequence() {
     char introducer = 0;
     if (!Fetch(introducer)) return;
+    if (Launch.fullAnsi) {
+        FullEscapeSequence(introducer);
+        return;
+    }
     std::string fetched;
     for (;;) {
         const SequenceDecision decision = DecideSequence(fetched);
@@ -181,7 +213,7 @@ void EscapeSequence() {
 void PlainElement(const std::string& text, std::uint16_t delayMs) {
     ++App.DisplayState.PlainCount;
     if (App.DisplayState.PlainCount % 2 == 0) WaitMs(delayMs);
-    if (!text.empty()) WriteConsole(text);
+    if (!text.empty()) DrawText(text);
 }
 
 }  // namespace
@@ -203,7 +235,7 @@ bool AnsiElement(std::uint16_t delayMs) {
         PlainElement(first, delayMs);
     if (!AtLineEnd(App.AnsiFile)) return true;
     SkipTextLine(App.AnsiFile);
-    WriteConsole("\r\n");
+    DrawText("\r\n");
     return !AtFileEnd(App.AnsiFile);
 }
 

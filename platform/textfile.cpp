@@ -23,13 +23,18 @@ void RequireOpen(const TextFile& file, const char* operation) {
 bool Fill(TextFile& file) {
     if (file.next < file.filled) return true;
     if (file.physicalEnd) return false;
-    ssize_t got;
-    do {
-        got = ::read(file.handle, file.buffer.data(), file.buffer.size());
-    } while (got < 0 && errno == EINTR);
+    const std::uint64_t left = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
+    const std::size_t want =
+        left < file.buffer.size() ? static_cast<std::size_t>(left) : file.buffer.size();
+    ssize_t got = 0;
+    while (want > 0) {
+        got = ::read(file.handle, file.buffer.data(), want);
+        if (got >= 0 || errno != EINTR) break;
+    }
     if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
     file.next = 0;
     file.filled = static_cast<std::size_t>(got);
+    file.readBytes += static_cast<std::uint64_t>(got);
     if (got == 0) file.physicalEnd = true;
     return got > 0;
 }
@@ -63,6 +68,8 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     file.next = 0;
     file.filled = 0;
     file.physicalEnd = false;
+    file.readBytes = 0;
+    file.endAt = UINT64_MAX;
     if (error != nullptr) *error = 0;
     return true;
 }
@@ -116,4 +123,15 @@ void CloseTextFile(TextFile& file) {
     file.handle = -1;
     file.buffer.clear();
     file.buffer.shrink_to_fit();
+}
+
+void EndTextFileAt(TextFile& file, std::uint64_t bytes) {
+    RequireOpen(file, "limiting");
+    file.endAt = bytes;
+    // Bytes already buffered past the end are dropped.
+    const std::uint64_t bufferStart = file.readBytes - file.filled;
+    if (bytes < file.readBytes) {
+        file.filled = bytes > bufferStart ? static_cast<std::size_t>(bytes - bufferStart) : 0;
+        if (file.next > file.filled) file.next = file.filled;
+    }
 }

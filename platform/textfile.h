@@ -13,6 +13,8 @@ struct TextFile {
     std::size_t next = 0;  // next unread byte in buffer
     std::size_t filled = 0;
     bool physicalEnd = false;
+    std::uint64_t readBytes = 0;       // taken from the file into the buffer so far
+    std::uint64_t endAt = UINT64_MAX;  // bytes after which the file ends
 };
 
 // Opens for reading. With error null a failure is fatal (IoFailure); with
@@ -27,3 +29,6 @@ void SkipTextLine(TextFile& file);
 bool AtLineEnd(TextFile& file);
 bool AtFileEnd(TextFile& file);
 void CloseTextFile(TextFile& file);
+// The file ends after its first bytes, as at its physical end: for data
+// behind the text that carries no end-of-file character before it.
+void EndTextFileAt(TextFile& file, std::uint64_t bytes);
