@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "files/sauce.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -18,9 +19,6 @@ constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 // A picture of more rows than this keeps only its last ones.
 constexpr std::size_t kMaxKeptRows = 20000;
 constexpr char kCR = 13, kLF = 10;
-
-// The extended keys that scroll a tall picture, by scan code.
-constexpr std::uint8_t kUp = 72, kDown = 80, kPageUp = 73, kPageDown = 81, kHome = 71, kEnd = 79;
 
 FullDisplayRecord& Full() { return App.FullDisplay; }
 
@@ -304,15 +302,15 @@ bool ScrollTallPicture(bool (*waitForKeyOrClick)()) {
     for (;;) {
         if (!waitForKeyOrClick()) return false;
         App.LastKey = ReadKeyCode();
-        if (App.LastKey != 0) return true;
+        if (App.LastKey != kExtendedKey) return true;
         const std::uint8_t scan = ReadKeyCode();
         if (scan == kUp)
             top = top > 0 ? top - 1 : 0;
         else if (scan == kDown)
             top = std::min(top + 1, bottom);
-        else if (scan == kPageUp)
+        else if (scan == kPgUp)
             top = top > page ? top - page : 0;
-        else if (scan == kPageDown)
+        else if (scan == kPgDn)
             top = std::min(top + page, bottom);
         else if (scan == kHome)
             top = 0;
