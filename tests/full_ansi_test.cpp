@@ -316,3 +316,33 @@ TEST(TallPicture, APictureThatFitsWaitsAsEver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sauce, TheInformationScreenShowsTheRecordInFullAnsi) {
+    for (const bool withRecord : {true, false}) {
+        harness::Session s;
+        s.WriteFile("one.ans", "picture\r\n" + (withRecord ? '\x1a' + SauceRecordBytes("Dusk", 0, 1)
+                                                           : std::string()));
+        LaunchOptions o = Full();
+        o.arguments = true;
+        o.info = true;
+        o.files = {{s.Dir().string(), "ONE.ANS"}};
+        LaunchWith launch(o);
+        std::vector<std::string> rows;
+        s.At(100, [&rows] {
+            for (int row = 17; row <= 21; ++row)
+                rows.push_back(Trimmed(harness::ScreenText(22, row, 39)));
+        });
+        s.Type(3000, "x");
+        EXPECT_EQ(s.Run(5000), 0);
+        const std::vector<std::string> expected =
+            withRecord
+                ? std::vector<std::string>{" Title:  Dusk", " Author: Artist", " Group:  Group",
+                                           " Date:   07/04/1996", " Width:  80  iCE colours"}
+                : std::vector<std::string>{" No SAUCE record", "", "", "", ""};
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+}  // namespace
