@@ -13,5 +13,5 @@ void MainLoop();
 void RunMenuCommand(std::uint16_t entry);
 // Reads lines 5 and 7 of the configuration file; false when it cannot be opened.
 bool ReadConfigFile(int& error);
-// The same for a configuration file of another name or place.
-bool ReadConfigFileNamed(const std::string& name, int& error);
+// The same for a configuration file named by its host path.
+bool ReadHostConfigFile(const std::string& hostPath, int& error);

@@ -10,12 +10,9 @@
 
 namespace {
 constexpr char kConfigFileName[] = "kq-zr495.cfg";
-}
 
-bool ReadConfigFile(int& error) { return ReadConfigFileNamed(kConfigFileName, error); }
-
-bool ReadConfigFileNamed(const std::string& name, int& error) {
-    if (!OpenTextFile(App.AnsiFile, name, &error)) return false;
+// Lines 5 and 7 of the configuration file opened in App.AnsiFile.
+void ReadConfigLines() {
     for (int line = 1; line <= 4; ++line) SkipTextLine(App.AnsiFile);
     const std::string line5 = ReadTextChars(App.AnsiFile, 2);
     SkipTextLine(App.AnsiFile);
@@ -24,6 +21,19 @@ bool ReadConfigFileNamed(const std::string& name, int& error) {
     SkipTextLine(App.AnsiFile);
     CloseTextFile(App.AnsiFile);
     App.LineMode = line5 == "25" ? 25 : line5 == "50" ? 50 : 0;
+}
+
+}  // namespace
+
+bool ReadConfigFile(int& error) {
+    if (!OpenStartFolderTextFile(App.AnsiFile, kConfigFileName, &error)) return false;
+    ReadConfigLines();
+    return true;
+}
+
+bool ReadHostConfigFile(const std::string& hostPath, int& error) {
+    if (!OpenHostTextFile(App.AnsiFile, hostPath, &error)) return false;
+    ReadConfigLines();
     return true;
 }
 
@@ -40,7 +50,7 @@ void StartUp() {
             Halt(1);
         }
         // Started from a shell on any folder: the user's own settings, else 25 lines.
-        if (Launch.fallbackConfig.empty() || !ReadConfigFileNamed(Launch.fallbackConfig, error)) {
+        if (Launch.fallbackConfig.empty() || !ReadHostConfigFile(Launch.fallbackConfig, error)) {
             App.LineMode = 25;
             App.ShowFileInfo = 'N';
         }

@@ -11,6 +11,7 @@
 #include "launcher/command_line.h"
 #include "platform/boot.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
@@ -42,7 +43,7 @@ std::string EnvValue(const char* name) {
 int main(int argc, char** argv) {
     pc::Settings settings = pc::ReadSettings();
     if (!settings.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", settings.error.c_str());
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());
         return 2;
     }
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),

@@ -1,10 +1,15 @@
 #include "platform/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
@@ -35,8 +40,32 @@ bool Fill(TextFile& file) {
     file.next = 0;
     file.filled = static_cast<std::size_t>(got);
     file.readBytes += static_cast<std::uint64_t>(got);
+    file.clearTo = 0;
     if (got == 0) file.physicalEnd = true;
     return got > 0;
+}
+
+// Moves what is left to the buffer's front and reads behind it until at
+// least `want` bytes wait or the file has ended.
+void TopUp(TextFile& file, std::size_t want) {
+    const std::size_t left = file.filled - file.next;
+    std::memmove(file.buffer.data(), file.buffer.data() + file.next, left);
+    file.clearTo = file.clearTo > file.next ? file.clearTo - file.next : 0;
+    file.next = 0;
+    file.filled = left;
+    while (file.filled < want && !file.physicalEnd) {
+        const std::uint64_t rest = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
+        const std::size_t room = std::min<std::uint64_t>(file.buffer.size() - file.filled, rest);
+        ssize_t got = 0;
+        while (room > 0) {
+            got = ::read(file.handle, file.buffer.data() + file.filled, room);
+            if (got >= 0 || errno != EINTR) break;
+        }
+        if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
+        if (got == 0) file.physicalEnd = true;
+        file.filled += static_cast<std::size_t>(got);
+        file.readBytes += static_cast<std::uint64_t>(got);
+    }
 }
 
 // The next character without taking it: 26 at the end of the file.
@@ -44,19 +73,10 @@ std::uint8_t Peek(TextFile& file) { return Fill(file) ? file.buffer[file.next] :
 
 }  // namespace
 
-bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
-    pc::MarkWork();
-    // Opening an open file starts it again, as the run-time library does.
-    CloseTextFile(file);
-    std::string host;
-    int failure = pc::ResolveFile(name, host);
-    int fd = -1;
-    if (failure == 0) {
-        do {
-            fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) failure = pc::DosErrorFromErrno(errno);
-    }
+namespace {
+
+// Takes over fd (or reports failure, fatal with error null).
+bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* error) {
     if (failure != 0) {
         if (error == nullptr) IoFailure(failure, "opening " + std::string(name));
         *error = failure;
@@ -67,11 +87,85 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     file.buffer.assign(kBufferBytes, 0);
     file.next = 0;
     file.filled = 0;
+    file.clearTo = 0;
     file.physicalEnd = false;
     file.readBytes = 0;
     file.endAt = UINT64_MAX;
     if (error != nullptr) *error = 0;
     return true;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The first entry of the folder (in name order) that is the name but for case.
+bool EntryIgnoringCase(int folderFd, std::string& name) {
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return false;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return false;
+    }
+    std::string found;
+    while (const dirent* e = ::readdir(dir))
+        if (SameIgnoringCase(e->d_name, name) && (found.empty() || e->d_name < found))
+            found = e->d_name;
+    ::closedir(dir);
+    if (found.empty()) return false;
+    name = found;
+    return true;
+}
+
+int OpenedAt(int folderFd, const std::string& path, int& fd) {
+    const int refused = pc::OpenRegularFileAt(folderFd, path, O_RDONLY, fd);
+    return refused != 0 ? pc::DosErrorFromErrno(refused) : 0;
+}
+
+}  // namespace
+
+bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    // Opening an open file starts it again, as the run-time library does.
+    CloseTextFile(file);
+    std::string host;
+    int failure = pc::ResolveFile(name, host);
+    int fd = -1;
+    if (failure == 0) failure = OpenedAt(AT_FDCWD, host, fd);
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    const int folder = pc::OpenFolderPath(pc::Options().startDir);
+    int fd = -1;
+    int failure = doserror::PathNotFound;
+    if (folder >= 0) {
+        // DOS names know no case: the name as written, else any entry that
+        // differs from it only in case.
+        std::string entry(name);
+        failure = OpenedAt(folder, entry, fd);
+        if (failure == doserror::FileNotFound && EntryIgnoringCase(folder, entry))
+            failure = OpenedAt(folder, entry, fd);
+        ::close(folder);
+    }
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    int fd = -1;
+    const int failure =
+        hostPath.empty() ? doserror::FileNotFound : OpenedAt(AT_FDCWD, hostPath, fd);
+    return Opened(file, hostPath, fd, failure, error);
 }
 
 std::string ReadTextChars(TextFile& file, std::size_t n) {
@@ -85,6 +179,19 @@ std::string ReadTextChars(TextFile& file, std::size_t n) {
         ++file.next;
     }
     return text;
+}
+
+std::string_view PeekTextRun(TextFile& file, std::size_t n) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    if (file.filled - file.next < std::min(n, kTextRunWhole) && !file.physicalEnd)
+        TopUp(file, std::min(n, kTextRunWhole));
+    const std::size_t end = file.next + std::min(n, file.filled - file.next);
+    std::size_t& clear = file.clearTo;
+    clear = std::max(clear, file.next);
+    while (clear < end && file.buffer[clear] != kCR && file.buffer[clear] != kEndOfFile) ++clear;
+    return {reinterpret_cast<const char*>(file.buffer.data() + file.next),
+            std::min(clear, end) - file.next};
 }
 
 std::uint8_t ReadTextChar(TextFile& file) {
@@ -132,6 +239,7 @@ void EndTextFileAt(TextFile& file, std::uint64_t bytes) {
     const std::uint64_t bufferStart = file.readBytes - file.filled;
     if (bytes < file.readBytes) {
         file.filled = bytes > bufferStart ? static_cast<std::size_t>(bytes - bufferStart) : 0;
-        if (file.next > file.filled) file.next = file.filled;
+        file.next = std::min(file.next, file.filled);
+        file.clearTo = std::min(file.clearTo, file.filled);
     }
 }
