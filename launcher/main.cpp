@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.action == LaunchAction::Fail) {
-        std::fprintf(stderr, "%s\n", line.text.c_str());
+        std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
         return 2;
     }
     Launch = line.options;
