@@ -64,7 +64,7 @@ std::string ReadWholeFile(const std::string& name) {
     OpenByteFile(file, name);
     const std::uint32_t size = ByteFileSize(file);
     std::string bytes(size, '\0');
-    for (std::uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(ReadFileByte(file));
+    bytes.resize(ReadFileBlock(file, reinterpret_cast<std::uint8_t*>(bytes.data()), size));
     CloseByteFile(file);
     return bytes;
 }
