@@ -157,9 +157,11 @@ void EraseInDisplay(int how) {
     } else if (how == 1) {
         BlankCells(0, here);
     } else if (how == 2 || how == 3) {
-        // As ANSI.SYS does, the whole screen also homes the cursor.
+        // As ANSI.SYS does, the whole screen also homes the cursor; the
+        // picture starts again, so the rows kept of the one before go.
         ClearWindow();
         MoveCursor(1, 1);
+        Full().KeptRows.clear();
     }
 }
 

@@ -1,5 +1,6 @@
 // The ANSI interpreter and the music player over any bytes, on the headless
-// host. The first byte picks the text mode and the delay; the rest is the file.
+// host. The first byte picks the text mode, the delay and full ANSI; the rest
+// is the file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ansi/full_ansi.h"
 #include "ansi/interpreter.h"
 #include "ansi/music.h"
 #include "app/appstate.h"
@@ -29,6 +31,7 @@ void Program() {
     SetTextMode(gMode);
     StartDisplayState();
     OpenTextFile(App.AnsiFile, "FUZZ.ANS");
+    if (Launch.fullAnsi) StartFullDisplay("FUZZ.ANS");
     while (AnsiElement(gDelayMs)) {}
     CloseTextFile(App.AnsiFile);
     PlayMusic(gMusic);
@@ -46,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::uint16_t kModes[] = {3, 259, 1, 7};
     gMode = kModes[data[0] & 3];
     gDelayMs = (data[0] & 4) != 0 ? 1 : 0;
+    Launch.fullAnsi = (data[0] & 8) != 0;
     const std::string art(reinterpret_cast<const char*>(data + 1), size - 1);
     gMusic = art.substr(0, 255);
     std::FILE* out = std::fopen((gDir + "/fuzz.ans").c_str(), "wb");

@@ -232,6 +232,13 @@ TEST(Ice, BrightBackgroundsFromTheRecordOrTheOption) {
         EXPECT_FALSE(pc::CurrentScreen().blink);
         EXPECT_EQ(AttrAt(1, 1), 0x97);
     }
+    {
+        LaunchWith full(Full());
+        Draw(E + "?33h" + art);
+        EXPECT_FALSE(pc::CurrentScreen().blink);
+        Draw(E + "?33h" + E + "?33l" + art);
+        EXPECT_TRUE(pc::CurrentScreen().blink);
+    }
     LaunchOptions forced = Full();
     forced.ice = true;
     LaunchWith ice(forced);
@@ -295,6 +302,16 @@ TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
     EXPECT_EQ(tops, expected);
     EXPECT_TRUE(returned);
     EXPECT_EQ(App.LastKey, 'x');
+}
+
+TEST(TallPicture, AClearedScreenStartsThePictureAgain) {
+    LaunchWith full(Full());
+    std::string art;
+    for (int i = 1; i <= 30; ++i) art += "Row " + std::to_string(i) + "\r\n";
+    Draw(art);
+    EXPECT_TRUE(TallPictureKept());
+    Draw(art + E + "2Jafter\r\n");
+    EXPECT_FALSE(TallPictureKept());
 }
 
 TEST(TallPicture, APictureThatFitsWaitsAsEver) {
