@@ -16,7 +16,7 @@ namespace {
 
 // ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
 constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
-// A picture of more rows than this keeps only its last ones.
+// A picture of more rows than this keeps only its last ones (at least half as many).
 constexpr std::size_t kMaxKeptRows = 20000;
 constexpr char kCR = 13, kLF = 10;
 
@@ -76,19 +76,17 @@ void SelectGraphicRendition(const FullSequence& s) {
         if (p == 0) {
             f.Fore = 7;
             f.Back = 0;
-            f.Bold = f.Faint = f.Blink = f.BrightBack = f.Reverse = f.Conceal = false;
+            f.Bold = f.Blink = f.BrightBack = f.Reverse = f.Conceal = false;
         } else if (p == 1) {
             f.Bold = true;
-        } else if (p == 2) {
-            f.Faint = true;
         } else if (p == 5 || p == 6) {
             f.Blink = true;
         } else if (p == 7) {
             f.Reverse = true;
         } else if (p == 8) {
             f.Conceal = true;
-        } else if (p == 21 || p == 22) {
-            f.Bold = f.Faint = false;
+        } else if (p == 21 || p == 22) {  // 2, faint, has no attribute on the PC
+            f.Bold = false;
         } else if (p == 25) {
             f.Blink = false;
         } else if (p == 27) {
@@ -182,9 +180,10 @@ void KeepTopRow() {
         f.KeptRows.clear();
         f.KeptColumns = size.columns;
     }
+    // The older half goes at once, so a picture of any length costs one copy a row.
     if (f.KeptRows.size() >= kMaxKeptRows * rowBytes)
-        f.KeptRows.erase(f.KeptRows.begin(),
-                         f.KeptRows.begin() + static_cast<std::ptrdiff_t>(rowBytes));
+        f.KeptRows.erase(f.KeptRows.begin(), f.KeptRows.begin() + static_cast<std::ptrdiff_t>(
+                                                                      kMaxKeptRows / 2 * rowBytes));
     const std::uint8_t* top = TextVideoMemory();
     f.KeptRows.insert(f.KeptRows.end(), top, top + rowBytes);
 }

@@ -49,8 +49,7 @@ struct SauceRecord {
 struct FullDisplayRecord {
     std::uint8_t Fore = 7;  // ANSI order, 0..7
     std::uint8_t Back = 0;
-    bool Bold = false, Faint = false, Blink = false, BrightBack = false, Reverse = false,
-         Conceal = false;
+    bool Bold = false, Blink = false, BrightBack = false, Reverse = false, Conceal = false;
     bool NoCarriageReturn = false;  // an LF alone ends a line
     bool Ice = false;
     SauceRecord Sauce;

@@ -106,6 +106,8 @@ TEST(FullAnsi, SequencesLeaveTheCells) {
         {E + "91;104mX", 1, 1, 'X', 0x9C},
         {E + "31;44;7mX", 1, 1, 'X', 0x41},
         {E + "32;8mX", 1, 1, 'X', 0x00},
+        {E + "2;31mX", 1, 1, 'X', 0x04},  // faint: no such attribute
+        {E + "7;27;31mX", 1, 1, 'X', 0x04},
         {E + "38;5;196mX", 1, 1, 'X', 0x04},
         {E + "38;5;231mX", 1, 1, 'X', 0x0F},
         {E + "38;2;250;250;80mX", 1, 1, 'X', 0x0E},
