@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -234,6 +240,48 @@ TEST(CommandLine, TheUsersConfigurationWhenTheFolderHasNone) {
     s.Type(200, "x");
     EXPECT_EQ(s.Run(5000), 0);
     EXPECT_EQ(lineMode, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The real program: what it writes to each stream and its exit code.
+struct Outcome {
+    std::string out, err;
+    int exit = -1;
+};
+
+Outcome RunAnsiview(const Folder& f, const std::string& args) {
+    const fs::path out = f.dir / "stdout.txt", err = f.dir / "stderr.txt";
+    const std::string command = "cd '" + f.dir.string() + "' && " + ANSIVIEW_BINARY + " " + args +
+                                " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    o.out = read(out);
+    o.err = read(err);
+    return o;
+}
+
+TEST(CommandLine, TheProgramEndsWithOneLineAndCodeTwoBeforeTheScreen) {
+    const Folder f;
+    for (const std::string args : {"--lines=30", "nothere.ans", "--bogus", "a.ans sub"}) {
+        SCOPED_TRACE(args);
+        const Outcome o = RunAnsiview(f, args);
+        EXPECT_EQ(o.exit, 2);
+        EXPECT_EQ(o.out, "") << "nothing was sent to the screen";
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.err.rfind("ansiview: ", 0), 0u) << o.err;
+    }
+    const Outcome version = RunAnsiview(f, "--version");
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out, "ansiview 1.1\n");
+    EXPECT_EQ(version.err, "");
 }
 
 }  // namespace
