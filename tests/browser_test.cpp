@@ -131,7 +131,7 @@ std::array<std::uint8_t, kFileListBytes> gList;
 // Names that say their own index: N1.ANS, N2.ANS ...
 void FillList(int count) {
     for (int k = 1; k <= count; ++k) {
-        const std::string name = "N" + std::to_string(k) + ".ANS";
+        const std::string name = 'N' + std::to_string(k) + ".ANS";
         std::uint8_t* slot = gList.data() + kFileListSlotBytes * (k - 1);
         slot[0] = static_cast<std::uint8_t>(name.size());
         for (std::size_t i = 0; i < name.size(); ++i)

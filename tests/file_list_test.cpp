@@ -69,7 +69,7 @@ TEST(FileList, NothingMatchingLeavesTheBlockUntouched) {
 
 TEST(FileList, StopsAtTwoThousandNames) {
     Session s;
-    for (int i = 0; i < 2005; ++i) s.WriteFile("F" + std::to_string(i) + ".ANS", "");
+    for (int i = 0; i < 2005; ++i) s.WriteFile('F' + std::to_string(i) + ".ANS", "");
     gMask = "*.ANS";
     s.Run(1000, BuildIntoFreshBlock);
     EXPECT_EQ(gCount, 2000);
