@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/dos_names.h"
 #include "platform/failure.h"
@@ -13,6 +14,11 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 16384;
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
+// The handle of a file served from memory: above any descriptor the host gives.
+constexpr int kMemoryHandle = INT_MAX;
+
+std::string gServedName;
+std::string_view gServedBytes;
 
 void RequireOpen(const TextFile& file, const char* operation) {
     if (file.handle < 0)
@@ -43,6 +49,16 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     pc::MarkWork();
     // Opening an open file starts it again, as the run-time library does.
     CloseTextFile(file);
+    if (!gServedName.empty() && name == gServedName) {
+        file.handle = kMemoryHandle;
+        file.name = std::string(name);
+        file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
+        file.next = 0;
+        file.filled = file.buffer.size();
+        file.physicalEnd = true;
+        if (error != nullptr) *error = 0;
+        return true;
+    }
     std::string host;
     int failure = pc::ResolveFile(name, host);
     int fd = -1;
@@ -112,8 +128,13 @@ bool AtFileEnd(TextFile& file) {
 }
 
 void CloseTextFile(TextFile& file) {
-    if (file.handle >= 0) ::close(file.handle);
+    if (file.handle >= 0 && file.handle != kMemoryHandle) ::close(file.handle);
     file.handle = -1;
     file.buffer.clear();
     file.buffer.shrink_to_fit();
+}
+
+void ServeTextFileFromMemory(std::string_view name, std::string_view bytes) {
+    gServedName = std::string(name);
+    gServedBytes = bytes;
 }
