@@ -1,11 +1,14 @@
 #include "platform/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
@@ -45,29 +48,10 @@ std::uint8_t Peek(TextFile& file) { return Fill(file) ? file.buffer[file.next] :
 
 }  // namespace
 
-bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
-    pc::MarkWork();
-    // Opening an open file starts it again, as the run-time library does.
-    CloseTextFile(file);
-    if (!gServedName.empty() && name == gServedName) {
-        file.handle = kMemoryHandle;
-        file.name = std::string(name);
-        file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
-        file.next = 0;
-        file.filled = file.buffer.size();
-        file.physicalEnd = true;
-        if (error != nullptr) *error = 0;
-        return true;
-    }
-    std::string host;
-    int failure = pc::ResolveFile(name, host);
-    int fd = -1;
-    if (failure == 0) {
-        do {
-            fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) failure = pc::DosErrorFromErrno(errno);
-    }
+namespace {
+
+// Takes over fd (or reports failure, fatal with error null).
+bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* error) {
     if (failure != 0) {
         if (error == nullptr) IoFailure(failure, "opening " + std::string(name));
         *error = failure;
@@ -81,6 +65,95 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     file.physicalEnd = false;
     if (error != nullptr) *error = 0;
     return true;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The first entry of the folder (in name order) that is the name but for case.
+bool EntryIgnoringCase(int folderFd, std::string& name) {
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return false;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return false;
+    }
+    std::string found;
+    while (const dirent* e = ::readdir(dir))
+        if (SameIgnoringCase(e->d_name, name) && (found.empty() || e->d_name < found))
+            found = e->d_name;
+    ::closedir(dir);
+    if (found.empty()) return false;
+    name = found;
+    return true;
+}
+
+// The file served from memory when it is the one named.
+bool OpenedServed(TextFile& file, std::string_view name, int* error) {
+    if (gServedName.empty() || name != gServedName) return false;
+    file.handle = kMemoryHandle;
+    file.name = std::string(name);
+    file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
+    file.next = 0;
+    file.filled = file.buffer.size();
+    file.physicalEnd = true;
+    if (error != nullptr) *error = 0;
+    return true;
+}
+
+int OpenedAt(int folderFd, const std::string& path, int& fd) {
+    const int refused = pc::OpenRegularFileAt(folderFd, path, O_RDONLY, fd);
+    return refused != 0 ? pc::DosErrorFromErrno(refused) : 0;
+}
+
+}  // namespace
+
+bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    // Opening an open file starts it again, as the run-time library does.
+    CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
+    std::string host;
+    int failure = pc::ResolveFile(name, host);
+    int fd = -1;
+    if (failure == 0) failure = OpenedAt(AT_FDCWD, host, fd);
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
+    const int folder = pc::OpenFolderPath(pc::Options().startDir);
+    int fd = -1;
+    int failure = doserror::PathNotFound;
+    if (folder >= 0) {
+        // DOS names know no case: the name as written, else any entry that
+        // differs from it only in case.
+        std::string entry(name);
+        failure = OpenedAt(folder, entry, fd);
+        if (failure == doserror::FileNotFound && EntryIgnoringCase(folder, entry))
+            failure = OpenedAt(folder, entry, fd);
+        ::close(folder);
+    }
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    if (OpenedServed(file, hostPath, error)) return true;
+    int fd = -1;
+    const int failure =
+        hostPath.empty() ? doserror::FileNotFound : OpenedAt(AT_FDCWD, hostPath, fd);
+    return Opened(file, hostPath, fd, failure, error);
 }
 
 std::string ReadTextChars(TextFile& file, std::size_t n) {

@@ -18,6 +18,12 @@ struct TextFile {
 // Opens for reading. With error null a failure is fatal (IoFailure); with
 // error given, the DOS error number is stored there and false returned.
 bool OpenTextFile(TextFile& file, std::string_view name, int* error = nullptr);
+// The same for a file of the folder the program was started in, found there
+// whatever the drives map and however long that folder's path is.
+bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error);
+// The same for a file of the host named by its host path, not through the
+// DOS drives (a file shipped with the program).
+bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error);
 // Up to n characters, stopping before a CR or 26.
 std::string ReadTextChars(TextFile& file, std::size_t n);
 // The next character, CR and LF included; 26 at the end, without moving.
@@ -28,7 +34,8 @@ bool AtLineEnd(TextFile& file);
 bool AtFileEnd(TextFile& file);
 void CloseTextFile(TextFile& file);
 
-// From now on a text file opened by exactly this DOS name reads these bytes
-// instead of a host file, so a fuzz run or a benchmark touches no disk. The
-// bytes must outlive every such open; an empty name serves nothing.
+// From now on a text file opened by exactly this name (by any of the opens
+// above) reads these bytes instead of a host file, so a fuzz run or a
+// benchmark touches no disk. The bytes must outlive every such open; an
+// empty name serves nothing.
 void ServeTextFileFromMemory(std::string_view name, std::string_view bytes);
