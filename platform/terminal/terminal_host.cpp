@@ -149,6 +149,7 @@ void TerminalHost::Activate() {
     mixerOpening_ = std::async(std::launch::async, [this] {
         auto mixer = std::make_unique<audio::Mixer>();
         mixer->Start(NowUs());
+        audio::ReleaseThreadState();
         return mixer;
     });
     active_ = true;
