@@ -48,3 +48,9 @@ void CloseTextFile(TextFile& file);
 // The file ends after its first bytes, as at its physical end: for data
 // behind the text that carries no end-of-file character before it.
 void EndTextFileAt(TextFile& file, std::uint64_t bytes);
+
+// From now on a text file opened by exactly this name (by any of the opens
+// above) reads these bytes instead of a host file, so a fuzz run or a
+// benchmark touches no disk. The bytes must outlive every such open; an
+// empty name serves nothing.
+void ServeTextFileFromMemory(std::string_view name, std::string_view bytes);
