@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
@@ -23,6 +24,7 @@ bool gInInterrupt = false;
 bool gHostShutDown = false;
 std::uint64_t gWork = 0;
 std::uint64_t gWorkAtLastIdlePoll = ~std::uint64_t{0};
+std::vector<void (*)()> gShutdownHooks;
 
 // The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
@@ -77,7 +79,13 @@ void WaitUntilUs(std::uint64_t deadlineUs) {
 void ShutdownHost() {
     if (gHostShutDown) return;
     gHostShutDown = true;
+    for (const auto hook : gShutdownHooks) hook();
     CurrentHost().Shutdown();
+}
+
+void AtShutdown(void (*hook)()) {
+    if (std::find(gShutdownHooks.begin(), gShutdownHooks.end(), hook) == gShutdownHooks.end())
+        gShutdownHooks.push_back(hook);
 }
 
 int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {

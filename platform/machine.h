@@ -46,6 +46,10 @@ void WaitUntilUs(std::uint64_t deadlineUs);
 bool InInterrupt();
 // Shuts the host down once, whichever way out comes first.
 void ShutdownHost();
+// A part of the machine that holds on to the host (the MOD player's music)
+// lets go of it here: the hook runs on every way out, before the host shuts
+// down. Registering the same hook again does nothing.
+void AtShutdown(void (*hook)());
 
 // Marks a stretch of main flow that runs inside an interrupt handler.
 class InterruptScope {

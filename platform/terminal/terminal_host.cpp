@@ -168,6 +168,14 @@ void TerminalHost::SpeakerTone(unsigned hz) {
     if (mixer_) mixer_->SpeakerTone(hz, NowUs());
 }
 
+bool TerminalHost::HasAudioOutput() { return mixer_ && mixer_->HasDevice(); }
+
+bool TerminalHost::PlayMusic(audio::MusicSource* source) {
+    if (!HasAudioOutput()) return false;
+    mixer_->SetMusic(source);
+    return true;
+}
+
 void TerminalHost::QuerySize() {
     winsize size{};
     if (::ioctl(options_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
