@@ -135,8 +135,8 @@ std::optional<std::uint16_t> SamplingRate(std::string_view line) {
     return static_cast<std::uint16_t>(*value);
 }
 
-std::string StartModPlayback(std::string_view fileName, std::uint16_t device,
-                             std::uint16_t rateHz, std::uint16_t option, std::uint16_t loopMode) {
+std::string StartModPlayback(std::string_view fileName, std::uint16_t device, std::uint16_t rateHz,
+                             std::uint16_t option, std::uint16_t loopMode) {
     ModDetectDevices();
     std::uint16_t result = 0;
     ModPlay(result, device, rateHz, option, loopMode, fileName);

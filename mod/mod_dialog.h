@@ -9,8 +9,8 @@
 void ModDialog(std::string_view mask, std::uint16_t volume);
 
 // Starts the kit on the file; the message for the user, empty when it plays.
-std::string StartModPlayback(std::string_view fileName, std::uint16_t device,
-                             std::uint16_t rateHz, std::uint16_t option, std::uint16_t loopMode);
+std::string StartModPlayback(std::string_view fileName, std::uint16_t device, std::uint16_t rateHz,
+                             std::uint16_t option, std::uint16_t loopMode);
 
 // A typed line as a whole number: leading blanks, then an optional sign, then
 // decimal digits or "$" and hexadecimal digits, and nothing after them.

@@ -14,10 +14,11 @@
 namespace {
 
 // The samples SDL's disk driver wrote while the mixer played until at least
-// `samples` were rendered.
+// `samples` were rendered; `during` runs again and again while it plays.
 std::vector<std::int16_t> PlayToDisk(std::uint64_t samples,
                                      const std::function<void(pc::audio::Mixer&)>& schedule,
-                                     int& rateHz) {
+                                     int& rateHz,
+                                     const std::function<void(pc::audio::Mixer&)>& during = {}) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("ansiview-audio-" + std::to_string(::getpid()) + ".raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -29,8 +30,10 @@ std::vector<std::int16_t> PlayToDisk(std::uint64_t samples,
         rateHz = mixer.RateHz();
         schedule(mixer);
         mixer.Start(0);
-        for (int i = 0; i < 20'000 && mixer.SamplesRendered() < samples; ++i)
+        for (int i = 0; i < 20'000 && mixer.SamplesRendered() < samples; ++i) {
+            if (during) during(mixer);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
@@ -91,6 +94,42 @@ TEST(TerminalAudio, ToneChangesInTheCallersTimeLandWhereTheClockSays) {
     const auto perUs = static_cast<double>(rate) / 1e6;
     EXPECT_EQ(last - first + 1, static_cast<std::size_t>(250'000 * perUs))
         << "the tone lasts 250 ms exactly";
+}
+
+// A 500 Hz square wave at 11025 Hz, as a MOD module would hand it over.
+class SquareMusic final : public pc::audio::MusicSource {
+  public:
+    int RateHz() const override { return 11025; }
+    void Render(std::int16_t* out, int frames) override {
+        for (int i = 0; i < frames; ++i, ++at_)
+            out[i] = (at_ * 1000 / 11025) % 2 == 0 ? 8000 : -8000;
+    }
+
+  private:
+    long at_ = 0;
+};
+
+TEST(TerminalAudio, MusicComesAtTheDeviceRateAndStopsWithTheNextBuffer) {
+    SquareMusic music;
+    int rate = 0;
+    std::uint64_t stoppedAt = 0;
+    const std::vector<std::int16_t> samples = PlayToDisk(
+        96'000, [&](pc::audio::Mixer& mixer) { mixer.SetMusic(&music); }, rate,
+        [&](pc::audio::Mixer& mixer) {
+            if (stoppedAt != 0 || mixer.SamplesRendered() < 48'000) return;
+            mixer.SetMusic(nullptr);
+            stoppedAt = mixer.SamplesRendered();
+        });
+    ASSERT_GT(stoppedAt, 0u);
+    ASSERT_GT(samples.size(), stoppedAt + 4096);
+    int rising = 0;
+    for (std::size_t i = 1; i < 24'000; ++i) rising += samples[i - 1] < 0 && samples[i] >= 0;
+    EXPECT_NEAR(rising * static_cast<double>(rate) / 24'000, 500.0, 5.0);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] != 0) last = i;
+    EXPECT_LT(last, stoppedAt) << "nothing of the music after the buffer that was playing";
+    EXPECT_GT(last + 2048, stoppedAt);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <filesystem>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
@@ -96,6 +96,16 @@ void ReleaseMusic() {
     gKit.pulled = false;
 }
 
+// The machine ends: what the kit held goes, and the next machine's kit
+// starts as at power-on.
+void ForgetKit() {
+    ReleaseMusic();
+    gKit = Kit{};
+}
+
+// Every operation makes sure the kit is forgotten when this machine ends.
+void Touch() { pc::AtShutdown(ForgetKit); }
+
 // The file's bytes, or false when it is not a plain readable file.
 bool ReadModuleFile(std::string_view fileName, std::string& bytes) {
     std::string hostPath;
@@ -111,6 +121,7 @@ bool ReadModuleFile(std::string_view fileName, std::string& bytes) {
 }  // namespace
 
 void ModDetectDevices() {
+    Touch();
     gKit.listed.fill(nullptr);
     ListDevice(kSpeaker);
     if (pc::CurrentHost().HasAudioOutput()) ListDevice(kSoundBlaster);
@@ -119,6 +130,7 @@ void ModDetectDevices() {
 }
 
 void ModChooseDevice(std::uint16_t& device) {
+    Touch();
     if (!gKit.detected) ModDetectDevices();
     for (const Device* listed : gKit.listed) {
         if (listed == nullptr) continue;
@@ -134,8 +146,7 @@ void ModChooseDevice(std::uint16_t& device) {
             ReadKeyCode();
             continue;
         }
-        if (key < 'a' || key > 'z' || Listed(NumberOf(static_cast<char>(key))) == nullptr)
-            continue;
+        if (key < 'a' || key > 'z' || Listed(NumberOf(static_cast<char>(key))) == nullptr) continue;
         if (key == kNoSoundLetter) {
             WriteConsole("\r\n");
             device = kNoSoundDevice;
@@ -149,6 +160,7 @@ void ModChooseDevice(std::uint16_t& device) {
 
 void ModSetVolumes(std::uint16_t volume1, std::uint16_t volume2, std::uint16_t volume3,
                    std::uint16_t volume4) {
+    Touch();
     const std::uint16_t volumes[] = {volume1, volume2, volume3, volume4};
     for (int c = 0; c < pc::mod::kChannels; ++c) {
         gKit.volumes[c] = static_cast<std::uint8_t>(volumes[c] & 0xFF);
@@ -158,6 +170,7 @@ void ModSetVolumes(std::uint16_t volume1, std::uint16_t volume2, std::uint16_t v
 
 void ModPlay(std::uint16_t& result, std::uint16_t device, std::uint16_t rateHz,
              std::uint16_t /*option*/, std::uint16_t loopMode, std::string_view fileName) {
+    Touch();
     if (gKit.renderer) {
         result = 2;
         return;
@@ -202,7 +215,6 @@ void ModPlay(std::uint16_t& result, std::uint16_t device, std::uint16_t rateHz,
     gKit.startUs = pc::NowUs();
     gKit.renderedSilently = 0;
     gKit.pulled = pc::CurrentHost().PlayMusic(gKit.renderer.get());
-    pc::AtShutdown(ReleaseMusic);
     result = 0;
 }
 

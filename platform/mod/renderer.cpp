@@ -87,9 +87,8 @@ std::int16_t Renderer::NextSample() {
 void Renderer::Render(std::int16_t* out, int frames) {
     for (int i = 0; i < frames; ++i) {
         const std::int16_t sample = NextSample();
-        out[i] = settings_.output == Output::Speaker
-                     ? static_cast<std::int16_t>(sample & ~0x3FF)
-                     : sample;
+        out[i] = settings_.output == Output::Speaker ? static_cast<std::int16_t>(sample & ~0x3FF)
+                                                     : sample;
     }
 }
 

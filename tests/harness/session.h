@@ -44,6 +44,8 @@ class Session {
                std::uint64_t holdMs = 39);
 
     pc::MachineOptions& Options() { return options_; }
+    // The machine has no audio output: no sound card is found, music plays into silence.
+    void WithoutAudioOutput();
 
     // Runs the program until it ends or waits at or past stopMs; returns the
     // exit code, or pc::kStoppedByHost.
