@@ -231,4 +231,6 @@ ModState ModKitState() {
     return gKit.renderer->Ended() ? ModState::Ended : ModState::Playing;
 }
 
+std::array<std::uint8_t, 4> ModChannelVolumes() { return gKit.volumes; }
+
 }  // namespace pc

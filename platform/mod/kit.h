@@ -1,6 +1,7 @@
 #pragma once
 // The MOD player kit: plays a module in the background on one of the
 // machine's sound devices, holding the timer interrupt while it plays.
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -29,5 +30,7 @@ namespace pc {
 
 enum class ModState : std::uint8_t { Idle, Playing, Ended };
 ModState ModKitState();
+// The channel volumes as the last ModSetVolumes left them.
+std::array<std::uint8_t, 4> ModChannelVolumes();
 
 }  // namespace pc
