@@ -43,8 +43,8 @@ void Measure(const std::string& bytes, pc::mod::Output output, const char* what)
         converter.MixInto(buffer.data(), 1024);
     }
     const double cpu = CpuSeconds() - start;
-    std::printf("%-14s %d s of music at %d Hz: %.3f s CPU, %.2f%% of real time\n", what,
-                kSeconds, kRateHz, cpu, 100.0 * cpu / kSeconds);
+    std::printf("%-14s %d s of music at %d Hz: %.3f s CPU, %.2f%% of real time\n", what, kSeconds,
+                kRateHz, cpu, 100.0 * cpu / kSeconds);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct ModNote {
     int parameter = 0;
 };
 
-struct ModSpec {
+struct ModRecipe {
     // The one sample: a square wave looping over its whole length.
     int waveBytes = 32;
     int waveLevel = 100;  // signed 8-bit peak
@@ -26,12 +26,12 @@ struct ModSpec {
 
 // A C-2 on all four channels at row 0, speed 1: each pattern lasts 64
 // ticks of 20 ms, 1.28 s.
-inline ModSpec SteadyTone(int patterns = 1) {
-    ModSpec spec;
-    spec.patterns = patterns;
+inline ModRecipe SteadyTone(int patterns = 1) {
+    ModRecipe recipe;
+    recipe.patterns = patterns;
     for (int c = 0; c < 4; ++c)
-        spec.notes.push_back({0, c, 428, 1, c == 0 ? 0xF : 0, c == 0 ? 1 : 0});
-    return spec;
+        recipe.notes.push_back({0, c, 428, 1, c == 0 ? 0xF : 0, c == 0 ? 1 : 0});
+    return recipe;
 }
 
 inline void PutBig16(std::string& out, std::size_t at, int value) {
@@ -39,22 +39,22 @@ inline void PutBig16(std::string& out, std::size_t at, int value) {
     out[at + 1] = static_cast<char>(value & 0xFF);
 }
 
-inline std::string WriteMod(const ModSpec& spec) {
+inline std::string WriteMod(const ModRecipe& recipe) {
     std::string out(20 + 31 * 30 + 2 + 128 + 4, '\0');
     out.replace(0, 8, "fixture ");
     const std::size_t sample = 20;
-    PutBig16(out, sample + 22, spec.waveBytes / 2);
-    out[sample + 25] = static_cast<char>(spec.sampleVolume);
+    PutBig16(out, sample + 22, recipe.waveBytes / 2);
+    out[sample + 25] = static_cast<char>(recipe.sampleVolume);
     PutBig16(out, sample + 26, 0);
-    PutBig16(out, sample + 28, spec.waveBytes / 2);
+    PutBig16(out, sample + 28, recipe.waveBytes / 2);
     const std::size_t song = 20 + 31 * 30;
-    out[song] = static_cast<char>(spec.patterns);
+    out[song] = static_cast<char>(recipe.patterns);
     out[song + 1] = 0;
-    for (int p = 0; p < spec.patterns; ++p) out[song + 2 + p] = static_cast<char>(p);
+    for (int p = 0; p < recipe.patterns; ++p) out[song + 2 + p] = static_cast<char>(p);
     out.replace(song + 130, 4, "M.K.");
-    for (int p = 0; p < spec.patterns; ++p) {
+    for (int p = 0; p < recipe.patterns; ++p) {
         std::string pattern(64 * 4 * 4, '\0');
-        for (const ModNote& n : spec.notes) {
+        for (const ModNote& n : recipe.notes) {
             const std::size_t at = static_cast<std::size_t>((n.row * 4 + n.channel) * 4);
             pattern[at] = static_cast<char>((n.sample & 0xF0) | ((n.period >> 8) & 0x0F));
             pattern[at + 1] = static_cast<char>(n.period & 0xFF);
@@ -63,8 +63,9 @@ inline std::string WriteMod(const ModSpec& spec) {
         }
         out += pattern;
     }
-    for (int i = 0; i < spec.waveBytes; ++i)
-        out.push_back(static_cast<char>(i < spec.waveBytes / 2 ? spec.waveLevel : -spec.waveLevel));
+    for (int i = 0; i < recipe.waveBytes; ++i)
+        out.push_back(
+            static_cast<char>(i < recipe.waveBytes / 2 ? recipe.waveLevel : -recipe.waveLevel));
     return out;
 }
 
