@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -330,13 +331,19 @@ TEST(ModDialog, FromTheMainMenuTheMusicPlaysOnUntilTheProgramEnds) {
     s.Type(1200, "h");
     s.Type(1400, "\r");
     s.Type(1600, "\r");
-    // Back on the menu after the message's second: other commands, then Exit.
+    // Back on the menu after the message's second: another command, the
+    // volume down to 0% and saved, then Exit.
     s.Extended(4000, pc::scan::F8);
     s.Type(4500, "\x1b");
-    s.Type(5000, "\x1b");
-    s.Type(5500, "y");
+    s.Extended(5000, pc::scan::F9);
+    s.Extended(5200, pc::scan::Home);
+    s.Type(5500, "\r");
+    s.Type(6000, "\x1b");
+    s.Type(6500, "y");
     ModState stateInMenu = ModState::Idle;
     s.At(4200, [&] { stateInMenu = pc::ModKitState(); });
+    std::array<std::uint8_t, 4> volumes{};
+    s.At(5800, [&] { volumes = pc::ModChannelVolumes(); });
     const int code = s.Run(20'000);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(stateInMenu, ModState::Playing);
@@ -344,8 +351,12 @@ TEST(ModDialog, FromTheMainMenuTheMusicPlaysOnUntilTheProgramEnds) {
     EXPECT_EQ(GetVector(0x08), pc::BiosTimerHandler());
     const auto& heard = s.Host().MusicHeard();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_GT(heard[0].samples.size(), 14000u * 3);
-    EXPECT_GT(Rms(heard[0].samples), 2000);
+    const auto& samples = heard[0].samples;
+    ASSERT_GT(samples.size(), 14000u * 4);
+    EXPECT_GT(Rms({samples.begin(), samples.begin() + 14000 * 3}), 2000);
+    EXPECT_EQ(volumes, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    // Saved at 5.5 s, 3.9 s into the music: silent from then on.
+    EXPECT_EQ(Rms({samples.begin() + 14000 * 4, samples.end()}), 0);
 }
 
 }  // namespace
