@@ -158,6 +158,23 @@ TEST(ModDialog, RateLines) {
     EXPECT_EQ(WholeNumber(" -7"), -7);
 }
 
+TEST(ModDialog, EachResultItsMessage) {
+    Session s;
+    s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone()));
+    s.WriteFile("BIG.MOD", std::string(pc::HeapBytes() + 1, 'x'));
+    s.WriteFile("TEXT.MOD", "not music\r\n");
+    std::vector<std::string> messages;
+    s.RunBody([&] {
+        for (const char* name : {"TONE.MOD", "TONE.MOD", "TEXT.MOD"})
+            messages.push_back(StartModPlayback(name, 7, 14000, 0, 4));
+        ModStop();
+        messages.push_back(StartModPlayback("BIG.MOD", 7, 14000, 0, 4));
+        messages.push_back(StartModPlayback("TONE.MOD", 1, 14000, 0, 4));
+    });
+    EXPECT_EQ(messages, (std::vector<std::string>{"", "Already playing", "Already playing",
+                                                  "Out of memory", ""}));
+}
+
 TEST(ModDialog, NotAModBlinksItsMessageForASecondAndNothingPlays) {
     Session s;
     s.WriteConfig("25", "N");

@@ -185,15 +185,16 @@ void ModPlay(std::uint16_t& result, std::uint16_t device, std::uint16_t rateHz,
         result = 1;
         return;
     }
-    // The module lives in a block of the machine's heap the size of its file.
-    const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 0xFFFFFFF0u));
-    if (bytes.size() > size || LargestFreeBlock() < ((size + 7) & ~7u)) {
+    // The module lives in a block of the machine's heap the size of its file;
+    // free blocks come in whole granules, so one that holds the size is enough.
+    if (bytes.size() > LargestFreeBlock()) {
         result = 4;
         return;
     }
+    const auto size = static_cast<std::uint32_t>(bytes.size());
     gKit.block = AllocBlock(size);
     gKit.blockBytes = size;
-    std::copy(bytes.begin(), bytes.begin() + size, gKit.block);
+    std::copy(bytes.begin(), bytes.end(), gKit.block);
 
     pc::mod::RenderSettings settings;
     settings.rateHz = std::clamp<int>(rateHz, kLowestRateHz, kHighestRateHz);
