@@ -73,6 +73,48 @@ TEST(TmuxMod, F6PicksAModuleByKeysAndItSounds) {
     EXPECT_GT(loud, 48'000u / 2) << "at least half a second of sound";
 }
 
+// The peak of the samples from `from` on in the file SDL's disk driver writes.
+int PeakFrom(const std::filesystem::path& raw, std::size_t from) {
+    const std::vector<std::int16_t> samples = ReadSamples(raw);
+    int peak = 0;
+    for (std::size_t i = from; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
+}
+
+TEST(TmuxMod, TheMusicGoesOnInTheShell) {
+    const std::filesystem::path raw =
+        std::filesystem::temp_directory_path() / ("ansiview-shell-" + std::to_string(::getpid()));
+    {
+        Pane pane("SHELL=/bin/sh " + Command(raw), PrepareModule);
+        ASSERT_TRUE(pane.WaitFor("Play/Stop MOD")) << pane.Screen();
+        pane.Keys("F6");
+        ASSERT_TRUE(pane.WaitFor("[P]lay")) << pane.Screen();
+        pane.Keys("p");
+        ASSERT_TRUE(pane.WaitFor("TONE.MOD")) << pane.Screen();
+        pane.Keys("Enter");
+        ASSERT_TRUE(pane.WaitFor("Select an output device")) << pane.Screen();
+        pane.Keys("h Enter Enter");
+        ASSERT_TRUE(pane.WaitFor("Play/Stop MOD")) << pane.Screen();
+        pane.Keys("Escape");
+        ASSERT_TRUE(pane.WaitFor("[S]hell")) << pane.Screen();
+        pane.Keys("s");
+        ASSERT_TRUE(pane.WaitFor("EXIT to Return")) << pane.Screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::size_t inShell = ReadSamples(raw).size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_GT(ReadSamples(raw).size(), inShell + 4096) << "the output goes on";
+        EXPECT_GT(PeakFrom(raw, inShell), 4000) << "and it is music";
+        pane.Bytes("exit\r");
+        ASSERT_TRUE(pane.WaitFor("Play/Stop MOD")) << pane.Screen();
+        pane.Keys("Escape");
+        ASSERT_TRUE(pane.WaitFor("[Y]es")) << pane.Screen();
+        pane.Keys("y");
+        ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
+    }
+    std::filesystem::remove(raw);
+}
+
 TEST(TmuxMod, NoSoundEndsTheProgramWithCodeOneAndTheTerminalRestored) {
     Pane pane(std::string("SDL_AUDIODRIVER=dummy ") + ANSIVIEW_BINARY, PrepareModule);
     ASSERT_TRUE(pane.WaitFor("Play/Stop MOD")) << pane.Screen();
