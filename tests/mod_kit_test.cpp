@@ -9,6 +9,7 @@
 #include "app/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/heap.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
@@ -261,6 +262,25 @@ TEST(ModKit, HoldsTheTimerWhilePlayingAndTheSaverKeepsItsTime) {
     EXPECT_NEAR(double(ticksPlaying), 59.5 * 18.2, 1.0);
     EXPECT_EQ(activeBefore, 0);
     EXPECT_EQ(activeAfter, 1) << "the saver starts after its minute, music or not";
+}
+
+TEST(ModKit, AFatalFailureWhilePlayingLeavesNothingHooked) {
+    Session s;
+    s.WriteConfig("25", "N");
+    s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone()));
+    s.RunBody(
+        [&] {
+            StartUp();
+            Play(kSoundBlaster, 14000, kForever);
+            WaitMs(200);
+            IoFailure(5, "a test's failure");
+        },
+        2000);
+    EXPECT_EQ(GetVector(0x08), pc::BiosTimerHandler());
+    EXPECT_EQ(GetVector(0x09), pc::BiosKeyboardHandler());
+    EXPECT_EQ(pc::ModKitState(), ModState::Idle);
+    ASSERT_EQ(s.Host().MusicHeard().size(), 1u);
+    EXPECT_EQ(s.Host().MusicHeard()[0].samples.size(), 14000u * 200 / 1000);
 }
 
 TEST(ModKit, WithoutAnAudioOutputAModulePlaysIntoSilenceAndStillEnds) {
