@@ -11,7 +11,7 @@ struct ModNote {
     int channel = 0;  // 0..3
     int period = 0;   // Amiga period; 428 is C-2
     int sample = 0;   // 1-based, 0: none
-    int effect = 0;   // effect number and parameter
+    int effect = 0;   // 0x0..0xF, with its parameter byte
     int parameter = 0;
 };
 
@@ -29,8 +29,10 @@ struct ModRecipe {
 inline ModRecipe SteadyTone(int patterns = 1) {
     ModRecipe recipe;
     recipe.patterns = patterns;
-    for (int c = 0; c < 4; ++c)
-        recipe.notes.push_back({0, c, 428, 1, c == 0 ? 0xF : 0, c == 0 ? 1 : 0});
+    for (int c = 0; c < 4; ++c) recipe.notes.push_back({.channel = c, .period = 428, .sample = 1});
+    // Speed 1 on the first channel.
+    recipe.notes[0].effect = 0xF;
+    recipe.notes[0].parameter = 1;
     return recipe;
 }
 
