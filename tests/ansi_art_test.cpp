@@ -10,19 +10,10 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {
-
-void DrawProgram() {
-    App = AppState{};
-    StartConsole();
-    SetTextMode(3);
-    StartDisplayState();
-    OpenTextFile(App.AnsiFile, "ART.ANS");
-    while (AnsiElement(0)) {}
-    CloseTextFile(App.AnsiFile);
-}
 
 std::string Fixture(const char* name) {
     const std::filesystem::path path =
@@ -37,16 +28,12 @@ void DrawFixture(harness::Session& s, const char* name) {
     const std::string art = Fixture(name);
     ASSERT_FALSE(art.empty()) << name;
     s.WriteFile("art.ans", art);
-    ASSERT_EQ(s.Run(600'000, DrawProgram), 0) << name;
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    ASSERT_EQ(harness::DrawArt(s).exit, 0) << name;
 }
 
 using harness::AttrAt;
 using harness::CharAt;
+using harness::Trimmed;
 
 TEST(AnsiArt, PaletteCardShowsEveryColourOnEveryBackground) {
     harness::Session s;

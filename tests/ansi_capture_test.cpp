@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ansi/display.h"
 #include "app/appstate.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "tests/harness/session.h"
@@ -16,14 +15,15 @@ namespace {
 
 using harness::Session;
 
-std::uint16_t gStartMode = 3;
-
-void ViewProgram() {
-    App = AppState{};
-    StartConsole();
-    SetTextMode(gStartMode);
-    App.CaptureFile.name = "PIC.CAP";
-    ViewCapture(3);
+// The capture viewer started from the given text mode.
+std::function<void()> ViewProgram(std::uint16_t startMode) {
+    return [startMode] {
+        App = AppState{};
+        StartConsole();
+        SetTextMode(startMode);
+        App.CaptureFile.name = "PIC.CAP";
+        ViewCapture(3);
+    };
 }
 
 // Cells whose characters and attributes both count up, so a shift shows.
@@ -43,14 +43,13 @@ struct View {
 
 View Show(Session& s, std::uint16_t startMode) {
     View view;
-    gStartMode = startMode;
     s.At(500, [&] {
         view.modeInView = pc::CurrentScreen().mode;
         view.memoryInView.assign(reinterpret_cast<const char*>(TextVideoMemory()),
                                  pc::kColourTextBytes + 16);
     });
     s.Key(1000, *pc::KeyForChar('\r'));
-    view.exit = s.Run(60'000, ViewProgram);
+    view.exit = s.Run(60'000, ViewProgram(startMode));
     view.modeAfter = pc::CurrentScreen().mode;
     return view;
 }
@@ -98,8 +97,7 @@ TEST(AnsiCapture, KeysBeforeEnterAreEchoedOverThePicture) {
     s.Type(100, "xy");
     s.At(500, [&] { top = harness::ScreenText(1, 1, 3); });
     s.Key(1000, *pc::KeyForChar('\r'));
-    gStartMode = 3;
-    EXPECT_EQ(s.Run(60'000, ViewProgram), 0);
+    EXPECT_EQ(s.Run(60'000, ViewProgram(3)), 0);
     EXPECT_EQ(top, "xyC");
 }
 
@@ -107,19 +105,9 @@ TEST(AnsiCapture, AReadOnlyCaptureFileIsShown) {
     Session s;
     const std::string picture = Picture(4000);
     s.WriteFile("pic.cap", picture);
-    const std::string path = (s.Dir() / "pic.cap").string();
-    // Root may write any file it can chmod, so there the file is made immutable.
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "chattr +i not possible here";
-    } else {
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    }
+    const harness::ReadOnlyFile readOnly(s.Dir() / "pic.cap");
+    if (!readOnly.Made()) GTEST_SKIP() << "chattr +i not possible here";
     const View view = Show(s, 3);
-    if (root) {
-        EXPECT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
-    }
     EXPECT_EQ(view.exit, 0);
     EXPECT_EQ(view.memoryInView.substr(0, 4000), picture);
     EXPECT_EQ(s.ReadFile("pic.cap"), picture);
@@ -127,7 +115,8 @@ TEST(AnsiCapture, AReadOnlyCaptureFileIsShown) {
 
 TEST(AnsiCapture, AMissingCaptureFileIsFatal) {
     Session s;
-    EXPECT_NE(Show(s, 3).exit, 0);
+    EXPECT_EQ(Show(s, 3).exit, 2);
+    EXPECT_EQ(pc::LastFailureReport(), "Runtime error 2 (File not found): opening PIC.CAP");
 }
 
 }  // namespace

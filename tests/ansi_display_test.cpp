@@ -10,29 +10,12 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {
 
 using harness::Session;
-
-std::uint16_t gMode = 3;
-std::uint8_t gLineMode = 25;
-bool gMouse = false;
-std::uint64_t gEndUs = 0;
-bool gClosed = false;
-
-void ShowProgram() {
-    App = AppState{};
-    StartConsole();
-    StartMouseSupport();
-    App.LineMode = gLineMode;
-    if (gMouse) App.MouseEnabled = MouseReset() ? 1 : 0;
-    App.AnsiFile.name = "ART.ANS";
-    ShowAnsiFile(10, gMode);
-    gEndUs = pc::NowUs();
-    gClosed = App.AnsiFile.handle < 0;
-}
 
 // 100 plain characters at a delay of 10 ms: drawing ends at 500 ms, the nth
 // character is drawn at (n div 2) x 10 ms.
@@ -41,20 +24,25 @@ const std::string kArt(100, 'a');
 struct Shown {
     int exit = 0;
     std::uint64_t endMs = 0;
+    bool closed = false;  // the picture's file, once the display returned
     std::uint16_t modeAfter = 0;
 };
 
 Shown Show(Session& s, std::uint16_t mode = 3, std::uint8_t lineMode = 25, bool mouse = false,
            std::uint64_t stopMs = 60'000, const std::string& art = kArt) {
     s.WriteFile("art.ans", art);
-    gMode = mode;
-    gLineMode = lineMode;
-    gMouse = mouse;
-    gEndUs = 0;
-    gClosed = false;
     Shown shown;
-    shown.exit = s.Run(stopMs, ShowProgram);
-    shown.endMs = gEndUs / 1000;
+    shown.exit = s.Run(stopMs, [&shown, mode, lineMode, mouse] {
+        App = AppState{};
+        StartConsole();
+        StartMouseSupport();
+        App.LineMode = lineMode;
+        if (mouse) App.MouseEnabled = MouseReset() ? 1 : 0;
+        App.AnsiFile.name = "ART.ANS";
+        ShowAnsiFile(10, mode);
+        shown.endMs = pc::NowUs() / 1000;
+        shown.closed = App.AnsiFile.handle < 0;
+    });
     shown.modeAfter = pc::CurrentScreen().mode;
     return shown;
 }
@@ -89,7 +77,7 @@ TEST(AnsiDisplay, EscapeAbortsAtOnceInModeThree) {
         EXPECT_EQ(drawnBeforeEscape, 39);
         EXPECT_EQ(shown.endMs, 200u) << "no end wait after ESC";
         EXPECT_EQ(shown.modeAfter, 3);
-        EXPECT_TRUE(gClosed);
+        EXPECT_TRUE(shown.closed);
         EXPECT_EQ(App.LastKey, 27);
     }
 }
@@ -189,9 +177,10 @@ TEST(AnsiDisplay, ReturnModeFollowsLineMode) {
         std::uint16_t modeWhileShown = 0;
         s.At(1000, [&] { modeWhileShown = pc::CurrentScreen().mode; });
         s.Key(2000, Char('\r'));
-        EXPECT_EQ(Show(s, 1, lineMode).modeAfter, mode) << int{lineMode};
+        const Shown shown = Show(s, 1, lineMode);
+        EXPECT_EQ(shown.modeAfter, mode) << int{lineMode};
         EXPECT_EQ(modeWhileShown, 1);
-        EXPECT_TRUE(gClosed);
+        EXPECT_TRUE(shown.closed);
     }
 }
 

@@ -8,35 +8,22 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {
 
-std::uint16_t gDelayMs = 0;
-std::uint16_t gMode = 3;
-std::uint64_t gEndUs = 0;
-
-void DrawProgram() {
-    App = AppState{};
-    StartConsole();
-    SetTextMode(gMode);
-    StartDisplayState();
-    OpenTextFile(App.AnsiFile, "ART.ANS");
-    while (AnsiElement(gDelayMs)) {}
-    CloseTextFile(App.AnsiFile);
-    gEndUs = pc::NowUs();
-}
+using harness::Trimmed;
 
 // Draws the bytes as a whole file; the screen stays for the test to read.
-void Draw(std::string_view art, std::uint16_t delayMs = 0, std::uint16_t mode = 3) {
+// Returns how long the drawing took, in virtual milliseconds.
+std::uint64_t Draw(std::string_view art, std::uint16_t delayMs = 0, std::uint16_t mode = 3) {
     harness::Session s;
     s.WriteFile("art.ans", art);
-    gDelayMs = delayMs;
-    gMode = mode;
-    ASSERT_EQ(s.Run(600'000, DrawProgram), 0);
+    const harness::Drawn drawn = harness::DrawArt(s, mode, delayMs);
+    EXPECT_EQ(drawn.exit, 0);
+    return drawn.endUs / 1000;
 }
-
-std::uint64_t ElapsedMs() { return gEndUs / 1000; }
 
 // Where the first cell holding the character is, as column and row.
 std::pair<int, int> Find(char marker) {
@@ -46,11 +33,6 @@ std::pair<int, int> Find(char marker) {
             if (harness::CharAt(column, row) == static_cast<std::uint8_t>(marker))
                 return {column, row};
     return {0, 0};
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 const std::string E = "\x1b[";
@@ -232,7 +214,7 @@ TEST(AnsiInterpreter, ALineEndInsideASequenceEndsIt) {
                                E + "0;1;33;44", E + "=", E + "M", E + "MF",  E + "MFcde"};
     for (const auto& head : cut) {
         for (const char* end : {"\r\nX", "\x1a", ""}) {
-            Draw(head + end);
+            const std::uint64_t elapsedMs = Draw(head + end);
             const std::string what = head.substr(1) + (end[0] == '\r' ? " CR" : " end");
             if (end[0] == '\r') {
                 EXPECT_EQ(Find('X'), std::make_pair(1, 2)) << what;
@@ -240,7 +222,7 @@ TEST(AnsiInterpreter, ALineEndInsideASequenceEndsIt) {
             EXPECT_EQ(Trimmed(harness::ScreenRow(1)), "") << what;
             EXPECT_EQ(harness::AttrAt(1, 2), 0x07) << what;
             EXPECT_TRUE(pc::SpeakerLog().empty()) << what << ": a cut music sequence is not played";
-            EXPECT_EQ(ElapsedMs(), 0u) << what;
+            EXPECT_EQ(elapsedMs, 0u) << what;
         }
     }
 }
@@ -254,25 +236,19 @@ TEST(AnsiInterpreter, MusicIsCollectedUpToShiftOut) {
 
     // 252 blanks, C and L1 fill the 255 characters: the 6C after them is
     // dropped, so only one note sounds.
-    Draw(E + "MF" + std::string(252, ' ') + "CL16C\x0e");
+    const std::uint64_t elapsedMs = Draw(E + "MF" + std::string(252, ' ') + "CL16C\x0e");
     EXPECT_EQ(App.MusicText.size(), 255u);
     EXPECT_EQ(pc::SpeakerLog().size(), 2u);
-    EXPECT_EQ(ElapsedMs(), 437u + 62u);
+    EXPECT_EQ(elapsedMs, 437u + 62u);
 }
 
 TEST(AnsiInterpreter, CharDelayFallsBeforeEverySecondPlainElement) {
-    Draw(std::string(1000, 'a'), 10);
-    EXPECT_EQ(ElapsedMs(), 5000u);
-    Draw(std::string(999, 'a'), 10);
-    EXPECT_EQ(ElapsedMs(), 4990u);
-    Draw("ab\r\n\r\ncd", 10);  // a, b, the empty line, c, d
-    EXPECT_EQ(ElapsedMs(), 20u);
-    Draw("ab\r\n\r\n\r\ncd", 10);
-    EXPECT_EQ(ElapsedMs(), 30u);
-    Draw(E + "31ma" + E + "1;32mb" + E + "Hc", 10);  // sequences are not counted
-    EXPECT_EQ(ElapsedMs(), 10u);
-    Draw(std::string(1000, 'a'), 0);
-    EXPECT_EQ(ElapsedMs(), 0u);
+    EXPECT_EQ(Draw(std::string(1000, 'a'), 10), 5000u);
+    EXPECT_EQ(Draw(std::string(999, 'a'), 10), 4990u);
+    EXPECT_EQ(Draw("ab\r\n\r\ncd", 10), 20u);  // a, b, the empty line, c, d
+    EXPECT_EQ(Draw("ab\r\n\r\n\r\ncd", 10), 30u);
+    EXPECT_EQ(Draw(E + "31ma" + E + "1;32mb" + E + "Hc", 10), 10u);  // sequences are not counted
+    EXPECT_EQ(Draw(std::string(1000, 'a'), 0), 0u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {
@@ -124,38 +125,33 @@ struct Outcome {
     bool pointerVisible = false;
 };
 
-Run gRun;
-Outcome gOut;
-std::array<std::uint8_t, kFileListBytes> gList;
-
 // Names that say their own index: N1.ANS, N2.ANS ...
-void FillList(int count) {
+std::vector<std::uint8_t> NumberedList(int count) {
+    std::vector<std::uint8_t> list(kFileListBytes);
     for (int k = 1; k <= count; ++k) {
         const std::string name = "N" + std::to_string(k) + ".ANS";
-        std::uint8_t* slot = gList.data() + kFileListSlotBytes * (k - 1);
+        std::uint8_t* slot = list.data() + kFileListSlotBytes * (k - 1);
         slot[0] = static_cast<std::uint8_t>(name.size());
         for (std::size_t i = 0; i < name.size(); ++i)
             slot[1 + i] = static_cast<std::uint8_t>(name[i]);
     }
-}
-
-void BrowseOnce() {
-    StartUp();
-    if (gRun.mouse && MouseReset()) App.MouseEnabled = 1;
-    FillList(gRun.count);
-    std::int16_t selection = static_cast<std::int16_t>(gRun.selection);
-    bool quit = false;
-    BrowseFiles(selection, gList.data(), static_cast<std::int16_t>(gRun.count), quit, *gRun.layout);
-    gOut = {selection, quit, pc::CurrentScreen().mode, pc::CurrentMousePointer().visible};
-    Halt(0);
+    return list;
 }
 
 Outcome Browse(Session& s, const Run& run, std::uint64_t stopMs = 20'000) {
     s.WriteConfig(run.layout == &kBrowserLayout50 ? "50" : "25", "N");
-    gRun = run;
-    gOut = Outcome{};
-    EXPECT_EQ(s.Run(stopMs, BrowseOnce), 0);
-    return gOut;
+    std::vector<std::uint8_t> list = NumberedList(run.count);
+    Outcome out;
+    const auto browse = [&] {
+        std::int16_t selection = static_cast<std::int16_t>(run.selection);
+        bool quit = false;
+        BrowseFiles(selection, list.data(), static_cast<std::int16_t>(run.count), quit,
+                    *run.layout);
+        out = {selection, quit, pc::CurrentScreen().mode, pc::CurrentMousePointer().visible};
+        Halt(0);
+    };
+    EXPECT_EQ(harness::RunAfterStartUp(s, stopMs, run.mouse, browse), 0);
+    return out;
 }
 
 // The text in the highlight colours on the grid, or empty.
@@ -247,9 +243,9 @@ TEST(Browser, EscapeQuits) {
 
 TEST(Browser, PageColoursAndIndicator) {
     Session s;
-    static std::string highlight, indicator, first, last;
-    static std::vector<std::uint8_t> attrs;
-    s.At(100, [] {
+    std::string highlight, indicator, first, last;
+    std::vector<std::uint8_t> attrs;
+    s.At(100, [&] {
         highlight = Highlighted(20);
         indicator = ScreenText(74, 24, 5);
         first = ScreenText(3, 2, 6);
@@ -258,10 +254,10 @@ TEST(Browser, PageColoursAndIndicator) {
                  AttrAt(74, 24), AttrAt(78, 24), AttrAt(33, 11)};
     });
     // Down moves the highlight and gives the old name its colours back.
-    static std::string moved;
-    static std::uint8_t oldAttr;
+    std::string moved;
+    std::uint8_t oldAttr{};
     Strokes(s, {E(pc::scan::Down)});
-    s.At(500, [] {
+    s.At(500, [&] {
         moved = Highlighted(20);
         oldAttr = AttrAt(33, 11);
     });
@@ -362,9 +358,9 @@ TEST(Browser, ClickedChoicesReturnAtOnce) {
 
 TEST(Browser, APickOnAnEmptyCellIsIgnored) {
     Session s;
-    static std::string highlight;
+    std::string highlight;
     s.Click(200, 18, 2, 1, 49);  // name 121 of a list of 105
-    s.At(500, [] { highlight = Highlighted(20); });
+    s.At(500, [&] { highlight = Highlighted(20); });
     s.Key(600, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 103, .mouse = true}).selection, 103);
     EXPECT_EQ(highlight, "N103.ANS");
@@ -390,12 +386,11 @@ TEST(Browser, WithTheMouseOffButtonsDoNothing) {
 
 TEST(Browser, AHeldButtonRepeatsEvery125Ms) {
     Session s;
-    static std::vector<std::string> seen;
-    seen.clear();
+    std::vector<std::string> seen;
     s.MouseMove(200, 8 * (11 - 1), 8 * (24 - 1));  // the down arrow
     s.MouseButtons(300, 1);
     for (const std::uint64_t t : {360, 485, 610, 735, 860, 1500})
-        s.At(t, [] { seen.push_back(Highlighted(20)); });
+        s.At(t, [&] { seen.push_back(Highlighted(20)); });
     s.MouseButtons(2000, 0);
     s.Key(2100, *pc::KeyForChar('\r'));
     EXPECT_EQ(Browse(s, {.count = 105, .selection = 96, .mouse = true}).selection, 100);
@@ -405,8 +400,8 @@ TEST(Browser, AHeldButtonRepeatsEvery125Ms) {
 
 TEST(Browser, AClickAfterAKeyDoesOnlyWhatItsZoneSays) {
     Session s;
-    static pc::MousePointer pointer;
-    s.At(100, [] { pointer = pc::CurrentMousePointer(); });
+    pc::MousePointer pointer{};
+    s.At(100, [&] { pointer = pc::CurrentMousePointer(); });
     s.Extended(200, pc::scan::PgDn);
     s.Click(500, 40, 23, 1, 49);  // outside every zone
     s.Key(900, *pc::KeyForChar('\r'));
@@ -469,11 +464,11 @@ TEST(Browser, FiftyLineLayout) {
 
 TEST(Browser, FiftyLineScreen) {
     Session s;
-    static std::string highlight, indicator;
-    static std::uint16_t mode;
-    static bool cursorHidden;
-    static std::uint8_t pageAttr;
-    s.At(100, [] {
+    std::string highlight, indicator;
+    std::uint16_t mode{};
+    bool cursorHidden{};
+    std::uint8_t pageAttr{};
+    s.At(100, [&] {
         highlight = Highlighted(40);
         indicator = ScreenText(71, 47, 7);
         pageAttr = AttrAt(72, 47);

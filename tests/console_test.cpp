@@ -18,9 +18,9 @@ using harness::ScreenText;
 using harness::Session;
 
 // Runs a console program on a fresh machine and leaves the machine as it ended.
-void RunOnMachine(void (*program)()) {
+void RunOnFreshMachine(std::function<void()> program) {
     Session s;
-    s.Run(1000, program);
+    s.Run(1000, std::move(program));
 }
 
 TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
@@ -33,12 +33,10 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
                           {7, 80, 25, 7}, {259, 80, 50, 3}, {257, 40, 50, 1},  {263, 80, 25, 7},
                           {4, 80, 25, 3}, {19, 80, 25, 3},  {0x1FF, 80, 50, 3}};
     for (const Case& c : cases) {
-        static std::uint16_t mode;
-        mode = c.mode;
-        RunOnMachine([] {
+        RunOnFreshMachine([&c] {
             WriteConsole("dirt");
             SetForeground(12);
-            SetTextMode(mode);
+            SetTextMode(c.mode);
         });
         const pc::ScreenView v = pc::CurrentScreen();
         EXPECT_EQ(v.columns, c.columns) << c.mode;
@@ -52,7 +50,7 @@ TEST(Console, ModeSetsColumnsRowsAndClearsTheScreen) {
 }
 
 TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         SetForeground(14);
         SetBackground(1);
@@ -68,7 +66,7 @@ TEST(Console, WriteStoresCellsInTheCurrentAttribute) {
 }
 
 TEST(Console, ControlCodes) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         WriteConsole("abc\x08X");                   // back one, overwrite
         WriteConsole("\rZ");                        // to the left edge
@@ -80,7 +78,7 @@ TEST(Console, ControlCodes) {
 }
 
 TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         WriteConsole(
             "a\x07"
@@ -95,7 +93,7 @@ TEST(Console, BellSoundsTheSpeakerAndStoresNothing) {
 }
 
 TEST(Console, ScrollingStaysInsideTheWindow) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         for (int row = 1; row <= 25; ++row) {
             MoveCursor(1, row);
@@ -115,7 +113,7 @@ TEST(Console, ScrollingStaysInsideTheWindow) {
 }
 
 TEST(Console, WindowRulesForMovesAndClears) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         SetTextWindow(0, 1, 10, 10);  // ignored: x1 below 1
         SetTextWindow(5, 5, 4, 10);   // ignored: x1 above x2
@@ -138,7 +136,7 @@ TEST(Console, WindowRulesForMovesAndClears) {
 }
 
 TEST(Console, ClearWindowAndInsertLine) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         for (int row = 1; row <= 5; ++row) {
             MoveCursor(1, row);
@@ -166,19 +164,18 @@ TEST(Console, ColoursAndBlink) {
         std::uint8_t colour;
         std::uint8_t attrAfter;
     };
-    static const Step steps[] = {
+    const Step steps[] = {
         {true, 15, 0x0F}, {false, 1, 0x1F}, {true, 16 + 4, 0x94}, {false, 9, 0x94},
         {true, 31, 0x9F}, {true, 3, 0x13},  {false, 7, 0x73},     {false, 0, 0x03},
     };
-    static std::uint8_t seen[std::size(steps)];
-    static const Step* plan = steps;
-    RunOnMachine([] {
+    std::uint8_t seen[std::size(steps)]{};
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         for (std::size_t i = 0; i < std::size(steps); ++i) {
-            if (plan[i].foreground)
-                SetForeground(plan[i].colour);
+            if (steps[i].foreground)
+                SetForeground(steps[i].colour);
             else
-                SetBackground(plan[i].colour);
+                SetBackground(steps[i].colour);
             seen[i] = CurrentAttr();
         }
     });
@@ -187,7 +184,7 @@ TEST(Console, ColoursAndBlink) {
 }
 
 TEST(Console, FortyColumnModesWrapAtColumnForty) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(1);
         MoveCursor(39, 1);
         WriteConsole("abc");
@@ -199,7 +196,7 @@ TEST(Console, FortyColumnModesWrapAtColumnForty) {
 }
 
 TEST(Console, ModeSevenWritesTheMonochromeMemory) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         WriteConsole("colour");
         SetTextMode(7);
@@ -212,7 +209,7 @@ TEST(Console, ModeSevenWritesTheMonochromeMemory) {
 }
 
 TEST(Console, FiftyRowModeScrollsAtRowFifty) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         SetTextMode(259);
         MoveCursor(1, 50);
         WriteConsole("last\r\nnext");
@@ -223,8 +220,8 @@ TEST(Console, FiftyRowModeScrollsAtRowFifty) {
 }
 
 TEST(Console, CursorShapes) {
-    static pc::CursorShape hidden, shown;
-    RunOnMachine([] {
+    pc::CursorShape hidden{}, shown{};
+    RunOnFreshMachine([&] {
         SetTextMode(3);
         HideCursor();
         hidden = pc::CurrentScreen().cursor;
@@ -240,7 +237,7 @@ TEST(Console, CursorShapes) {
 }
 
 TEST(Console, NormalAttrIsTheCellUnderTheCursorWithoutBlink) {
-    RunOnMachine([] {
+    RunOnFreshMachine([&] {
         TextVideoMemory()[1] = 0x9E;  // blinking yellow on blue where the cursor rests
         StartConsole();
         SetTextMode(3);
@@ -258,10 +255,9 @@ TEST(Keyboard, ExtendedKeysGiveZeroThenTheScanCode) {
     s.Extended(0, pc::scan::F1, pc::Modifier::Shift);
     s.Key(0, *pc::KeyForAltChar('x'));
     s.Key(0, *pc::KeyForChar(0));  // Ctrl+2: character 0, scan code 3
-    static std::string codes;
-    static bool waitingAfterZero;
-    codes.clear();
-    s.Run(100, [] {
+    std::string codes;
+    bool waitingAfterZero{};
+    s.Run(100, [&] {
         for (int i = 0; i < 9; ++i) {
             const std::uint8_t code = ReadKeyCode();
             if (code == 0 && i == 1) waitingAfterZero = KeyWaiting();
@@ -278,9 +274,9 @@ TEST(Keyboard, ReleasesAndModifiersProduceNoKey) {
     s.Release(0, KeyEvent{pc::scan::LeftShift, 0, false});
     s.Release(5, *pc::KeyForChar('q'));
     s.Key(10, *pc::KeyForChar('Q'));
-    static std::uint64_t readAtUs;
-    static std::uint8_t code;
-    s.Run(100, [] {
+    std::uint64_t readAtUs{};
+    std::uint8_t code{};
+    s.Run(100, [&] {
         code = ReadKeyCode();
         readAtUs = pc::NowUs();
     });
@@ -291,10 +287,9 @@ TEST(Keyboard, ReleasesAndModifiersProduceNoKey) {
 TEST(Keyboard, TheBufferHoldsFifteenKeys) {
     Session s;
     s.Type(0, "abcdefghijklmnopqrst");  // 20 keys while the program is busy
-    static std::string got;
-    static int freeWhenFull, freeAfterFive;
-    got.clear();
-    s.Run(1000, [] {
+    std::string got;
+    int freeWhenFull{}, freeAfterFive{};
+    s.Run(1000, [&] {
         WaitMs(100);
         freeWhenFull = pc::KeyBufferFree();
         for (int i = 0; i < 5; ++i) got.push_back(static_cast<char>(ReadKeyCode()));
@@ -322,8 +317,8 @@ TEST(ReadLine, Editing) {
     for (const Case& c : cases) {
         Session s;
         s.Type(0, c.typed);
-        static std::string line;
-        s.Run(1000, [] {
+        std::string line;
+        s.Run(1000, [&] {
             SetTextMode(3);
             line = ReadLine();
         });
@@ -338,8 +333,8 @@ TEST(ReadLine, ExtendedKeysEditNothingAndTheLineStopsAt255) {
     Session s;
     s.Extended(0, pc::scan::Left);
     s.Type(1, std::string(300, 'z') + "\r");
-    static std::string line;
-    s.Run(1000, [] {
+    std::string line;
+    s.Run(1000, [&] {
         SetTextMode(3);
         MoveCursor(27, 13);
         line = ReadLine();
@@ -352,8 +347,8 @@ TEST(ReadLine, ExtendedKeysEditNothingAndTheLineStopsAt255) {
 TEST(ReadLine, BackspaceCrossesAWrappedRow) {
     Session s;
     s.Type(0, "abcd\b\b\b\r");
-    static std::string line;
-    s.Run(1000, [] {
+    std::string line;
+    s.Run(1000, [&] {
         SetTextMode(3);
         MoveCursor(79, 1);
         line = ReadLine();
@@ -366,9 +361,9 @@ TEST(ReadLine, BackspaceCrossesAWrappedRow) {
 // ---- time and sound ----
 
 TEST(Timing, WaitMsMovesVirtualTimeExactly) {
-    static std::uint64_t before, after, zero;
+    std::uint64_t before{}, after{}, zero{};
     Session s;
-    s.Run(100'000, [] {
+    s.Run(100'000, [&] {
         before = pc::NowUs();
         WaitMs(7500);
         after = pc::NowUs();
@@ -381,8 +376,8 @@ TEST(Timing, WaitMsMovesVirtualTimeExactly) {
 
 TEST(Timing, TicksComeAt1092AMinute) {
     Session s;
-    static std::uint64_t ticks, bios;
-    s.Run(200'000, [] {
+    std::uint64_t ticks{}, bios{};
+    s.Run(200'000, [&] {
         WaitMs(60'000);
         ticks = pc::TicksRaised();
         bios = pc::BiosTickCount();
@@ -393,7 +388,7 @@ TEST(Timing, TicksComeAt1092AMinute) {
 
 TEST(Speaker, TonesOfEighteenHertzAndBelowAreIgnored) {
     Session s;
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         SpeakerOn(18);
         SpeakerOn(19);
         WaitMs(250);
@@ -426,11 +421,10 @@ namespace {
 TEST(Timing, ABusyLoopThatRedrawsWhileItWaitsStillSeesTimePass) {
     harness::Session s;
     s.Type(40, "k");
-    static std::uint8_t key;
-    static std::uint64_t passes;
-    passes = 0;
+    std::uint8_t key{};
+    std::uint64_t passes = 0;
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         SetTextMode(3);
                         while (!KeyWaiting()) {
                             WriteConsole("\r*");  // work in every pass: never an idle poll

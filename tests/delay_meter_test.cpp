@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/delay_meter.h"
 
@@ -14,25 +15,13 @@ namespace {
 
 using harness::Session;
 
-constexpr int kStillOpen = -1;
-
-struct MeterRun {
-    std::uint8_t openWith = 0;
-    bool withMouse = false;
-    int result = kStillOpen;
-    std::uint64_t returnedAtUs = 0;
-};
+using harness::kStillOpen;
+using MeterRun = harness::ValueRun;
 
 void RunMeter(Session& s, MeterRun& run, std::uint64_t stopMs = 5000) {
-    s.WriteConfig("25", "N");
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            run.result = DelayMeter(run.openWith);
-            run.returnedAtUs = pc::NowUs();
-        },
-        stopMs);
+    harness::RunValueDialog(s, run, stopMs, [](int delay) {
+        return int{DelayMeter(static_cast<std::uint8_t>(delay))};
+    });
 }
 
 // One input every 200 ms from 200 on: ^ v { } are the Up, Down, PgUp and
@@ -95,15 +84,15 @@ TEST(DelayMeter, Keys) {
 TEST(DelayMeter, TheMarkerIsAWhiteTriangleThatMovesRowByRow) {
     Session s;
     Script(s, "^^v{}");
-    static int rows[6];
-    static std::uint8_t attr;
-    static std::uint8_t erased;
-    static std::uint8_t erasedAttr;
+    int rows[6]{};
+    std::uint8_t attr{};
+    std::uint8_t erased{};
+    std::uint8_t erasedAttr{};
     // Before the first step, then once each step has had its wait.
-    s.At(150, [] { rows[0] = MarkerRow(); });
-    for (int i = 1; i < 6; ++i) s.At(190 + 200 * i, [i] { rows[i] = MarkerRow(); });
-    s.At(150, [] { attr = harness::AttrAt(26, 18); });
-    s.At(390, [] {
+    s.At(150, [&] { rows[0] = MarkerRow(); });
+    for (int i = 1; i < 6; ++i) s.At(190 + 200 * i, [&rows, i] { rows[i] = MarkerRow(); });
+    s.At(150, [&] { attr = harness::AttrAt(26, 18); });
+    s.At(390, [&] {
         erased = harness::CharAt(26, 18);
         erasedAttr = harness::AttrAt(26, 18);
     });

@@ -31,22 +31,23 @@ std::string ReadOnlyFile(Session& s) {
 TEST(DosFiles, ByteFilesWriteReadAndSize) {
     Session s;
     s.WriteFile("old.cap", "previous contents");
-    EXPECT_EQ(s.RunBody([] {
-        ByteFile f;
-        CreateByteFile(f, "OLD.CAP");
-        EXPECT_EQ(ByteFileSize(f), 0u) << "creating empties an existing file";
-        for (const std::uint8_t b : {0x00, 0x1A, 0x0D, 0xFF}) WriteFileByte(f, b);
-        EXPECT_EQ(ByteFileSize(f), 4u);
-        CloseByteFile(f);
-        OpenByteFile(f, "old.cap");
-        EXPECT_TRUE(f.writable);
-        EXPECT_EQ(ReadFileByte(f), 0x00);
-        EXPECT_EQ(ReadFileByte(f), 0x1A) << "26 is an ordinary byte here";
-        WriteFileByte(f, 'X');
-        EXPECT_EQ(ReadFileByte(f), 0xFF);
-        CloseByteFile(f);
-        CloseByteFile(f);
-    }),
+    EXPECT_EQ(s.Run(1000,
+                    [&] {
+                        ByteFile f;
+                        CreateByteFile(f, "OLD.CAP");
+                        EXPECT_EQ(ByteFileSize(f), 0u) << "creating empties an existing file";
+                        for (const std::uint8_t b : {0x00, 0x1A, 0x0D, 0xFF}) WriteFileByte(f, b);
+                        EXPECT_EQ(ByteFileSize(f), 4u);
+                        CloseByteFile(f);
+                        OpenByteFile(f, "old.cap");
+                        EXPECT_TRUE(f.writable);
+                        EXPECT_EQ(ReadFileByte(f), 0x00);
+                        EXPECT_EQ(ReadFileByte(f), 0x1A) << "26 is an ordinary byte here";
+                        WriteFileByte(f, 'X');
+                        EXPECT_EQ(ReadFileByte(f), 0xFF);
+                        CloseByteFile(f);
+                        CloseByteFile(f);
+                    }),
               0);
     EXPECT_EQ(s.ReadFile("old.cap"), std::string("\x00\x1aX\xff", 4));
 }
@@ -54,13 +55,13 @@ TEST(DosFiles, ByteFilesWriteReadAndSize) {
 TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
     struct Case {
         const char* what;
-        void (*program)();
+        std::function<void()> program;
         int exitCode;
         const char* report;
     };
     const Case cases[] = {
         {"read past the end",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "TWO.CAP");
              ReadFileByte(f);
@@ -69,37 +70,37 @@ TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
          },
          100, "Runtime error 100 (Disk read error): reading past the end of TWO.CAP"},
         {"open a missing file",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "NONE.CAP");
          },
          2, "Runtime error 2 (File not found): opening NONE.CAP"},
         {"open in a missing folder",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "NODIR\\X.CAP");
          },
          3, "Runtime error 3 (Path not found): opening NODIR\\X.CAP"},
         {"open a folder",
-         [] {
+         [&] {
              ByteFile f;
              OpenByteFile(f, "SUB");
          },
          5, "Runtime error 5 (File access denied): opening SUB"},
         {"create in a missing folder",
-         [] {
+         [&] {
              ByteFile f;
              CreateByteFile(f, "NODIR\\FILE0.CAP");
          },
          3, "Runtime error 3 (Path not found): creating NODIR\\FILE0.CAP"},
         {"read a closed file",
-         [] {
+         [&] {
              ByteFile f;
              ReadFileByte(f);
          },
          103, "Runtime error 103 (File not open): reading a byte file that is not open"},
         {"date of no handle",
-         [] {
+         [&] {
              FileHandle h;
              GetFileDateTime(h);
          },
@@ -116,12 +117,11 @@ TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
 
 TEST(DosFiles, AReadOnlyFileOpensForReadingAndRefusesWrites) {
     Session s;
-    static std::string name;
-    name = ReadOnlyFile(s);
-    static std::uint8_t first;
-    static bool writable;
+    const std::string name = ReadOnlyFile(s);
+    std::uint8_t first{};
+    bool writable{};
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         ByteFile f;
                         OpenByteFile(f, name);
                         writable = f.writable;
@@ -142,20 +142,21 @@ TEST(DosFiles, HandlesOpenQuietlyAndGiveTheLocalDate) {
     s.WriteFile("ancient.ans", "x");
     const utimbuf ancient{86400, 86400};
     ::utime((s.Dir() / "ancient.ans").c_str(), &ancient);
-    EXPECT_EQ(s.RunBody([] {
-        FileHandle h;
-        EXPECT_FALSE(OpenFileHandle(h, "NONE.ANS"));
-        EXPECT_FALSE(OpenFileHandle(h, "\\"));
-        ASSERT_TRUE(OpenFileHandle(h, "dated.ans"));
-        const PackedDateTime when = GetFileDateTime(h);
-        EXPECT_EQ(when.date, (19u << 9) | (12u << 5) | 31u);
-        EXPECT_EQ(when.time, (23u << 11) | (59u << 5) | 29u);
-        CloseFileHandle(h);
-        ASSERT_TRUE(OpenFileHandle(h, "ANCIENT.ANS"));
-        EXPECT_EQ(GetFileDateTime(h).date, (0u << 9) | (1u << 5) | 1u)
-            << "before 1980 is 1 January 1980";
-        CloseFileHandle(h);
-    }),
+    EXPECT_EQ(s.Run(1000,
+                    [&] {
+                        FileHandle h;
+                        EXPECT_FALSE(OpenFileHandle(h, "NONE.ANS"));
+                        EXPECT_FALSE(OpenFileHandle(h, "\\"));
+                        ASSERT_TRUE(OpenFileHandle(h, "dated.ans"));
+                        const PackedDateTime when = GetFileDateTime(h);
+                        EXPECT_EQ(when.date, (19u << 9) | (12u << 5) | 31u);
+                        EXPECT_EQ(when.time, (23u << 11) | (59u << 5) | 29u);
+                        CloseFileHandle(h);
+                        ASSERT_TRUE(OpenFileHandle(h, "ANCIENT.ANS"));
+                        EXPECT_EQ(GetFileDateTime(h).date, (0u << 9) | (1u << 5) | 1u)
+                            << "before 1980 is 1 January 1980";
+                        CloseFileHandle(h);
+                    }),
               0);
 }
 

@@ -46,7 +46,7 @@ TEST(DosNames, HostNamesGetPlainNamesOrAliases) {
         "Foo.ans",      "foo.ans",   "caf\xc3\xa9.ans", ".profile",           "x+y.ans",
         "LONGFI~1.ANS", "trailing.", "ABCDEFGH.ANS",    "ABCDEFGHI.ANS",      "{ok}.$$$"};
     for (const char* name : hostNames) s.WriteFile(name, name);
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         const std::map<std::string, std::string> expected = {{"ART.ANS", "art.ans"},
                                                              {"README", "README"},
                                                              {"MYART~1.ANS", "My Art.ans"},
@@ -69,7 +69,7 @@ TEST(DosNames, HostNamesGetPlainNamesOrAliases) {
 TEST(DosNames, AliasNumbersGrowAndTheBaseShrinks) {
     Session s;
     for (int i = 0; i < 11; ++i) s.WriteFile("longname " + std::to_string(100 + i) + ".ans", "x");
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         const auto names = Names(s.Dir().string());
         ASSERT_EQ(names.size(), 11u);
         EXPECT_EQ(names.at("LONGNA~1.ANS"), "longname 100.ans");
@@ -83,7 +83,7 @@ TEST(DosNames, AliasesStayWithTheirEntryForTheWholeRun) {
     Session s;
     s.WriteFile("my song.ans", "song");
     s.WriteFile("foo.ans", "lower");
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         const std::string dir = s.Dir().string();
         EXPECT_EQ(Names(dir).at("MYSONG~1.ANS"), "my song.ans");
         // Newcomers that sort first, or that would have taken the name, get new ones.
@@ -110,7 +110,7 @@ TEST(DosNames, DosNamesResolveToTheHostEntryTheyCameFrom) {
     s.WriteFile("Foo.ans", "capital");
     s.WriteFile("foo.ans", "small");
     s.Options().drives['D'] = s.Dir().string();
-    s.RunBody([] {
+    s.Run(1000, [&] {
         const std::pair<const char*, const char*> cases[] = {
             {"ARTWOR~1\\OLD\\DARKNI~1.ANS", "night"},
             {"artwor~1\\old\\darkni~1.ans", "night"},
@@ -133,7 +133,7 @@ TEST(DosNames, NativePathsAndTheHomeFolder) {
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome != nullptr ? oldHome : "";
     ::setenv("HOME", s.Dir().c_str(), 1);
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         EXPECT_EQ(ReadAll((s.Dir() / "art" / "piece.ans").string()), "piece");
         EXPECT_EQ(ReadAll("~/art/piece.ans"), "piece");
         EXPECT_EQ(ReadAll("~/ART/PIECE.ANS"), "piece") << "host names are matched without case too";
@@ -151,7 +151,7 @@ TEST(DosNames, CurrentDirIsShownInDosFormWithAliases) {
     fs::create_directories(s.Dir() / "My Art" / "sub");
     s.Options().startDir = (s.Dir() / "My Art" / "sub").string();
     s.Options().drives['D'] = s.Dir().string();
-    s.RunBody([] {
+    s.Run(1000, [&] {
         EXPECT_EQ(GetCurrentDir(), "D:\\MYART~1\\SUB");
         EXPECT_EQ(ChangeDir(GetCurrentDir()), 0) << "the DOS form leads back";
         EXPECT_EQ(ChangeDir("\\"), 0);
@@ -163,7 +163,7 @@ TEST(DosNames, CreatedFilesKeepTheNameAsWrittenOrReuseTheEntry) {
     Session s;
     s.WriteFile("shot.cap", "old contents");
     fs::create_directories(s.Dir() / "sub");
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         ByteFile f;
         CreateByteFile(f, "file0.cap");
         CloseByteFile(f);
@@ -182,7 +182,7 @@ TEST(DosNames, MissingEntriesGiveTheirDosErrors) {
     Session s;
     fs::create_directories(s.Dir() / "sub");
     s.WriteFile("file.ans", "x");
-    s.RunBody([] {
+    s.Run(1000, [&] {
         const std::pair<const char*, int> cases[] = {
             {"NONE.ANS", 2}, {"NODIR\\X.ANS", 3}, {"FILE.ANS\\X.ANS", 3}, {"Q:\\X.ANS", 15},
             {"C:\\..", 3},   {"SUB", 0},          {"sub/none", 2},        {"/no/such/dir/x", 3},
@@ -199,12 +199,10 @@ TEST(DosNames, FileOpenersRejectFoldersAndEmptyNames) {
     for (const auto& [name, error] : cases) {
         Session s;
         fs::create_directories(s.Dir() / "sub");
-        static std::string current;
-        current = name;
         EXPECT_EQ(s.Run(1000,
-                        [] {
+                        [&] {
                             TextFile f;
-                            OpenTextFile(f, current);
+                            OpenTextFile(f, name);
                         }),
                   error)
             << '"' << name << '"';

@@ -81,7 +81,7 @@ TEST(DosSearch, MasksMatchTheDosWay) {
     };
     Session s;
     MakeFixture(s);
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         for (const Case& c : cases) {
             const Found f = Search(c.mask, 0);
             EXPECT_EQ(f.names, c.names) << c.mask;
@@ -112,7 +112,7 @@ TEST(DosSearch, AttributesAddFoldersAndHiddenEntries) {
     };
     Session s;
     MakeFixture(s);
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         for (const Case& c : cases)
             EXPECT_EQ(Search(c.mask, c.attributes).names, c.names)
                 << c.mask << " " << int{c.attributes};
@@ -126,7 +126,7 @@ TEST(DosSearch, TheRecordCarriesAttributesSizeAndLocalDate) {
     fs::create_directories(s.Dir() / "dir");
     ::chmod((s.Dir() / "locked.ans").c_str(), 0444);
     harness::SetLocalFileTime(s.Dir() / "tune.mod", 2024, 3, 15, 13, 45, 31);
-    s.RunBody([] {
+    s.Run(1000, [&] {
         SearchRec rec;
         ASSERT_TRUE(FindFirstFile("TUNE.MOD", 0, rec));
         EXPECT_EQ(rec.name, "TUNE.MOD");
@@ -149,7 +149,7 @@ TEST(DosSearch, SpecialHostEntriesAreNotPlainFiles) {
     fs::create_symlink(s.Dir() / "real.ans", s.Dir() / "link.ans");
     fs::create_symlink(s.Dir() / "gone.ans", s.Dir() / "broken.ans");
     ::mkfifo((s.Dir() / "pipe.ans").c_str(), 0644);
-    s.RunBody([] {
+    s.Run(1000, [&] {
         EXPECT_EQ(Search("*.ans", 0).names, (std::vector<std::string>{"LINK.ANS", "REAL.ANS"}));
         EXPECT_EQ(Search("*.ans", dosattr::System).names,
                   (std::vector<std::string>{"BROKEN.ANS", "LINK.ANS", "PIPE.ANS", "REAL.ANS"}));
@@ -164,8 +164,7 @@ TEST(DosSearch, ChangeDirKeepsACurrentDirectoryPerDrive) {
     s.WriteFile("file.ans", "x");
     s.Options().drives['D'] = s.Dir().string();
     s.Options().drives['E'] = (s.Dir() / "edrive").string();
-    static std::string dir;
-    dir = s.Dir().string();
+    const std::string dir = s.Dir().string();
     struct Step {
         std::string path;
         int error;
@@ -194,7 +193,7 @@ TEST(DosSearch, ChangeDirKeepsACurrentDirectoryPerDrive) {
         {"C:", 0, "C:\\"},
         {"D:", 0, "D:\\ART"},
     };
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         for (const Step& step : steps) {
             EXPECT_EQ(ChangeDir(step.path), step.error) << step.path;
             EXPECT_EQ(GetCurrentDir(), step.after) << step.path;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/execute_dialog.h"
 
@@ -23,38 +23,21 @@ using harness::Session;
 
 constexpr const char* kNoFiles = "     NO FILES FOUND!!       ";
 
-bool gWithMouse;
-bool gReturned;
-bool gPointerBalanced;
-std::uint32_t gFreeBefore, gFreeAfter;
+struct DialogRun : harness::DialogRun {
+    std::uint32_t freeBefore = 0, freeAfter = 0;
+};
 
-void StartThenExecuteDialog() {
-    StartUp();
-    if (gWithMouse && MouseReset()) App.MouseEnabled = 1;
-    gFreeBefore = FreeMemoryTotal();
-    ExecuteDialog();
-    gFreeAfter = FreeMemoryTotal();
-    gReturned = true;
-    if (App.MouseEnabled != 0) gPointerBalanced = harness::PointerShowsAndHidesPaired();
-    Halt(0);
-}
-
-void WriteProgram(const Session& s, const std::string& name, std::string_view text) {
-    s.WriteFile(name, text);
-    ::chmod((s.Dir() / name).c_str(), 0755);
+void RunExecuteDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
+    harness::RunUntilReturn(s, run, stopMs, [&run] {
+        run.freeBefore = FreeMemoryTotal();
+        ExecuteDialog();
+        run.freeAfter = FreeMemoryTotal();
+    });
 }
 
 // Stands in for the DOS emulator: the last argument is the program it runs.
 constexpr const char* kLoggingEmulator =
     "#!/bin/sh\nfor a; do last=$a; done\necho \"$last\" >> runs.log\n";
-
-Session& Prepared(Session& s, const char* lineMode = "25") {
-    s.WriteConfig(lineMode, "N");
-    gWithMouse = false;
-    gReturned = false;
-    gPointerBalanced = false;
-    return s;
-}
 
 TEST(ExecuteDialog, EscapeByKeyOrButtonLeavesWithoutAList) {
     struct Case {
@@ -73,17 +56,18 @@ TEST(ExecuteDialog, EscapeByKeyOrButtonLeavesWithoutAList) {
     };
     for (const Case& c : cases) {
         Session s;
-        Prepared(s);
-        WriteProgram(s, "game.exe", "MZ\x90\x00");
-        gWithMouse = c.clickColumn != 0;
+        s.WriteConfig("25", "N");
+        s.WriteProgram("game.exe", "MZ\x90\x00");
+        DialogRun run;
+        run.withMouse = c.clickColumn != 0;
         if (*c.typed != '\0') s.Type(200, c.typed);
         if (c.clickColumn != 0) s.Click(300, c.clickColumn, c.clickRow);
-        s.Run(3000, StartThenExecuteDialog);
-        EXPECT_EQ(gReturned, c.returns) << c.name;
+        RunExecuteDialog(s, run);
+        EXPECT_EQ(run.returned, c.returns) << c.name;
         EXPECT_EQ(App.ListMask, "") << c.name << ": no list was built";
         if (c.returns) {
-            EXPECT_EQ(gFreeAfter, gFreeBefore) << c.name;
-            EXPECT_EQ(gPointerBalanced, gWithMouse) << c.name;
+            EXPECT_EQ(run.freeAfter, run.freeBefore) << c.name;
+            EXPECT_EQ(run.pointerBalanced, run.withMouse) << c.name;
         }
     }
 }
@@ -104,29 +88,30 @@ TEST(ExecuteDialog, NoMatchingFilesShowsTheNoticeOnTheTopRowThenReturns) {
     };
     for (const Case& c : cases) {
         Session s;
-        Prepared(s);
+        s.WriteConfig("25", "N");
         s.WriteFile(std::string(c.mask) == "*.exe" ? "tool.com" : "game.exe", "x");
-        gWithMouse = c.clickColumn != 0;
+        DialogRun run;
+        run.withMouse = c.clickColumn != 0;
         if (*c.typed != '\0') s.Type(200, c.typed);
         if (c.clickColumn != 0) s.Click(200, c.clickColumn, 10);
-        static std::string notice;
-        notice.clear();
-        s.At(600, [] { notice = ScreenText(28, 1, 28); });
-        s.Run(3000, StartThenExecuteDialog);
+        std::string notice;
+        s.At(600, [&] { notice = ScreenText(28, 1, 28); });
+        RunExecuteDialog(s, run);
         EXPECT_EQ(notice, kNoFiles) << c.name;
-        EXPECT_TRUE(gReturned) << c.name << ": back to the main menu, not the dialog";
+        EXPECT_TRUE(run.returned) << c.name << ": back to the main menu, not the dialog";
         EXPECT_EQ(App.ListMask, c.mask) << c.name;
-        EXPECT_EQ(gFreeAfter, gFreeBefore) << c.name;
-        EXPECT_EQ(gPointerBalanced, gWithMouse) << c.name << ": no browser ran to hide the pointer";
+        EXPECT_EQ(run.freeAfter, run.freeBefore) << c.name;
+        EXPECT_EQ(run.pointerBalanced, run.withMouse)
+            << c.name << ": no browser ran to hide the pointer";
     }
 }
 
 TEST(ExecuteDialog, ProgramsRunOneAfterAnotherUntilEscInTheList) {
     Session s;
-    Prepared(s);
-    WriteProgram(s, "fakebox", kLoggingEmulator);
-    WriteProgram(s, "alpha.exe", "MZ\x90\x00");
-    WriteProgram(s, "beta.exe", "MZ\x90\x00");
+    s.WriteConfig("25", "N");
+    s.WriteProgram("fakebox", kLoggingEmulator);
+    s.WriteProgram("alpha.exe", "MZ\x90\x00");
+    s.WriteProgram("beta.exe", "MZ\x90\x00");
     s.Options().dosEmulator = (s.Dir() / "fakebox").string();
     s.Type(200, "1");
     s.Type(500, "\r");
@@ -134,12 +119,13 @@ TEST(ExecuteDialog, ProgramsRunOneAfterAnotherUntilEscInTheList) {
     s.Type(1000, "\r");
     s.Type(1300, "\r");  // the last selection is kept: beta again
     s.Type(1600, "\x1b");
-    s.Run(5000, StartThenExecuteDialog);
-    EXPECT_TRUE(gReturned);
+    DialogRun run;
+    RunExecuteDialog(s, run, 5000);
+    EXPECT_TRUE(run.returned);
     const std::string alpha = (s.Dir() / "alpha.exe").string(),
                       beta = (s.Dir() / "beta.exe").string();
     EXPECT_EQ(s.ReadFile("runs.log"), alpha + "\n" + beta + "\n" + beta + "\n");
-    EXPECT_EQ(gFreeAfter, gFreeBefore);
+    EXPECT_EQ(run.freeAfter, run.freeBefore);
 }
 
 // With no emulator installed a DOS program cannot start: the error number
@@ -154,34 +140,35 @@ TEST(ExecuteDialog, FiftyLineLayoutGivesTheExeListItsOwnBrowserAndTheComListThe2
     const Case cases[] = {{"1", "game.exe", 259, 3, 50}, {"2", "tool.com", 259, 259, 25}};
     for (const Case& c : cases) {
         Session s;
-        Prepared(s, "50");
-        WriteProgram(s, c.file, "MZ\x90\x00");
+        s.WriteConfig("50", "N");
+        s.WriteProgram(c.file, "MZ\x90\x00");
         s.Options().dosEmulator = "";
         s.Type(200, c.key);
-        static std::uint16_t browserMode, programMode;
-        static std::string rowAfterPicture, errorLine;
-        static bool waiting;
-        s.At(400, [] {
+        DialogRun run;
+        std::uint16_t browserMode = 0, programMode = 0;
+        std::string rowAfterPicture, errorLine;
+        bool waiting = false;
+        s.At(400, [&] {
             browserMode = pc::CurrentScreen().mode;
             rowAfterPicture = harness::ScreenRow(26);
         });
         s.Type(500, "\r");
-        s.At(700, [] {
+        s.At(700, [&] {
             programMode = pc::CurrentScreen().mode;
             const pc::ScreenView v = pc::CurrentScreen();
             errorLine = harness::ScreenRow(v.cursorY);  // 0-based: the row above the cursor
-            waiting = !gReturned;
+            waiting = !run.returned;
         });
         s.Type(800, "typed\r");
         s.Type(1100, "\x1b");
-        s.Run(3000, StartThenExecuteDialog);
+        RunExecuteDialog(s, run);
         EXPECT_EQ(browserMode, c.browserMode) << c.file;
         EXPECT_EQ(programMode, c.programMode) << c.file;
         EXPECT_EQ(rowAfterPicture.find_first_not_of(' ') == std::string::npos, c.browserRows == 25)
             << c.file << ": row 26 " << rowAfterPicture;
         EXPECT_NE(errorLine.find("2 "), std::string::npos) << c.file << ": " << errorLine;
         EXPECT_TRUE(waiting) << c.file;
-        EXPECT_TRUE(gReturned) << c.file << ": Enter, then ESC in the list";
+        EXPECT_TRUE(run.returned) << c.file << ": Enter, then ESC in the list";
     }
 }
 
@@ -189,17 +176,18 @@ TEST(ExecuteDialog, FiftyLineLayoutGivesTheExeListItsOwnBrowserAndTheComListThe2
 // with ESC: only the EXE list runs.
 TEST(ExecuteDialog, TheListsLastPointerPlaceFiresNoSecondAction) {
     Session s;
-    Prepared(s);
-    gWithMouse = true;
-    WriteProgram(s, "game.exe", "MZ\x90\x00");
+    s.WriteConfig("25", "N");
+    DialogRun run;
+    run.withMouse = true;
+    s.WriteProgram("game.exe", "MZ\x90\x00");
     s.Type(200, "1");
     s.MouseMove(300, 8 * 39, 8 * 9);
     s.Type(500, "\x1b");
-    static std::string topRow;
-    s.At(700, [] { topRow = ScreenText(28, 1, 28); });
-    s.Run(3000, StartThenExecuteDialog);
-    EXPECT_TRUE(gReturned);
-    EXPECT_TRUE(gPointerBalanced) << "the browser hid the pointer, the dialog not again";
+    std::string topRow;
+    s.At(700, [&] { topRow = ScreenText(28, 1, 28); });
+    RunExecuteDialog(s, run);
+    EXPECT_TRUE(run.returned);
+    EXPECT_TRUE(run.pointerBalanced) << "the browser hid the pointer, the dialog not again";
     EXPECT_EQ(App.ListMask, "*.exe");
     EXPECT_NE(topRow, kNoFiles);
 }

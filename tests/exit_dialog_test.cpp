@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/timer.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/exit_dialog.h"
 
@@ -17,23 +18,15 @@ namespace {
 
 using harness::Session;
 
-std::uint16_t gChoice;
-bool gWithMouse;
-
-void StartThenExitDialog() {
-    StartUp();
-    if (gWithMouse && MouseReset()) App.MouseEnabled = 1;
-    std::uint16_t choice = 13;
-    ExitDialog(choice);
-    gChoice = choice;
-    Halt(0);
-}
-
-Session& Prepared(Session& s) {
-    s.WriteConfig("25", "Y");
-    gChoice = 0;
-    gWithMouse = false;
-    return s;
+// The exit dialog after the start-up: the exit code, and its choice (0 while
+// it still waits).
+int RunExitDialog(Session& s, bool withMouse, std::uint16_t& choice) {
+    return harness::RunAfterStartUp(s, 5000, withMouse, [&choice] {
+        std::uint16_t chosen = 13;
+        ExitDialog(chosen);
+        choice = chosen;
+        Halt(0);
+    });
 }
 
 TEST(ExitDialog, Keys) {
@@ -45,10 +38,12 @@ TEST(ExitDialog, Keys) {
                           {"\x1b", 0}, {"q", 0},  {"\x1bn", 11}};
     for (const Case& c : cases) {
         Session s;
-        Prepared(s).Type(200, c.typed);
-        const int code = s.Run(5000, StartThenExitDialog);
+        s.WriteConfig("25", "Y");
+        s.Type(200, c.typed);
+        std::uint16_t choice = 0;
+        const int code = RunExitDialog(s, false, choice);
         EXPECT_EQ(code, c.choice == 0 ? pc::kStoppedByHost : 0) << c.typed;
-        EXPECT_EQ(gChoice, c.choice) << c.typed;
+        EXPECT_EQ(choice, c.choice) << c.typed;
     }
 }
 
@@ -65,38 +60,39 @@ TEST(ExitDialog, ButtonAreasAndTheirEdges) {
     };
     for (const Case& c : cases) {
         Session s;
-        Prepared(s);
-        gWithMouse = true;
+        s.WriteConfig("25", "Y");
         s.Click(300, c.column, c.row, c.button);
-        const int code = s.Run(5000, StartThenExitDialog);
+        std::uint16_t choice = 0;
+        const int code = RunExitDialog(s, true, choice);
         EXPECT_EQ(code, c.choice == 0 ? pc::kStoppedByHost : 0) << c.column << "," << c.row;
-        EXPECT_EQ(gChoice, c.choice) << c.column << "," << c.row;
+        EXPECT_EQ(choice, c.choice) << c.column << "," << c.row;
     }
 }
 
 TEST(ExitDialog, ShellRunsTheUsersShellAndComesBack) {
     Session s;
-    Prepared(s);
+    s.WriteConfig("25", "Y");
     const std::filesystem::path shell = s.Dir() / "fake-shell";
     s.WriteFile("fake-shell", "#!/bin/sh\necho ran > shell-ran\n");
     std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
     s.Options().shell = shell.string();
     s.Type(200, "s");
-    static std::string row15;
-    static pc::CursorShape cursor;
-    s.At(300, [] {
+    std::string row15;
+    pc::CursorShape cursor{};
+    std::uint16_t choice = 0;
+    s.At(300, [&] {
         row15 = harness::ScreenText(35, 15, 14);
         cursor = pc::CurrentScreen().cursor;
     });
-    s.Run(5000, [] {
+    s.Run(5000, [&] {
         StartUp();
         HideCursor();
-        std::uint16_t choice = 13;
-        ExitDialog(choice);
-        gChoice = choice;
+        std::uint16_t chosen = 13;
+        ExitDialog(chosen);
+        choice = chosen;
         for (;;) WaitMs(1000);
     });
-    EXPECT_EQ(gChoice, 11);
+    EXPECT_EQ(choice, 11);
     EXPECT_EQ(row15, "EXIT to Return");
     EXPECT_FALSE(cursor.Hidden());
     EXPECT_EQ(s.ReadFile("shell-ran"), "ran\n");
@@ -104,13 +100,13 @@ TEST(ExitDialog, ShellRunsTheUsersShellAndComesBack) {
 
 TEST(ExitDialog, AShellThatCannotStartShowsItsMessageForOneSecond) {
     Session s;
-    Prepared(s);
+    s.WriteConfig("25", "Y");
     s.Options().shell = (s.Dir() / "no-such-shell").string();
     s.Type(200, "S");
-    static std::string message;
-    static std::uint64_t returnedAtUs;
-    s.At(700, [] { message = harness::ScreenText(1, 16, 21); });
-    s.Run(5000, [] {
+    std::string message;
+    std::uint64_t returnedAtUs{};
+    s.At(700, [&] { message = harness::ScreenText(1, 16, 21); });
+    s.Run(5000, [&] {
         StartUp();
         std::uint16_t choice = 13;
         ExitDialog(choice);
@@ -123,11 +119,10 @@ TEST(ExitDialog, AShellThatCannotStartShowsItsMessageForOneSecond) {
 
 TEST(MainLoop, WithoutALayoutEveryPassIsTheExitDialog) {
     Session s;
-    Prepared(s);
     s.WriteConfig("00", "Y");
     s.Type(200, "n");
-    static std::uint16_t choiceAfterNo;
-    s.At(250, [] { choiceAfterNo = App.LastMenuChoice; });
+    std::uint16_t choiceAfterNo{};
+    s.At(250, [&] { choiceAfterNo = App.LastMenuChoice; });
     s.Type(500, "y");
     EXPECT_EQ(s.Run(5000), 0);
     EXPECT_EQ(App.MenuChoice, 13);

@@ -1,9 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +122,7 @@ TEST(FileInfo, TheShippedTable) {
 // ---- the screen, on the headless host ----
 
 struct Shown {
+    int exit = 0;
     std::string name, size, date, artist, available, largest;
     std::string expectedAvailable, expectedLargest;
     std::uint8_t valueAttr = 0;
@@ -133,49 +131,44 @@ struct Shown {
     bool keyStillWaiting = false;
 };
 
-std::string gFileName;
-Shown gShown;
-
-void ShowOnce() {
-    StartUp();
-    // A hole in the heap, so the two memory figures differ.
-    std::uint8_t* spacer = AllocBlock(5000);
-    std::uint8_t* list = AllocBlock(kFileListBytes);
-    FreeBlock(spacer, 5000);
-    std::int16_t count = 0;
-    BuildFileList(gFileName, list, count);
-    if (count != 1) Halt(99);
-    gShown.expectedAvailable = "Available=" + std::to_string(FreeMemoryTotal());
-    gShown.expectedLargest = "Largest Block=" + std::to_string(LargestFreeBlock());
-    const std::uint64_t start = pc::NowUs();
-    ShowExtendedFileInfo(list, 1);
-    gShown.heldUs = pc::NowUs() - start;
-    gShown.keyStillWaiting = KeyWaiting();
-    FreeBlock(list, kFileListBytes);
-    Halt(0);
-}
-
 std::string Field(int column, int row, std::size_t length) {
     return ScreenText(column, row, static_cast<int>(length));
 }
 
-void ProbeScreen(Session& s, const std::string& fileName, const std::string& size,
-                 const std::string& date, const std::string& artist) {
-    static std::string n, z, d, a;
-    n = fileName;
-    z = size;
-    d = date;
-    a = artist;
-    s.At(1000, [] {
-        gShown.name = Field(35, 11, n.size() + 1);
-        gShown.size = Field(35, 12, z.size() + 1);
-        gShown.date = Field(35, 13, d.size() + 1);
-        gShown.artist = Field(35, 14, a.size() + 1);
-        gShown.available = Field(1, 1, gShown.expectedAvailable.size() + 1);
-        gShown.largest = Field(1, 2, gShown.expectedLargest.size() + 1);
-        gShown.valueAttr = AttrAt(35, 12);
-        gShown.mode = pc::CurrentScreen().mode;
+// The file's information screen; each field is read one blank longer than
+// the value expected, so the blank after it is read too.
+Shown ShowInfo(Session& s, const std::string& fileName, const std::string& size,
+               const std::string& date, const std::string& artist) {
+    Shown shown;
+    s.At(1000, [&shown, n = fileName.size(), z = size.size(), d = date.size(), a = artist.size()] {
+        shown.name = Field(35, 11, n + 1);
+        shown.size = Field(35, 12, z + 1);
+        shown.date = Field(35, 13, d + 1);
+        shown.artist = Field(35, 14, a + 1);
+        shown.available = Field(1, 1, shown.expectedAvailable.size() + 1);
+        shown.largest = Field(1, 2, shown.expectedLargest.size() + 1);
+        shown.valueAttr = AttrAt(35, 12);
+        shown.mode = pc::CurrentScreen().mode;
     });
+    shown.exit = s.Run(10'000, [&] {
+        StartUp();
+        // A hole in the heap, so the two memory figures differ.
+        std::uint8_t* spacer = AllocBlock(5000);
+        std::uint8_t* list = AllocBlock(kFileListBytes);
+        FreeBlock(spacer, 5000);
+        std::int16_t count = 0;
+        BuildFileList(fileName, list, count);
+        if (count != 1) Halt(99);
+        shown.expectedAvailable = "Available=" + std::to_string(FreeMemoryTotal());
+        shown.expectedLargest = "Largest Block=" + std::to_string(LargestFreeBlock());
+        const std::uint64_t start = pc::NowUs();
+        ShowExtendedFileInfo(list, 1);
+        shown.heldUs = pc::NowUs() - start;
+        shown.keyStillWaiting = KeyWaiting();
+        FreeBlock(list, kFileListBytes);
+        Halt(0);
+    });
+    return shown;
 }
 
 TEST(FileInfo, TheFieldsOnTheScreen) {
@@ -199,17 +192,15 @@ TEST(FileInfo, TheFieldsOnTheScreen) {
         s.WriteConfig("25", "Y");
         s.WriteFile(c.hostName, std::string(c.bytes, 'x'));
         harness::SetLocalFileTime(s.Dir() / c.hostName, c.year, c.month, c.day);
-        gFileName = c.hostName;
-        gShown = Shown{};
-        ProbeScreen(s, c.hostName, c.size, c.date, c.artist);
-        EXPECT_EQ(s.Run(10'000, ShowOnce), 0) << c.hostName;
+        const Shown shown = ShowInfo(s, c.hostName, c.size, c.date, c.artist);
+        EXPECT_EQ(shown.exit, 0) << c.hostName;
         // Each value is followed by the picture's blank.
-        EXPECT_EQ(gShown.name, std::string(c.hostName) + " ") << c.hostName;
-        EXPECT_EQ(gShown.size, std::string(c.size) + " ") << c.hostName;
-        EXPECT_EQ(gShown.date, std::string(c.date) + " ") << c.hostName;
-        EXPECT_EQ(gShown.artist, std::string(c.artist) + " ") << c.hostName;
-        EXPECT_EQ(gShown.valueAttr, 0x71) << c.hostName;
-        EXPECT_EQ(gShown.mode, 3) << c.hostName;
+        EXPECT_EQ(shown.name, std::string(c.hostName) + " ") << c.hostName;
+        EXPECT_EQ(shown.size, std::string(c.size) + " ") << c.hostName;
+        EXPECT_EQ(shown.date, std::string(c.date) + " ") << c.hostName;
+        EXPECT_EQ(shown.artist, std::string(c.artist) + " ") << c.hostName;
+        EXPECT_EQ(shown.valueAttr, 0x71) << c.hostName;
+        EXPECT_EQ(shown.mode, 3) << c.hostName;
     }
 }
 
@@ -218,18 +209,16 @@ TEST(FileInfo, FreeMemoryLinesAndTheTwoSecondHold) {
     Session s;
     s.WriteConfig("50", "Y");
     s.WriteFile("USPACK.ANS", "abc");
-    gFileName = "USPACK.ANS";
-    gShown = Shown{};
-    ProbeScreen(s, "USPACK.ANS", "3", "", "Multiple Artists");
     s.Type(500, "x");
-    EXPECT_EQ(s.Run(10'000, ShowOnce), 0);
-    EXPECT_NE(gShown.expectedAvailable, "Available=" + std::to_string(pc::HeapBytes()));
-    EXPECT_NE(gShown.expectedAvailable.substr(10), gShown.expectedLargest.substr(14));
-    EXPECT_EQ(gShown.available, gShown.expectedAvailable + " ");
-    EXPECT_EQ(gShown.largest, gShown.expectedLargest + " ");
-    EXPECT_EQ(gShown.mode, 259);
-    EXPECT_EQ(gShown.heldUs, 2'000'000u) << "a key typed meanwhile does not shorten the hold";
-    EXPECT_TRUE(gShown.keyStillWaiting);
+    const Shown shown = ShowInfo(s, "USPACK.ANS", "3", "", "Multiple Artists");
+    EXPECT_EQ(shown.exit, 0);
+    EXPECT_NE(shown.expectedAvailable, "Available=" + std::to_string(pc::HeapBytes()));
+    EXPECT_NE(shown.expectedAvailable.substr(10), shown.expectedLargest.substr(14));
+    EXPECT_EQ(shown.available, shown.expectedAvailable + " ");
+    EXPECT_EQ(shown.largest, shown.expectedLargest + " ");
+    EXPECT_EQ(shown.mode, 259);
+    EXPECT_EQ(shown.heldUs, 2'000'000u) << "a key typed meanwhile does not shorten the hold";
+    EXPECT_TRUE(shown.keyStillWaiting);
 }
 
 TEST(FileInfo, AMissingTableMakesEveryArtistUnknown) {
@@ -237,11 +226,9 @@ TEST(FileInfo, AMissingTableMakesEveryArtistUnknown) {
     Session s;
     s.WriteConfig("25", "Y");
     s.WriteFile("USPACK.ANS", "abc");
-    gFileName = "USPACK.ANS";
-    gShown = Shown{};
-    ProbeScreen(s, "USPACK.ANS", "3", "", "UNKNOWN");
-    EXPECT_EQ(s.Run(10'000, ShowOnce), 0);
-    EXPECT_EQ(gShown.artist, "UNKNOWN ");
+    const Shown shown = ShowInfo(s, "USPACK.ANS", "3", "", "UNKNOWN");
+    EXPECT_EQ(shown.exit, 0);
+    EXPECT_EQ(shown.artist, "UNKNOWN ");
 }
 
 TEST(FileInfo, AReadOnlyFileIsShown) {
@@ -249,34 +236,21 @@ TEST(FileInfo, AReadOnlyFileIsShown) {
     Session s;
     s.WriteConfig("25", "Y");
     s.WriteFile("USLOCK.ANS", "12345678");
-    const std::string path = (s.Dir() / "USLOCK.ANS").string();
-    // Root may write any file it can chmod, so there the file is made immutable.
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "chattr +i not possible here";
-    } else {
-        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    }
-    gFileName = "USLOCK.ANS";
-    gShown = Shown{};
-    ProbeScreen(s, "USLOCK.ANS", "8", "", "Multiple Artists");
-    const int exitCode = s.Run(10'000, ShowOnce);
-    if (root) {
-        EXPECT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
-    }
-    EXPECT_EQ(exitCode, 0) << pc::LastFailureReport();
-    EXPECT_EQ(gShown.size, "8 ");
-    EXPECT_EQ(gShown.artist, "Multiple Artists ");
+    const harness::ReadOnlyFile readOnly(s.Dir() / "USLOCK.ANS");
+    if (!readOnly.Made()) GTEST_SKIP() << "chattr +i not possible here";
+    const Shown shown = ShowInfo(s, "USLOCK.ANS", "8", "", "Multiple Artists");
+    EXPECT_EQ(shown.exit, 0) << pc::LastFailureReport();
+    EXPECT_EQ(shown.size, "8 ");
+    EXPECT_EQ(shown.artist, "Multiple Artists ");
 }
 
 TEST(FileInfo, AFileGoneSinceTheListWasBuiltIsFatal) {
     Session s;
     s.WriteConfig("25", "Y");
     s.WriteFile("GONE.ANS", "abc");
-    static std::string date;
+    std::string date;
     EXPECT_EQ(s.Run(10'000,
-                    [] {
+                    [&] {
                         StartUp();
                         std::uint8_t* list = AllocBlock(kFileListBytes);
                         std::int16_t count = 0;

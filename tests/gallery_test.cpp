@@ -23,31 +23,32 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string gName;
-std::string gScreen;
-std::uint16_t gMode;
+struct Shown {
+    int exit = 0;
+    std::string screen;  // the text memory as it stands in the end wait
+};
 
 // Shows one gallery picture and keeps the screen as it stands in the end wait.
-int ShowGalleryPicture(const std::string& name, std::uint16_t mode, std::size_t screenBytes) {
+Shown ShowGalleryPicture(const std::string& name, std::uint16_t mode, std::size_t screenBytes) {
     harness::Session s;
     s.Options().startDir = kGallery.string();
-    gName = name;
-    gMode = mode;
-    gScreen.clear();
-    s.At(60'000, [screenBytes] {
-        gScreen.assign(reinterpret_cast<const char*>(TextVideoMemory()), screenBytes);
+    Shown shown;
+    s.At(60'000, [&shown, screenBytes] {
+        shown.screen.assign(reinterpret_cast<const char*>(TextVideoMemory()), screenBytes);
     });
-    return s.Run(61'000, [] {
+    shown.exit = s.Run(61'000, [&] {
         App = AppState{};
         App.LineMode = 25;
-        App.AnsiFile.name = gName;
-        ShowAnsiFile(0, gMode);
+        App.AnsiFile.name = name;
+        ShowAnsiFile(0, mode);
     });
+    return shown;
 }
 
 TEST(Gallery, TheCaptureIsWhatTheViewerDrawsForItsPicture) {
-    EXPECT_EQ(ShowGalleryPicture("MQCITY.ANS", 3, 4000), pc::kStoppedByHost);
-    EXPECT_EQ(gScreen, ReadBytes(kGallery / "MQCITY.CAP"));
+    const Shown shown = ShowGalleryPicture("MQCITY.ANS", 3, 4000);
+    EXPECT_EQ(shown.exit, pc::kStoppedByHost);
+    EXPECT_EQ(shown.screen, ReadBytes(kGallery / "MQCITY.CAP"));
 }
 
 TEST(Gallery, EveryPictureDrawsAndWaitsForAKey) {
@@ -60,12 +61,13 @@ TEST(Gallery, EveryPictureDrawsAndWaitsForAKey) {
                           {"MQCITY.ANS", 3, false}, {"QTLIGHT.ANS", 259, false},
                           {"USTUNE.ANS", 3, true},  {"ZRCOLORS.ANS", 3, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(ShowGalleryPicture(c.name, c.mode, 8000), pc::kStoppedByHost) << c.name;
+        const Shown shown = ShowGalleryPicture(c.name, c.mode, 8000);
+        EXPECT_EQ(shown.exit, pc::kStoppedByHost) << c.name;
         EXPECT_EQ(pc::SpeakerLog().empty(), !c.music) << c.name;
         // Something was drawn: more than one in ten cells is not a plain blank.
         int drawn = 0;
-        for (std::size_t i = 0; i < gScreen.size(); i += 2)
-            drawn += gScreen[i] != ' ' || (gScreen[i + 1] & 0x70) != 0;
+        for (std::size_t i = 0; i < shown.screen.size(); i += 2)
+            drawn += shown.screen[i] != ' ' || (shown.screen[i + 1] & 0x70) != 0;
         EXPECT_GT(drawn, 200) << c.name;
     }
 }
@@ -75,15 +77,13 @@ TEST(Gallery, TheModulePlaysAtOnceAndGoesRoundForever) {
     s.Options().startDir = kGallery.string();
     std::uint16_t result = 99;
     pc::ModState state = pc::ModState::Idle;
-    s.RunBody(
-        [&] {
-            ModDetectDevices();
-            ModPlay(result, 7, 14000, 0, 4, "ZRTUNE.MOD");
-            WaitMs(70'000);  // the song is 61 s long
-            state = pc::ModKitState();
-            ModStop();
-        },
-        80'000);
+    s.Run(80'000, [&] {
+        ModDetectDevices();
+        ModPlay(result, 7, 14000, 0, 4, "ZRTUNE.MOD");
+        WaitMs(70'000);  // the song is 61 s long
+        state = pc::ModKitState();
+        ModStop();
+    });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(state, pc::ModState::Playing);
     const auto& heard = s.Host().MusicHeard();

@@ -14,7 +14,7 @@ using harness::Session;
 
 int Inside(std::function<void()> body) {
     Session s;
-    return s.RunBody(std::move(body));
+    return s.Run(1000, std::move(body));
 }
 
 std::uint32_t Linear(const std::uint8_t* block) {
@@ -22,7 +22,7 @@ std::uint32_t Linear(const std::uint8_t* block) {
 }
 
 TEST(Heap, TheArenaLiesInConventionalMemoryAndCountsExactly) {
-    EXPECT_EQ(Inside([] {
+    EXPECT_EQ(Inside([&] {
                   const std::uint32_t all = pc::HeapBytes();
                   EXPECT_EQ(all, 0xA0000u - 0x30000u);
                   EXPECT_EQ(FreeMemoryTotal(), all);
@@ -50,13 +50,11 @@ TEST(Heap, FirstFitAndCoalescingInEveryOrder) {
     // Three neighbours freed in each order always come back as one piece.
     const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const auto& order : orders) {
-        static const int* o;
-        o = order;
-        EXPECT_EQ(Inside([] {
+        EXPECT_EQ(Inside([&] {
                       std::uint8_t* blocks[3] = {AllocBlock(100), AllocBlock(200), AllocBlock(300)};
                       const std::uint32_t sizes[3] = {100, 200, 300};
                       std::uint8_t* tail = AllocBlock(8);
-                      for (int k = 0; k < 3; ++k) FreeBlock(blocks[o[k]], sizes[o[k]]);
+                      for (int k = 0; k < 3; ++k) FreeBlock(blocks[order[k]], sizes[order[k]]);
                       EXPECT_EQ(FreeMemoryTotal(), pc::HeapBytes() - 8);
                       // Only a joined hole holds 608 bytes below the tail block; first fit takes
                       // it.
@@ -70,10 +68,10 @@ TEST(Heap, FirstFitAndCoalescingInEveryOrder) {
 }
 
 TEST(Heap, TheSameRequestsGiveTheSameFiguresEveryRun) {
-    static std::vector<std::uint32_t> figures;
-    const auto run = [] {
+    std::vector<std::uint32_t> figures;
+    const auto run = [&] {
         figures.clear();
-        Inside([] {
+        Inside([&] {
             std::uint8_t* a = AllocBlock(26000);
             std::uint8_t* b = AllocBlock(1000);
             FreeBlock(a, 26000);
@@ -90,12 +88,12 @@ TEST(Heap, TheSameRequestsGiveTheSameFiguresEveryRun) {
 TEST(Heap, MisuseAndExhaustion) {
     struct Case {
         const char* what;
-        void (*program)();
+        std::function<void()> program;
         int exitCode;
     };
     const Case cases[] = {
         {"zero and null are nothing",
-         [] {
+         [&] {
              EXPECT_EQ(AllocBlock(0), nullptr);
              FreeBlock(nullptr, 100);
              FreeBlock(AllocBlock(16), 0);
@@ -104,16 +102,16 @@ TEST(Heap, MisuseAndExhaustion) {
          },
          0},
         {"the whole arena fits once",
-         [] { FreeBlock(AllocBlock(pc::HeapBytes()), pc::HeapBytes()); }, 0},
-        {"one byte more than the arena", [] { AllocBlock(pc::HeapBytes() + 1); }, 203},
+         [&] { FreeBlock(AllocBlock(pc::HeapBytes()), pc::HeapBytes()); }, 0},
+        {"one byte more than the arena", [&] { AllocBlock(pc::HeapBytes() + 1); }, 203},
         {"full, then one byte",
-         [] {
+         [&] {
              AllocBlock(pc::HeapBytes());
              AllocBlock(1);
          },
          203},
         {"largest piece too small although enough is free",
-         [] {
+         [&] {
              std::uint8_t* a = AllocBlock(pc::HeapBytes() / 2);
              AllocBlock(8);
              FreeBlock(a, pc::HeapBytes() / 2);
@@ -121,15 +119,15 @@ TEST(Heap, MisuseAndExhaustion) {
          },
          203},
         {"freed twice",
-         [] {
+         [&] {
              std::uint8_t* a = AllocBlock(64);
              FreeBlock(a, 64);
              FreeBlock(a, 64);
          },
          204},
-        {"freed with another size", [] { FreeBlock(AllocBlock(64), 128); }, 204},
-        {"freed inside a block", [] { FreeBlock(AllocBlock(64) + 8, 8); }, 204},
-        {"not from the heap", [] { FreeBlock(TextVideoMemory(), 4000); }, 204},
+        {"freed with another size", [&] { FreeBlock(AllocBlock(64), 128); }, 204},
+        {"freed inside a block", [&] { FreeBlock(AllocBlock(64) + 8, 8); }, 204},
+        {"not from the heap", [&] { FreeBlock(TextVideoMemory(), 4000); }, 204},
     };
     for (const Case& c : cases) {
         Session s;
@@ -141,10 +139,10 @@ TEST(Heap, MisuseAndExhaustion) {
 }
 
 TEST(Heap, RandomBelowStaysInRangeAndFollowsTheSeed) {
-    static std::vector<std::uint32_t> draws;
-    const auto run = [] {
+    std::vector<std::uint32_t> draws;
+    const auto run = [&] {
         draws.clear();
-        Inside([] {
+        Inside([&] {
             for (int i = 0; i < 200; ++i) draws.push_back(RandomBelow(10));
             draws.push_back(RandomBelow(0));
         });

@@ -12,6 +12,7 @@
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/help_menu.h"
 
@@ -23,25 +24,8 @@ using harness::Session;
 
 constexpr std::uint8_t kHighlightAttr = 0x30, kLabelAttr = 0x0F;
 
-bool gWithMouse;
-bool gReturned;
-bool gPointerBalanced;
-
-void StartThenHelpMenu() {
-    StartUp();
-    if (gWithMouse && MouseReset()) App.MouseEnabled = 1;
-    HelpMenu(13, App.MenuLabels);
-    gReturned = true;
-    if (App.MouseEnabled != 0) gPointerBalanced = harness::PointerShowsAndHidesPaired();
-    Halt(0);
-}
-
-Session& Prepared(Session& s, const char* lineMode = "25") {
-    s.WriteConfig(lineMode, "N");
-    gWithMouse = false;
-    gReturned = false;
-    gPointerBalanced = false;
-    return s;
+void RunHelpMenu(Session& s, harness::DialogRun& run, std::uint64_t stopMs) {
+    harness::RunUntilReturn(s, run, stopMs, [] { HelpMenu(13, App.MenuLabels); });
 }
 
 // The topic drawn in the highlight colours, 0 when none or more than one is.
@@ -86,7 +70,8 @@ TEST(HelpMenu, OnlyTheArrowsMoveTheHighlightAndItWraps) {
     };
     for (const Case& c : cases) {
         Session s;
-        Prepared(s);
+        s.WriteConfig("25", "N");
+        harness::DialogRun run;
         std::uint64_t at = 200;
         for (std::size_t i = 0; i < c.keys.size(); ++i, at += 200) {
             if (c.keys[i] == 0) {
@@ -95,53 +80,55 @@ TEST(HelpMenu, OnlyTheArrowsMoveTheHighlightAndItWraps) {
                 s.Extended(at, c.keys[i]);
             }
         }
-        static int topic, page;
-        s.At(at + 200, [] {
+        int topic{}, page{};
+        s.At(at + 200, [&] {
             topic = HighlightedTopic();
             page = PageShown();
         });
-        s.Run(at + 1000, StartThenHelpMenu);
+        RunHelpMenu(s, run, at + 1000);
         EXPECT_EQ(topic, c.topic) << c.name;
         EXPECT_EQ(page, 0) << c.name;
-        EXPECT_FALSE(gReturned) << c.name;
+        EXPECT_FALSE(run.returned) << c.name;
     }
 }
 
 TEST(HelpMenu, EnterShowsThePageAnyKeyLeadsBackEscToTheMainMenu) {
     Session s;
-    Prepared(s);
+    s.WriteConfig("25", "N");
+    harness::DialogRun run;
     for (int i = 0; i < 3; ++i) s.Extended(200 + 100 * i, pc::scan::Down);
     s.Type(600, "\r");
-    static int page, topicAfter, pageAfter;
-    static std::uint8_t labelAttr;
-    s.At(900, [] { page = PageShown(); });
+    int page{}, topicAfter{}, pageAfter{};
+    std::uint8_t labelAttr{};
+    s.At(900, [&] { page = PageShown(); });
     s.Type(1000, "x");
-    s.At(1400, [] {
+    s.At(1400, [&] {
         pageAfter = PageShown();
         topicAfter = HighlightedTopic();
         labelAttr = AttrAt(26, 7);
     });
     s.Type(1500, "\r");
     s.Type(1900, "\x1b");
-    s.Run(5000, StartThenHelpMenu);
+    RunHelpMenu(s, run, 5000);
     EXPECT_EQ(page, 4);
     EXPECT_EQ(pageAfter, 0);
     EXPECT_EQ(topicAfter, 4) << "the highlight stays on the topic that was shown";
     EXPECT_EQ(labelAttr, kLabelAttr);
-    EXPECT_TRUE(gReturned);
+    EXPECT_TRUE(run.returned);
     EXPECT_EQ(App.LastKey, 27);
 }
 
 TEST(HelpMenu, FiftyLineLayoutListsItsOwnLabels) {
     Session s;
-    Prepared(s, "50");
-    static std::uint16_t mode;
-    static std::string label4;
-    s.At(300, [] {
+    s.WriteConfig("50", "N");
+    harness::DialogRun run;
+    std::uint16_t mode{};
+    std::string label4;
+    s.At(300, [&] {
         mode = pc::CurrentScreen().mode;
         label4 = harness::ScreenText(26, 10, 26);
     });
-    s.Run(1000, StartThenHelpMenu);
+    RunHelpMenu(s, run, 1000);
     EXPECT_EQ(mode, 259);
     EXPECT_EQ(label4, "  F4 -Execute VGA         ");
 }
@@ -155,24 +142,24 @@ TEST(HelpMenu, ClicksOnALabelShowItsPageAndLeaveTheHighlight) {
                           {25, 10, 0}, {54, 10, 0}, {40, 6, 0}, {40, 20, 0}};
     for (const Case& c : cases) {
         Session s;
-        Prepared(s);
-        gWithMouse = true;
+        s.WriteConfig("25", "N");
+        harness::DialogRun run{.withMouse = true};
         s.Extended(200, pc::scan::Down);
         s.Click(400, c.column, c.row);
-        static int page, topicAfter, pageAfter;
-        s.At(700, [] { page = PageShown(); });
+        int page{}, topicAfter{}, pageAfter{};
+        s.At(700, [&] { page = PageShown(); });
         s.Click(800, 1, 25);  // anywhere on a page leads back
-        s.At(1200, [] {
+        s.At(1200, [&] {
             pageAfter = PageShown();
             topicAfter = HighlightedTopic();
         });
         s.Type(1300, "\x1b");
-        s.Run(3000, StartThenHelpMenu);
+        RunHelpMenu(s, run, 3000);
         EXPECT_EQ(page, c.page) << c.column << "," << c.row;
         EXPECT_EQ(pageAfter, 0) << c.column << "," << c.row;
         EXPECT_EQ(topicAfter, 2) << c.column << "," << c.row;
-        EXPECT_TRUE(gReturned) << c.column << "," << c.row;
-        EXPECT_TRUE(gPointerBalanced) << c.column << "," << c.row;
+        EXPECT_TRUE(run.returned) << c.column << "," << c.row;
+        EXPECT_TRUE(run.pointerBalanced) << c.column << "," << c.row;
     }
 }
 
@@ -192,20 +179,19 @@ TEST(HelpMenu, EscapeByKeyOrButtonReturnsWithoutAPage) {
     };
     for (const Case& c : cases) {
         Session s;
-        Prepared(s);
-        gWithMouse = true;
+        s.WriteConfig("25", "N");
+        harness::DialogRun run{.withMouse = true};
         if (c.key) s.Type(300, "\x1b");
         if (c.column != 0) s.Click(300, c.column, 5);
-        static std::string row3, row5;
-        row3 = row5 = "";
+        std::string row3, row5;
         // ESC returns after the 100 ms wait, a click on "<ESC>" after three of them.
-        s.At(c.key ? 350 : 450, [] {
+        s.At(c.key ? 350 : 450, [&] {
             row3 = ScreenRow(3);
             row5 = ScreenRow(5);
         });
-        s.Run(2000, StartThenHelpMenu);
-        EXPECT_EQ(gReturned, c.returns) << c.name;
-        EXPECT_TRUE(c.returns == gPointerBalanced) << c.name;
+        RunHelpMenu(s, run, 2000);
+        EXPECT_EQ(run.returned, c.returns) << c.name;
+        EXPECT_TRUE(c.returns == run.pointerBalanced) << c.name;
         if (!c.key && c.returns) {
             EXPECT_EQ(row3.find_first_not_of(' '), std::string::npos)
                 << c.name << ": blank for a moment";
@@ -221,17 +207,17 @@ TEST(HelpMenu, EscapeByKeyOrButtonReturnsWithoutAPage) {
 // page stays until the button is let go and pressed again.
 TEST(HelpMenu, AHeldClickDoesNotAlsoEndThePage) {
     Session s;
-    Prepared(s);
-    gWithMouse = true;
+    s.WriteConfig("25", "N");
+    harness::DialogRun run{.withMouse = true};
     s.MouseMove(300, 8 * 39, 8 * 9);
     s.MouseButtons(301, 1);
     s.MouseButtons(900, 0);
-    static int pageHeld, pageLater, pageAfterClick;
-    s.At(800, [] { pageHeld = PageShown(); });
-    s.At(1200, [] { pageLater = PageShown(); });
+    int pageHeld{}, pageLater{}, pageAfterClick{};
+    s.At(800, [&] { pageHeld = PageShown(); });
+    s.At(1200, [&] { pageLater = PageShown(); });
     s.Click(1300, 40, 10);
-    s.At(1600, [] { pageAfterClick = PageShown(); });
-    s.Run(2000, StartThenHelpMenu);
+    s.At(1600, [&] { pageAfterClick = PageShown(); });
+    RunHelpMenu(s, run, 2000);
     EXPECT_EQ(pageHeld, 4);
     EXPECT_EQ(pageLater, 4);
     EXPECT_EQ(pageAfterClick, 0);
@@ -239,14 +225,14 @@ TEST(HelpMenu, AHeldClickDoesNotAlsoEndThePage) {
 
 TEST(MainLoop, HelpIsEntry11AndTheMenuReopensOnIt) {
     Session s;
-    Prepared(s);
+    s.WriteConfig("25", "N");
     s.Type(300, "h");
-    static int page;
-    s.At(500, [] { page = PageShown(); });
+    int page{};
+    s.At(500, [&] { page = PageShown(); });
     s.Type(600, "\x1b");
-    static std::uint8_t entry11Attr;
-    static std::uint16_t lastChoice;
-    s.At(900, [] {
+    std::uint8_t entry11Attr{};
+    std::uint16_t lastChoice{};
+    s.At(900, [&] {
         entry11Attr = AttrAt(40, 11 + 6);  // clear of the moving markers
         lastChoice = App.LastMenuChoice;
     });

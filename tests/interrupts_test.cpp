@@ -25,9 +25,9 @@ void OtherRoutine() {}
 TEST(Interrupts, AHookedTimerRunsEveryTickAndChainsToTheBios) {
     Session s;
     gTrace.clear();
-    static std::uint32_t biosCount;
-    static FarPtr first, again, other;
-    s.Run(5000, [] {
+    std::uint32_t biosCount{};
+    FarPtr first{}, again{}, other{};
+    s.Run(5000, [&] {
         gChained = GetVector(0x08);
         first = RoutineAddress(TracingTimer);
         again = RoutineAddress(TracingTimer);
@@ -58,8 +58,8 @@ TEST(Interrupts, EveryPressAndReleaseReachesTheKeyboardVector) {
     s.Press(5, KeyEvent{pc::scan::LeftShift, 0, true});
     s.Key(6, *pc::KeyForChar('A'));
     s.Release(7, KeyEvent{pc::scan::LeftShift, 0, false});
-    static std::uint8_t key;
-    s.Run(1000, [] {
+    std::uint8_t key{};
+    s.Run(1000, [&] {
         gPreviousKeyboard = GetVector(0x09);
         SetVector(0x09, RoutineAddress(WatchingKeyboard));
         key = ReadKeyCode();
@@ -71,8 +71,8 @@ TEST(Interrupts, EveryPressAndReleaseReachesTheKeyboardVector) {
 
 TEST(Interrupts, SwapExchangesTheRunTimeVectorsOnly) {
     Session s;
-    static FarPtr before21, swapped21, back21, timer, swappedTimer;
-    s.Run(1000, [] {
+    FarPtr before21{}, swapped21{}, back21{}, timer{}, swappedTimer{};
+    s.Run(1000, [&] {
         before21 = GetVector(0x21);
         timer = GetVector(0x08);
         SwapInterruptVectors();
@@ -92,12 +92,12 @@ TEST(MouseDriver, ResetShowHideAndPosition) {
     struct Read {
         std::uint16_t column, row;
     };
-    static Read a, b;
-    static bool installed;
-    static pc::MousePointer afterReset, afterShow, afterHide, afterExtraShow;
+    Read a{}, b{};
+    bool installed{};
+    pc::MousePointer afterReset{}, afterShow{}, afterHide{}, afterExtraShow{};
     s.MouseMove(10, 8, 8);
     s.MouseButtons(10, 2);
-    s.Run(1000, [] {
+    s.Run(1000, [&] {
         StartMouseSupport();
         installed = MouseReset();
         afterReset = pc::CurrentMousePointer();
@@ -132,8 +132,8 @@ TEST(MouseDriver, AClickBetweenTwoPollsIsSeenOnce) {
     Session s;
     s.MouseButtons(50, 1);
     s.MouseButtons(50, 0);
-    static bool first, second;
-    s.Run(1000, [] {
+    bool first{}, second{};
+    s.Run(1000, [&] {
         StartMouseSupport();
         MouseReset();
         WaitMs(100);
@@ -157,8 +157,8 @@ TEST(MouseDriver, WhichDriverIsFound) {
     for (const Case& c : cases) {
         Session s;
         s.Options().mouse = c.kind;
-        static bool reset, logitech;
-        s.Run(1000, [] {
+        bool reset{}, logitech{};
+        s.Run(1000, [&] {
             reset = MouseReset();
             logitech = IsLogitechDriver();
         });

@@ -32,9 +32,9 @@ TEST(ListCommands, NoMatchingFilesShowTheNoticeForHalfASecond) {
     Session s;
     s.WriteConfig("25", "Y");
     s.Extended(100, pc::scan::F3);
-    static std::string during, after;
-    s.At(300, [] { during = Find("     NO FILES FOUND!!       "); });
-    s.At(700, [] { after = Find("NO FILES FOUND!!"); });
+    std::string during, after;
+    s.At(300, [&] { during = Find("     NO FILES FOUND!!       "); });
+    s.At(700, [&] { after = Find("NO FILES FOUND!!"); });
     Quit(s, 900);
     EXPECT_EQ(s.Run(5000), 0);
     ASSERT_FALSE(during.empty());
@@ -54,12 +54,12 @@ TEST(ListCommands, FileInformationComesBeforeEachAnsiFileAndTheBrowserReturnsOnI
         std::string name, picture;
         int busy = -1;
     };
-    static Seen info, shown, browserAgain;
-    static int selection;
-    s.At(1000, [] { info = {Find("ABSECOND.ANS"), Find("ONE PICTURE"), App.DisplayBusy}; });
-    s.At(3000, [] { shown = {Find("ABSECOND.ANS"), Find("ONE PICTURE"), App.DisplayBusy}; });
+    Seen info{}, shown{}, browserAgain{};
+    int selection{};
+    s.At(1000, [&] { info = {Find("ABSECOND.ANS"), Find("ONE PICTURE"), App.DisplayBusy}; });
+    s.At(3000, [&] { shown = {Find("ABSECOND.ANS"), Find("ONE PICTURE"), App.DisplayBusy}; });
     s.Type(3100, "\x1b");  // ends the display's wait
-    s.At(3300, [] {
+    s.At(3300, [&] {
         browserAgain = {Find("ABSECOND.ANS"), Find("ONE PICTURE"), App.DisplayBusy};
         selection = App.FileSelection;
     });
@@ -85,9 +85,9 @@ TEST(ListCommands, CapturesAreShownWithoutFileInformation) {
     s.WriteFile("SHOT.CAP", cells);
     s.Extended(100, pc::scan::F5);
     s.Type(300, "\r");
-    static std::string atInfoTime;
-    static int busy = -1;
-    s.At(500, [] {
+    std::string atInfoTime;
+    int busy = -1;
+    s.At(500, [&] {
         atInfoTime = harness::ScreenText(1, 1, 7);
         busy = App.DisplayBusy;
     });
@@ -113,10 +113,10 @@ TEST(ListCommands, TheClickThatPicksAPictureDoesNotAlsoEndIt) {
         s.MouseButtons(atMs + 120, 0);  // a person's click lasts a while
     };
     click(2000, 5, 2);
-    static std::string afterPick, afterSecondClick;
-    s.At(2400, [] { afterPick = Find("ONE PICTURE"); });
+    std::string afterPick, afterSecondClick;
+    s.At(2400, [&] { afterPick = Find("ONE PICTURE"); });
     click(2600, 40, 12);
-    s.At(3000, [] { afterSecondClick = Find("ONE.ANS"); });
+    s.At(3000, [&] { afterSecondClick = Find("ONE.ANS"); });
     s.Run(3200);
     EXPECT_EQ(afterPick, "1,1");
     EXPECT_FALSE(afterSecondClick.empty()) << "the second click ends the picture's wait";
@@ -129,9 +129,8 @@ TEST(ListCommands, TheFiftyLineLayoutBrowsesInFiftyRows) {
         s.WriteFile("ONE.ANS", kPicture);
         s.WriteFile("ONE.CAP", std::string(4000, ' '));
         s.Extended(100, key);
-        static int rows;
-        rows = 0;
-        s.At(400, [] { rows = pc::CurrentScreen().rows; });
+        int rows = 0;
+        s.At(400, [&] { rows = pc::CurrentScreen().rows; });
         s.Type(500, "\x1b");
         Quit(s, 700);
         EXPECT_EQ(s.Run(5000), 0);

@@ -225,10 +225,10 @@ TEST(MainMenu, LabelsColoursAndModes) {
 }
 
 TEST(MainMenu, TheFiftyLinePictureStandsTenRowsDown) {
-    static std::vector<std::string> picture;
+    std::vector<std::string> picture;
     Session plain;
     plain.WriteConfig("50", "N");
-    plain.Run(100, [] {
+    plain.Run(100, [&] {
         SetTextMode(259);
         SetBackground(0);
         ClearWindow();
@@ -239,7 +239,7 @@ TEST(MainMenu, TheFiftyLinePictureStandsTenRowsDown) {
     });
     Session s;
     s.WriteConfig("50", "N");
-    s.At(100, [] {
+    s.At(100, [&] {
         for (int row = 1; row <= 10; ++row)
             EXPECT_EQ(harness::ScreenRow(row).find_first_not_of(std::string(" \0", 2)),
                       std::string::npos)
@@ -256,9 +256,9 @@ TEST(MainMenu, TheFiftyLineMenuHandsBackModeThree) {
     Session s;
     s.WriteConfig("50", "N");
     s.Extended(100, pc::scan::F4);
-    static std::uint16_t modeDuring, modeAfter, choice;
-    s.At(50, [] { modeDuring = pc::CurrentScreen().mode; });
-    s.Run(1000, [] {
+    std::uint16_t modeDuring{}, modeAfter{}, choice{};
+    s.At(50, [&] { modeDuring = pc::CurrentScreen().mode; });
+    s.Run(1000, [&] {
         StartUp();
         App.MenuChoice = 13;
         MainMenu50();
@@ -374,13 +374,6 @@ TEST(MainMenu, MarkersStopWhileTheSaverHasTheScreen) {
     EXPECT_EQ(after, (std::vector<Markers>{{0, 0, 1}, {0, 8, 1}, {0, 4, 1}}));
 }
 
-// The pointer at a cell in driver units, a button held for 40 ms.
-void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t buttons) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, buttons);
-    s.MouseButtons(atMs + 40, 0);
-}
-
 constexpr std::uint8_t kLeft = 1, kRight = 2, kMiddle = 4;
 
 TEST(MainMenu, ClicksInTheZoneAndJustOutside) {
@@ -425,7 +418,7 @@ TEST(MainMenu, ClicksInTheZoneAndJustOutside) {
             s.WriteConfig(layout.shape.line5, "N");
             s.Type(100, "m");  // the Mouse On/Off dialog, then On
             s.Type(300, "1");
-            Click(s, 1500, c.column, c.row, c.buttons);
+            s.Click(1500, c.column, c.row, c.buttons);
             Seen seen;
             s.At(2000, [&] {
                 seen.lastChoice = App.LastMenuChoice;
@@ -446,7 +439,7 @@ TEST(MainMenu, ClicksInTheZoneAndJustOutside) {
 TEST(MainMenu, WithTheMouseOffClicksDoNothingAndTheMarkersRun) {
     Session s;
     s.WriteConfig("25", "N");
-    Click(s, 100, 40, 9, kLeft);
+    s.Click(100, 40, 9, kLeft);
     Markers during;
     s.At(115, [&] { during = MarkersOn(7); });
     EXPECT_EQ(s.Run(1000), pc::kStoppedByHost);

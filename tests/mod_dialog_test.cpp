@@ -17,6 +17,7 @@
 #include "platform/mod/kit.h"
 #include "platform/timer.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "tests/mod_fixture.h"
 
@@ -29,10 +30,11 @@ using pc::ModState;
 
 constexpr const char* kNoFiles = "     NO FILES FOUND!!       ";
 
-struct DialogRun {
+// What ModDialog did when run after the start-up.
+struct ModRun {
     std::uint16_t volume = 255;
     bool withMouse = false;
-    bool playFirst = false;  // a module already plays when the dialog opens
+    bool playFirst = false;  // OLD.MUS already plays when the dialog opens
     bool returned = false;
     ModState state = ModState::Idle;
     std::uint64_t returnedAtUs = 0;
@@ -41,26 +43,22 @@ struct DialogRun {
     std::uint32_t waitAfterMs = 500;
 };
 
-void RunDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 6000) {
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            if (run.playFirst) {
-                std::uint16_t result = 0;
-                ModDetectDevices();
-                ModPlay(result, 7, 14000, 0, 4, "OLD.MOD");
-            }
-            run.freeBefore = FreeMemoryTotal();
-            ModDialog(App.ModMask, run.volume);
-            run.freeAfter = FreeMemoryTotal();
-            run.returned = true;
-            run.returnedAtUs = pc::NowUs();
-            run.state = pc::ModKitState();
-            if (App.MouseEnabled != 0) run.pointerBalanced = harness::PointerShowsAndHidesPaired();
-            WaitMs(run.waitAfterMs);
-        },
-        stopMs);
+void RunDialog(Session& s, ModRun& run, std::uint64_t stopMs = 6000) {
+    harness::RunAfterStartUp(s, stopMs, run.withMouse, [&run] {
+        if (run.playFirst) {
+            std::uint16_t result = 0;
+            ModDetectDevices();
+            ModPlay(result, 7, 14000, 0, 4, "OLD.MUS");
+        }
+        run.freeBefore = FreeMemoryTotal();
+        ModDialog(App.ModMask, run.volume);
+        run.freeAfter = FreeMemoryTotal();
+        run.returned = true;
+        run.returnedAtUs = pc::NowUs();
+        run.state = pc::ModKitState();
+        if (App.MouseEnabled != 0) run.pointerBalanced = harness::PointerShowsAndHidesPaired();
+        WaitMs(run.waitAfterMs);
+    });
 }
 
 Session& Prepared(Session& s, const char* lineMode = "25") {
@@ -99,7 +97,7 @@ TEST(ModDialog, PlaysThePickedModuleAtTheVolumeAndLeavesTheMessageRowEmpty) {
         std::string prompt, message;
         s.At(790, [&] { prompt = ScreenText(10, 15, 40); });
         s.At(1500, [&] { message = ScreenText(1, 16, 80); });
-        DialogRun run;
+        ModRun run;
         run.volume = volume;
         RunDialog(s, run);
         EXPECT_EQ(prompt, "Sampling Rate[<CR>=14000=Norm]-=>       ");
@@ -126,7 +124,7 @@ TEST(ModDialog, RatePromptAndLoopQuestionAskAgainUntilAnswered) {
     PickAndAnswer(s, {"1000\r", "15000 \r", "29999\r", "x", "n"});
     std::string loopQuestion;
     s.At(1790, [&] { loopQuestion = ScreenText(10, 15, 61); });
-    DialogRun run;
+    ModRun run;
     run.waitAfterMs = 6000;
     RunDialog(s, run, 10'000);
     const std::string question = "DO you want MOD to play forever[<CR>=Y/N]?-=>";
@@ -164,7 +162,7 @@ TEST(ModDialog, EachResultItsMessage) {
     s.WriteFile("BIG.MOD", std::string(pc::HeapBytes() + 1, 'x'));
     s.WriteFile("TEXT.MOD", "not music\r\n");
     std::vector<std::string> messages;
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         for (const char* name : {"TONE.MOD", "TONE.MOD", "TEXT.MOD"})
             messages.push_back(StartModPlayback(name, 7, 14000, 0, 4));
         ModStop();
@@ -186,7 +184,7 @@ TEST(ModDialog, NotAModBlinksItsMessageForASecondAndNothingPlays) {
         message = ScreenText(10, 16, 10);
         attr = AttrAt(10, 16);
     });
-    DialogRun run;
+    ModRun run;
     RunDialog(s, run);
     EXPECT_EQ(message, "Not a mod ");
     EXPECT_EQ(attr, 0x8C) << "blinking light red on black";
@@ -219,19 +217,9 @@ TEST(ModDialog, PlayStopsTheOldMusicFirstWhateverFollows) {
             s.Type(400 + 200 * i, std::string(1, c.typed[i]));
         std::string notice;
         s.At(250, [&] { notice = ScreenText(28, CursorRow(), 28); });
-        DialogRun run;
-        s.RunBody(
-            [&] {
-                StartUp();
-                ModDetectDevices();
-                std::uint16_t result = 99;
-                ModPlay(result, 7, 14000, 0, 4, "OLD.MUS");
-                EXPECT_EQ(result, 0);
-                ModDialog(App.ModMask, 255);
-                run.returned = true;
-                run.state = pc::ModKitState();
-            },
-            6000);
+        ModRun run;
+        run.playFirst = true;
+        RunDialog(s, run);
         EXPECT_TRUE(run.returned);
         EXPECT_EQ(run.state, c.state);
         if (!c.withModule) {
@@ -269,10 +257,10 @@ TEST(ModDialog, StopAndEscapeByKeyOrButton) {
         SCOPED_TRACE(c.what);
         Session s;
         Prepared(s);
-        s.WriteFile("OLD.MOD", fixture::WriteMod(fixture::SteadyTone(4)));
+        s.WriteFile("OLD.MUS", fixture::WriteMod(fixture::SteadyTone(4)));
         if (*c.typed != 0) s.Type(200, c.typed);
         if (c.clickColumn != 0) s.Click(200, c.clickColumn, c.clickRow);
-        DialogRun run;
+        ModRun run;
         run.playFirst = c.playFirst;
         run.withMouse = c.clickColumn != 0;
         RunDialog(s, run, 2000);
@@ -294,7 +282,7 @@ TEST(ModDialog, ThePlayButtonOpensTheBrowser) {
         for (int row = 1; row <= 25; ++row)
             listed = listed || harness::ScreenRow(row).find("TONE.MOD") != std::string::npos;
     });
-    DialogRun run;
+    ModRun run;
     run.withMouse = true;
     RunDialog(s, run, 2000);
     ASSERT_TRUE(run.returned);
@@ -316,7 +304,7 @@ TEST(ModDialog, TheFiftyLineLayoutKeepsItsModeButBrowsesInTwentyFiveLines) {
         s.At(400, [&, i] {
             for (int row = 1; row <= 25; ++row) browser[i].push_back(harness::ScreenRow(row));
         });
-        DialogRun run;
+        ModRun run;
         RunDialog(s, run, 2000);
         EXPECT_TRUE(run.returned);
     }

@@ -16,6 +16,7 @@
 #include "platform/mod/kit.h"
 #include "platform/timer.h"
 #include "services/saver.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "tests/mod_fixture.h"
 
@@ -70,18 +71,16 @@ TEST(ModKit, VolumeScalesTheSoundAndActsWhilePlaying) {
     Session s;
     s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone(8)));
     std::uint16_t result = 99;
-    s.RunBody(
-        [&] {
-            ModSetVolumes(255, 255, 255, 255);
-            result = Play(kSoundBlaster, 14000, kForever);
-            WaitMs(2000);
-            ModSetVolumes(128, 128, 128, 128);
-            WaitMs(2000);
-            ModSetVolumes(0, 0, 0, 0);
-            WaitMs(2000);
-            ModStop();
-        },
-        10'000);
+    s.Run(10'000, [&] {
+        ModSetVolumes(255, 255, 255, 255);
+        result = Play(kSoundBlaster, 14000, kForever);
+        WaitMs(2000);
+        ModSetVolumes(128, 128, 128, 128);
+        WaitMs(2000);
+        ModSetVolumes(0, 0, 0, 0);
+        WaitMs(2000);
+        ModStop();
+    });
     ASSERT_EQ(result, 0);
     const Heard h = OnlyStretch(s);
     ASSERT_EQ(h.rateHz, 14000);
@@ -102,16 +101,14 @@ TEST(ModKit, OncePlaysTheSongToItsEndForeverGoesOn) {
         Session s;
         s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone(1)));
         ModState during = ModState::Idle, after = ModState::Idle;
-        s.RunBody(
-            [&] {
-                Play(kSoundBlaster, 8000, loop);
-                WaitMs(1000);
-                during = pc::ModKitState();
-                WaitMs(2500);  // the song is 1.28 s long
-                after = pc::ModKitState();
-                ModStop();
-            },
-            10'000);
+        s.Run(10'000, [&] {
+            Play(kSoundBlaster, 8000, loop);
+            WaitMs(1000);
+            during = pc::ModKitState();
+            WaitMs(2500);  // the song is 1.28 s long
+            after = pc::ModKitState();
+            ModStop();
+        });
         const Heard h = OnlyStretch(s);
         EXPECT_EQ(during, ModState::Playing);
         EXPECT_GT(Rms(h.samples, 0, 8000), 2000);
@@ -131,19 +128,17 @@ TEST(ModKit, StopSilencesAtOnceAndFreesWhatItTook) {
     s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone(8)));
     std::uint32_t freeBefore = 0, freePlaying = 0, freeAfter = 0;
     ModState after = ModState::Playing;
-    s.RunBody(
-        [&] {
-            freeBefore = FreeMemoryTotal();
-            Play(kSoundBlaster, 22050, kForever);
-            freePlaying = FreeMemoryTotal();
-            WaitMs(500);
-            ModStop();
-            ModStop();  // nothing plays: nothing happens
-            after = pc::ModKitState();
-            freeAfter = FreeMemoryTotal();
-            WaitMs(500);
-        },
-        5000);
+    s.Run(5000, [&] {
+        freeBefore = FreeMemoryTotal();
+        Play(kSoundBlaster, 22050, kForever);
+        freePlaying = FreeMemoryTotal();
+        WaitMs(500);
+        ModStop();
+        ModStop();  // nothing plays: nothing happens
+        after = pc::ModKitState();
+        freeAfter = FreeMemoryTotal();
+        WaitMs(500);
+    });
     const Heard h = OnlyStretch(s);
     EXPECT_GT(Rms(h.samples, 0, 11'025), 2000);
     EXPECT_EQ(Rms(h.samples, 11'025, h.samples.size()), 0);
@@ -166,13 +161,11 @@ TEST(ModKit, SlowRatesSoundAtTheirRateAndTheSpeakerIsCoarse) {
         SCOPED_TRACE(c.rateHz);
         Session s;
         s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone(2)));
-        s.RunBody(
-            [&] {
-                Play(c.device, c.rateHz, kForever);
-                WaitMs(2000);
-                ModStop();
-            },
-            5000);
+        s.Run(5000, [&] {
+            Play(c.device, c.rateHz, kForever);
+            WaitMs(2000);
+            ModStop();
+        });
         const Heard h = OnlyStretch(s);
         EXPECT_EQ(h.rateHz, c.rateHz);
         ASSERT_GE(h.samples.size(), std::size_t{c.rateHz} * 2 - 1);
@@ -220,14 +213,12 @@ TEST(ModKit, PlayResults) {
         c.prepare(s);
         std::uint16_t result = 99;
         ModState state = ModState::Idle;
-        s.RunBody(
-            [&] {
-                c.before();
-                result = Play(c.device, 14000, kForever, "X.MOD");
-                state = pc::ModKitState();
-                ModStop();
-            },
-            2000);
+        s.Run(2000, [&] {
+            c.before();
+            result = Play(c.device, 14000, kForever, "X.MOD");
+            state = pc::ModKitState();
+            ModStop();
+        });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(state, c.result == 0 || c.result == 2 ? ModState::Playing : ModState::Idle);
     }
@@ -240,23 +231,20 @@ TEST(ModKit, HoldsTheTimerWhilePlayingAndTheSaverKeepsItsTime) {
     FarPtr saverVector, playingVector, stoppedVector;
     std::uint64_t ticksBefore = 0, ticksPlaying = 0;
     std::uint8_t activeBefore = 1, activeAfter = 0;
-    s.RunBody(
-        [&] {
-            StartUp();
-            App.SaverTicks = 1092;  // one minute
-            saverVector = GetVector(0x08);
-            Play(kSoundBlaster, 14000, kForever);
-            playingVector = GetVector(0x08);
-            ticksBefore = pc::BiosTickCount();
-            WaitMs(59'500);
-            ticksPlaying = pc::BiosTickCount() - ticksBefore;
-            activeBefore = App.SaverActive;
-            WaitMs(1000);
-            activeAfter = App.SaverActive;
-            ModStop();
-            stoppedVector = GetVector(0x08);
-        },
-        70'000);
+    harness::RunAfterStartUp(s, 70'000, false, [&] {
+        App.SaverTicks = 1092;  // one minute
+        saverVector = GetVector(0x08);
+        Play(kSoundBlaster, 14000, kForever);
+        playingVector = GetVector(0x08);
+        ticksBefore = pc::BiosTickCount();
+        WaitMs(59'500);
+        ticksPlaying = pc::BiosTickCount() - ticksBefore;
+        activeBefore = App.SaverActive;
+        WaitMs(1000);
+        activeAfter = App.SaverActive;
+        ModStop();
+        stoppedVector = GetVector(0x08);
+    });
     EXPECT_NE(playingVector, saverVector);
     EXPECT_EQ(stoppedVector, saverVector);
     EXPECT_NEAR(double(ticksPlaying), 59.5 * 18.2, 1.0);
@@ -268,14 +256,11 @@ TEST(ModKit, AFatalFailureWhilePlayingLeavesNothingHooked) {
     Session s;
     s.WriteConfig("25", "N");
     s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone()));
-    s.RunBody(
-        [&] {
-            StartUp();
-            Play(kSoundBlaster, 14000, kForever);
-            WaitMs(200);
-            IoFailure(5, "a test's failure");
-        },
-        2000);
+    harness::RunAfterStartUp(s, 2000, false, [&] {
+        Play(kSoundBlaster, 14000, kForever);
+        WaitMs(200);
+        IoFailure(5, "a test's failure");
+    });
     EXPECT_EQ(GetVector(0x08), pc::BiosTimerHandler());
     EXPECT_EQ(GetVector(0x09), pc::BiosKeyboardHandler());
     EXPECT_EQ(pc::ModKitState(), ModState::Idle);
@@ -289,17 +274,15 @@ TEST(ModKit, WithoutAnAudioOutputAModulePlaysIntoSilenceAndStillEnds) {
     s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone()));
     std::uint16_t onCard = 99, onSpeaker = 99;
     ModState during = ModState::Idle, after = ModState::Idle;
-    s.RunBody(
-        [&] {
-            onCard = Play(kSoundBlaster, 14000, kOnce);
-            onSpeaker = Play(kSpeaker, 14000, kOnce);
-            WaitMs(500);
-            during = pc::ModKitState();
-            WaitMs(1500);
-            after = pc::ModKitState();
-            ModStop();
-        },
-        5000);
+    s.Run(5000, [&] {
+        onCard = Play(kSoundBlaster, 14000, kOnce);
+        onSpeaker = Play(kSpeaker, 14000, kOnce);
+        WaitMs(500);
+        during = pc::ModKitState();
+        WaitMs(1500);
+        after = pc::ModKitState();
+        ModStop();
+    });
     EXPECT_EQ(onCard, 3) << "no sound card is listed";
     EXPECT_EQ(onSpeaker, 0);
     EXPECT_EQ(during, ModState::Playing);
@@ -338,18 +321,16 @@ TEST(ModKit, DeviceListAndItsChoice) {
         std::uint16_t device = 99;
         int rowAfter = 0;
         std::vector<std::string> rows;
-        s.RunBody(
-            [&] {
-                SetTextMode(3);
-                ModDetectDevices();
-                ModChooseDevice(device);
-                rowAfter = CursorRow();
-                for (int r = 1; r <= static_cast<int>(c.lines.size()); ++r) {
-                    std::string row = harness::ScreenRow(r);
-                    rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
-                }
-            },
-            2000);
+        s.Run(2000, [&] {
+            SetTextMode(3);
+            ModDetectDevices();
+            ModChooseDevice(device);
+            rowAfter = CursorRow();
+            for (int r = 1; r <= static_cast<int>(c.lines.size()); ++r) {
+                std::string row = harness::ScreenRow(r);
+                rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+            }
+        });
         EXPECT_EQ(device, c.device);
         EXPECT_EQ(rows, c.lines);
         EXPECT_EQ(rowAfter, static_cast<int>(c.lines.size()) + 1) << "a line end after the choice";

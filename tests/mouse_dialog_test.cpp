@@ -8,25 +8,12 @@
 #include "platform/mouse.h"
 #include "services/mouse_dialog.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {
 
 using harness::Session;
-
-bool gStartEnabled;
-pc::MousePointer gPointerAfter;
-bool gShowsAfter;
-
-void MouseDialogOnce() {
-    StartUp();
-    if (gStartEnabled && MouseReset()) App.MouseEnabled = 1;
-    MouseDialog();
-    gPointerAfter = pc::CurrentMousePointer();
-    MouseShow();  // what the next dialog does on entry
-    gShowsAfter = pc::CurrentMousePointer().visible;
-    Halt(0);
-}
 
 struct Case {
     const char* name;
@@ -59,21 +46,28 @@ TEST(MouseDialog, OnOffAndEsc) {
         Session s;
         s.WriteConfig("25", "Y");
         s.Options().mouse = c.driver;
-        gStartEnabled = c.startEnabled;
         if (c.clickColumn != 0) {
             s.MouseMove(150, 8 * (c.clickColumn - 1), 8 * 9);
             s.MouseButtons(c.typed[0] != 0 ? 150 : 151, 1);
         }
         s.Type(150, c.typed);
-        static std::string status;
-        status.clear();
-        s.At(450, [] { status = harness::ScreenText(31, 13, 33); });
-        EXPECT_EQ(s.Run(5000, MouseDialogOnce), 0) << c.name;
+        std::string status;
+        s.At(450, [&] { status = harness::ScreenText(31, 13, 33); });
+        pc::MousePointer pointerAfter{};
+        bool showsAfter = false;
+        const int code = harness::RunAfterStartUp(s, 5000, c.startEnabled, [&] {
+            MouseDialog();
+            pointerAfter = pc::CurrentMousePointer();
+            MouseShow();  // what the next dialog does on entry
+            showsAfter = pc::CurrentMousePointer().visible;
+            Halt(0);
+        });
+        EXPECT_EQ(code, 0) << c.name;
         EXPECT_EQ(status.substr(0, std::string(c.message).size()), c.message) << c.name;
         EXPECT_EQ(App.MouseEnabled, c.enabledAfter) << c.name;
-        EXPECT_FALSE(gPointerAfter.visible) << c.name;
+        EXPECT_FALSE(pointerAfter.visible) << c.name;
         if (c.driver != pc::MouseDriverKind::None && App.MouseEnabled == 1) {
-            EXPECT_TRUE(gShowsAfter) << c.name << ": one show makes the pointer visible again";
+            EXPECT_TRUE(showsAfter) << c.name << ": one show makes the pointer visible again";
         }
     }
 }

@@ -23,26 +23,27 @@ struct Note {
     }
 };
 
-std::string gText;
-std::uint64_t gEndUs = 0;
-
-void MusicProgram() {
-    PlayMusic(gText);
-    gEndUs = pc::NowUs();
+// Plays the text; returns the exit code and the virtual time it ended at in endUs.
+int PlayToTheEnd(harness::Session& s, const std::string& text, std::uint64_t stopMs,
+                 std::uint64_t& endUs) {
+    return s.Run(stopMs, [&] {
+        PlayMusic(text);
+        endUs = pc::NowUs();
+    });
 }
 
-std::vector<Note> Play(std::string text) {
+std::vector<Note> Play(const std::string& text) {
     harness::Session s;
-    gText = std::move(text);
-    EXPECT_EQ(s.Run(3'600'000, MusicProgram), 0) << gText;
+    std::uint64_t endUs = 0;
+    EXPECT_EQ(PlayToTheEnd(s, text, 3'600'000, endUs), 0) << text;
     std::vector<Note> notes;
     const auto& log = pc::SpeakerLog();
     for (std::size_t i = 0; i < log.size(); i += 2) {
-        EXPECT_NE(log[i].hz, 0u) << gText;
-        EXPECT_LT(i + 1, log.size()) << gText << ": the speaker is left on";
+        EXPECT_NE(log[i].hz, 0u) << text;
+        EXPECT_LT(i + 1, log.size()) << text << ": the speaker is left on";
         if (i + 1 >= log.size()) break;
-        EXPECT_EQ(log[i + 1].hz, 0u) << gText;
-        const std::uint64_t nextUs = i + 2 < log.size() ? log[i + 2].atUs : gEndUs;
+        EXPECT_EQ(log[i + 1].hz, 0u) << text;
+        const std::uint64_t nextUs = i + 2 < log.size() ? log[i + 2].atUs : endUs;
         notes.push_back({log[i].hz, log[i].atUs / 1000, (log[i + 1].atUs - log[i].atUs) / 1000,
                          (nextUs - log[i + 1].atUs) / 1000});
     }
@@ -134,9 +135,9 @@ TEST(Music, EveryTextEndsWithTheSpeakerOff) {
     std::string text;
     for (const char* a : parts)
         for (const char* b : parts) text += std::string(a) + b + "G";
-    gText = text;
     harness::Session s;
-    EXPECT_EQ(s.Run(100'000'000, MusicProgram), 0);
+    std::uint64_t endUs = 0;
+    EXPECT_EQ(PlayToTheEnd(s, text, 100'000'000, endUs), 0);
     EXPECT_EQ(pc::SpeakerTone(), 0u);
     ASSERT_FALSE(pc::SpeakerLog().empty());
     EXPECT_EQ(pc::SpeakerLog().back().hz, 0u);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using harness::Session;
-
-void WriteProgram(const Session& s, const std::string& name, std::string_view text,
-                  mode_t mode = 0755) {
-    s.WriteFile(name, text);
-    ::chmod((s.Dir() / name).c_str(), mode);
-}
 
 // A stand-in for the DOS emulator: records its arguments and environment.
 constexpr const char* kFakeEmulator =
@@ -51,11 +44,11 @@ struct NoDisplay {
 TEST(RunProgram, DosErrorsForWhatCannotStart) {
     Session s;
     fs::create_directories(s.Dir() / "sub");
-    WriteProgram(s, "ok.sh", "#!/bin/sh\nexit 3\n");
-    WriteProgram(s, "plain.txt", "not a program", 0644);
-    WriteProgram(s, "garbage", std::string("\x01\x02\x03\x04", 4));
-    WriteProgram(s, "game.exe", "MZ\x90\x00");
-    WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
+    s.WriteProgram("ok.sh", "#!/bin/sh\nexit 3\n");
+    s.WriteProgram("plain.txt", "not a program", 0644);
+    s.WriteProgram("garbage", std::string("\x01\x02\x03\x04", 4));
+    s.WriteProgram("game.exe", "MZ\x90\x00");
+    s.WriteProgram("tool.com", "\xb4\x4c\xcd\x21");
     s.Options().shell = (s.Dir() / "no-shell").string();
     const std::pair<const char*, int> cases[] = {
         {"OK.SH", 0},        {"ok.sh", 0},     {"/bin/true", 0},
@@ -64,7 +57,7 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
         {"PLAIN.TXT", 5},    {"SUB", 5},       {"GARBAGE", 11},
         {"GAME.EXE", 2},     {"TOOL.COM", 2},  {"c:\\command.com", 2},
     };
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         for (const auto& [path, error] : cases) {
             RunProgram(path, "");
             EXPECT_EQ(LastDosError(), error) << '"' << path << '"';
@@ -75,9 +68,9 @@ TEST(RunProgram, DosErrorsForWhatCannotStart) {
 TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
     Session s;
     fs::create_directories(s.Dir() / "Sub Dir");
-    WriteProgram(s, "Sub Dir/args.sh",
-                 "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
-    s.RunBody([] {
+    s.WriteProgram("Sub Dir/args.sh",
+                   "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\npwd >> args.txt\n");
+    s.Run(1000, [] {
         EXPECT_EQ(ChangeDir("SUBDIR~1"), 0);
         RunProgram("ARGS.SH", "  one  two\tthree *.ans 'x y' ");
         EXPECT_EQ(LastDosError(), 0);
@@ -91,9 +84,9 @@ TEST(RunProgram, ArgumentsAndTheWorkingFolder) {
 
 TEST(RunProgram, TheCommandInterpreterIsTheShell) {
     Session s;
-    WriteProgram(s, "shell.sh", "#!/bin/sh\necho \"shell $#\" >> shell.txt\n");
+    s.WriteProgram("shell.sh", "#!/bin/sh\necho \"shell $#\" >> shell.txt\n");
     s.Options().shell = (s.Dir() / "shell.sh").string();
-    s.RunBody([] {
+    s.Run(1000, [] {
         for (const char* name : {"c:\\command.com", "C:\\COMMAND.COM", "C:/Command.Com"}) {
             RunProgram(name, "");
             EXPECT_EQ(LastDosError(), 0) << name;
@@ -107,12 +100,12 @@ TEST(RunProgram, TheCommandInterpreterIsTheShell) {
 TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     NoDisplay noDisplay;
     Session s;
-    WriteProgram(s, "fakebox", kFakeEmulator);
-    WriteProgram(s, "game.exe", "MZ\x90\x00");
-    WriteProgram(s, "tool.com", "\xb4\x4c\xcd\x21");
-    WriteProgram(s, "script.exe", "#!/bin/sh\necho native > native.txt\n");
+    s.WriteProgram("fakebox", kFakeEmulator);
+    s.WriteProgram("game.exe", "MZ\x90\x00");
+    s.WriteProgram("tool.com", "\xb4\x4c\xcd\x21");
+    s.WriteProgram("script.exe", "#!/bin/sh\necho native > native.txt\n");
     s.Options().dosEmulator = (s.Dir() / "fakebox").string();
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("GAME.EXE", "");
         EXPECT_EQ(LastDosError(), 0);
         RunProgram("SCRIPT.EXE", "");
@@ -130,7 +123,7 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     EXPECT_EQ(s.ReadFile("native.txt"), "native\n") << "a script named .exe is no DOS program";
 
     fs::remove(s.Dir() / "fakebox.args");
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("TOOL.COM", "");
         EXPECT_EQ(LastDosError(), 0);
     });
@@ -139,13 +132,13 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
 
 TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {
     Session s;
-    WriteProgram(s, "sig.sh",
-                 "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\necho alive > alive.txt\n"
-                 "kill -INT $$\necho survived > survived.txt\n");
+    s.WriteProgram("sig.sh",
+                   "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\necho alive > alive.txt\n"
+                   "kill -INT $$\necho survived > survived.txt\n");
     struct sigaction before {
     }, after{};
     ::sigaction(SIGINT, nullptr, &before);
-    s.RunBody([] {
+    s.Run(1000, [] {
         RunProgram("SIG.SH", "");
         EXPECT_EQ(LastDosError(), 0);
     });

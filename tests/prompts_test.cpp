@@ -38,20 +38,18 @@ struct PromptRun {
 // Start-up, then DirectoryPrompt as the main loop calls it.
 PromptRun RunDirectoryPrompt(Session& s, std::uint64_t stopMs, const char* driveDDir = "") {
     PromptRun run;
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (*driveDDir != '\0') {
-                ChangeDir(driveDDir);
-                ChangeDir(App.StartDir);
-            }
-            DirectoryPrompt(App.StartDir, App.CurrentDir);
-            run.returnedAtUs = pc::NowUs();
-            run.returned = true;
-            run.dirAfter = GetCurrentDir();
-            run.currentDirField = App.CurrentDir;
-        },
-        stopMs);
+    s.Run(stopMs, [&] {
+        StartUp();
+        if (*driveDDir != '\0') {
+            ChangeDir(driveDDir);
+            ChangeDir(App.StartDir);
+        }
+        DirectoryPrompt(App.StartDir, App.CurrentDir);
+        run.returnedAtUs = pc::NowUs();
+        run.returned = true;
+        run.dirAfter = GetCurrentDir();
+        run.currentDirField = App.CurrentDir;
+    });
     return run;
 }
 
@@ -59,8 +57,8 @@ TEST(DirectoryPrompt, ShowsBothDirectoriesAndAnEmptyLineKeepsTheCurrentOne) {
     Session s;
     WithDriveD(s);
     s.Type(300, "\r");
-    static std::string startField, currentField, prompt;
-    s.At(200, [] {
+    std::string startField, currentField, prompt;
+    s.At(200, [&] {
         startField = harness::ScreenText(27, 9, static_cast<int>(App.StartDir.size()));
         currentField = harness::ScreenText(27, 11, static_cast<int>(App.CurrentDir.size()));
         prompt = harness::ScreenText(26, 13, 2);
@@ -101,7 +99,7 @@ TEST(DirectoryPrompt, CurrentDirIsReadWhenThePromptOpens) {
     WithDriveD(s);
     s.Type(300, "\r");
     PromptRun run;
-    s.RunBody([&] {
+    s.Run(1000, [&] {
         StartUp();
         ChangeDir("D:\\SUB");
         DirectoryPrompt(App.StartDir, App.CurrentDir);
@@ -114,22 +112,22 @@ TEST(DirectoryPrompt, AMissingDirectoryIsReportedAndThePromptAskedAgain) {
     Session s;
     WithDriveD(s);
     s.Type(300, "D:\\NOPE\r");
-    static std::string message, retryCurrent, retryInput;
-    static std::uint8_t messageAttr, inputAttr;
-    static std::string dirDuringMessage;
-    s.At(500, [] {
+    std::string message, retryCurrent, retryInput;
+    std::uint8_t messageAttr{}, inputAttr{};
+    std::string dirDuringMessage;
+    s.At(500, [&] {
         message = harness::ScreenText(27, 13, 17);
         messageAttr = harness::AttrAt(27, 13);
         dirDuringMessage = GetCurrentDir();
     });
-    static std::string messageNearItsEnd;
-    s.At(1040, [] { messageNearItsEnd = harness::ScreenText(27, 13, 17); });
-    s.At(1200, [] {
+    std::string messageNearItsEnd;
+    s.At(1040, [&] { messageNearItsEnd = harness::ScreenText(27, 13, 17); });
+    s.At(1200, [&] {
         retryCurrent = harness::ScreenText(27, 11, static_cast<int>(App.StartDir.size()));
         retryInput = harness::ScreenText(27, 13, 17);
     });
     s.Type(1300, "x");
-    s.At(1350, [] { inputAttr = harness::AttrAt(27, 13); });
+    s.At(1350, [&] { inputAttr = harness::AttrAt(27, 13); });
     s.Type(1400, "\b\r");
     const PromptRun run = RunDirectoryPrompt(s, 3000);
     EXPECT_EQ(message, "No Such Directory");
@@ -157,8 +155,8 @@ TEST(DirectoryPrompt, FiftyLineLayoutUsesTheEightByEightFont) {
     Session s;
     WithDriveD(s);
     s.WriteConfig("50", "N");
-    static std::uint16_t mode;
-    s.At(200, [] { mode = pc::CurrentScreen().mode; });
+    std::uint16_t mode{};
+    s.At(200, [&] { mode = pc::CurrentScreen().mode; });
     s.Type(300, "\r");
     EXPECT_TRUE(RunDirectoryPrompt(s, 2000).returned);
     EXPECT_EQ(mode, 259);
@@ -178,12 +176,10 @@ TEST(FileMaskPrompt, Answers) {
         s.WriteConfig("25", "N");
         s.Type(300, c.typed);
         std::string result;
-        s.RunBody(
-            [&] {
-                StartUp();
-                result = FileMaskPrompt(App.AnsiMask);
-            },
-            2000);
+        s.Run(2000, [&] {
+            StartUp();
+            result = FileMaskPrompt(App.AnsiMask);
+        });
         EXPECT_EQ(result, c.expected) << c.typed;
     }
 }
@@ -191,18 +187,16 @@ TEST(FileMaskPrompt, Answers) {
 TEST(FileMaskPrompt, ShowsTheCurrentMaskAndTakesTheLineBelow) {
     Session s;
     s.WriteConfig("25", "N");
-    static std::string current, typed;
-    s.At(200, [] { current = harness::ScreenText(24, 9, 8); });
+    std::string current, typed;
+    s.At(200, [&] { current = harness::ScreenText(24, 9, 8); });
     s.Type(300, "*.asc");
-    s.At(400, [] { typed = harness::ScreenText(24, 11, 7); });
+    s.At(400, [&] { typed = harness::ScreenText(24, 11, 7); });
     s.Type(500, "\r");
     std::string result;
-    s.RunBody(
-        [&] {
-            StartUp();
-            result = FileMaskPrompt("*.diz");
-        },
-        2000);
+    s.Run(2000, [&] {
+        StartUp();
+        result = FileMaskPrompt("*.diz");
+    });
     EXPECT_EQ(current, ">*.diz  ");
     EXPECT_EQ(typed, ">*.asc ");
     EXPECT_EQ(result, "*.asc");
@@ -214,16 +208,16 @@ TEST(MainLoop, PromptEntriesChangeDirectoryAndMaskUntilTheProgramEnds) {
     s.WriteConfig("50", "N");
     s.Extended(200, pc::scan::F1);
     s.Type(600, "D:\\SUB\r");
-    static std::string dirInRun, currentDirField;
-    s.At(1000, [] {
+    std::string dirInRun, currentDirField;
+    s.At(1000, [&] {
         dirInRun = GetCurrentDir();
         currentDirField = App.CurrentDir;
     });
     s.Extended(1200, pc::scan::F2);
     s.Type(1600, "*.txt\r");
     s.Extended(2000, pc::scan::F1);
-    static std::string currentDirOnReopen;
-    s.At(2400, [] { currentDirOnReopen = harness::ScreenText(27, 11, 6); });
+    std::string currentDirOnReopen;
+    s.At(2400, [&] { currentDirOnReopen = harness::ScreenText(27, 11, 6); });
     s.Type(2500, "\r");
     s.Type(3000, "\x1b");
     s.Type(3500, "y");

@@ -13,17 +13,20 @@ namespace {
 
 using harness::Session;
 
-std::string gKeysRead;
-
 // Starts the program for real, draws a line of text and then waits for keys
-// the way every menu does, so the saver runs underneath.
-void DrawThenWaitForKeys() {
-    StartUp();
-    MoveCursor(5, 3);
-    WriteConsole("picture");
-    for (;;) {
-        if (KeyWaiting()) gKeysRead.push_back(static_cast<char>(ReadKeyCode()));
-    }
+// the way every menu does, so the saver runs underneath; returns the keys it
+// read.
+std::string DrawThenWaitForKeys(Session& s, std::uint64_t stopMs) {
+    std::string keysRead;
+    s.Run(stopMs, [&keysRead] {
+        StartUp();
+        MoveCursor(5, 3);
+        WriteConsole("picture");
+        for (;;) {
+            if (KeyWaiting()) keysRead.push_back(static_cast<char>(ReadKeyCode()));
+        }
+    });
+    return keysRead;
 }
 
 std::uint64_t MsBetweenTicks(std::uint64_t tick) {
@@ -38,17 +41,17 @@ TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
         std::string text;
         std::uint32_t counter = 0;
     };
-    static Seen before, taken, logo;
-    s.At(MsBetweenTicks(5461), [] {
+    Seen before{}, taken{}, logo{};
+    s.At(MsBetweenTicks(5461), [&] {
         before = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
     });
-    s.At(MsBetweenTicks(5462), [] {
+    s.At(MsBetweenTicks(5462), [&] {
         taken = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
     });
-    s.At(MsBetweenTicks(5500), [] {
+    s.At(MsBetweenTicks(5500), [&] {
         logo = {App.SaverActive, harness::ScreenText(5, 3, 7), App.SaverCounter};
     });
-    s.Run(MsBetweenTicks(5500) + 1, DrawThenWaitForKeys);
+    DrawThenWaitForKeys(s, MsBetweenTicks(5500) + 1);
     EXPECT_EQ(before.active, 0);
     EXPECT_EQ(before.counter, 5461u);
     EXPECT_EQ(taken.active, 1);
@@ -62,34 +65,33 @@ TEST(Saver, TakesTheScreenAtTick5462AndDrawsTheLogoAt5500) {
 TEST(Saver, AKeyGivesTheScreenBackAndIsStillRead) {
     Session s;
     s.WriteConfig("25", "Y");
-    gKeysRead.clear();
     const std::uint64_t keyMs = MsBetweenTicks(5600);
     s.Type(keyMs, "x");
-    static std::string restored;
-    static std::uint8_t active = 9;
-    s.At(keyMs + 1, [] {
+    std::string restored;
+    std::uint8_t active = 9;
+    s.At(keyMs + 1, [&] {
         restored = harness::ScreenText(5, 3, 7);
         active = App.SaverActive;
     });
-    s.Run(keyMs + 2, DrawThenWaitForKeys);
+    const std::string keysRead = DrawThenWaitForKeys(s, keyMs + 2);
     EXPECT_EQ(restored, "picture");
     EXPECT_EQ(active, 0);
     EXPECT_EQ(CursorColumn(), 12);
     EXPECT_EQ(CursorRow(), 3);
-    EXPECT_EQ(gKeysRead, "x");
+    EXPECT_EQ(keysRead, "x");
 }
 
 TEST(Saver, AKeyJustBeforeTheScreenIsTakenOnlyRestartsTheCount) {
     Session s;
     s.WriteConfig("25", "Y");
     s.Type(MsBetweenTicks(5461), "a");
-    static std::uint32_t counter;
-    static std::uint8_t active;
-    s.At(MsBetweenTicks(5470), [] {
+    std::uint32_t counter{};
+    std::uint8_t active{};
+    s.At(MsBetweenTicks(5470), [&] {
         counter = App.SaverCounter;
         active = App.SaverActive;
     });
-    s.Run(MsBetweenTicks(5470) + 1, DrawThenWaitForKeys);
+    DrawThenWaitForKeys(s, MsBetweenTicks(5470) + 1);
     EXPECT_EQ(active, 0);
     EXPECT_EQ(counter, 9u);
 }
@@ -97,10 +99,10 @@ TEST(Saver, AKeyJustBeforeTheScreenIsTakenOnlyRestartsTheCount) {
 TEST(Saver, NeverStartsWhileADisplayIsBusy) {
     Session s;
     s.WriteConfig("25", "Y");
-    static std::uint8_t active = 9;
-    s.At(1, [] { App.DisplayBusy = 1; });
-    s.At(MsBetweenTicks(12000), [] { active = App.SaverActive; });
-    s.Run(MsBetweenTicks(12000) + 1, DrawThenWaitForKeys);
+    std::uint8_t active = 9;
+    s.At(1, [&] { App.DisplayBusy = 1; });
+    s.At(MsBetweenTicks(12000), [&] { active = App.SaverActive; });
+    DrawThenWaitForKeys(s, MsBetweenTicks(12000) + 1);
     EXPECT_EQ(active, 0);
     EXPECT_EQ(App.SaverCounter, 1u);
 }
@@ -108,22 +110,22 @@ TEST(Saver, NeverStartsWhileADisplayIsBusy) {
 TEST(Saver, PointerMovementCountsOnlyWhileTheMouseIsEnabled) {
     Session s;
     s.WriteConfig("25", "Y");
-    s.At(1, [] { App.SaverTicks = 1092; });
+    s.At(1, [&] { App.SaverTicks = 1092; });
     s.MouseMove(MsBetweenTicks(1093), 100, 100);  // mouse off: ignored
-    static std::uint8_t activeAfterIgnoredMove = 9, activeAfterMove = 9;
-    static std::string restored;
-    s.At(MsBetweenTicks(1100), [] {
+    std::uint8_t activeAfterIgnoredMove = 9, activeAfterMove = 9;
+    std::string restored;
+    s.At(MsBetweenTicks(1100), [&] {
         activeAfterIgnoredMove = App.SaverActive;
         App.MouseEnabled = 1;
         App.LastMouseX = 100;
         App.LastMouseY = 100;
     });
     s.MouseMove(MsBetweenTicks(1150), 101, 100);
-    s.At(MsBetweenTicks(1151), [] {
+    s.At(MsBetweenTicks(1151), [&] {
         activeAfterMove = App.SaverActive;
         restored = harness::ScreenText(5, 3, 7);
     });
-    s.Run(MsBetweenTicks(1151) + 1, DrawThenWaitForKeys);
+    DrawThenWaitForKeys(s, MsBetweenTicks(1151) + 1);
     EXPECT_EQ(activeAfterIgnoredMove, 1);
     EXPECT_EQ(activeAfterMove, 0);
     EXPECT_EQ(restored, "picture");

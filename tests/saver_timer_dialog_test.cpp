@@ -10,6 +10,7 @@
 #include "screens/codec.h"
 #include "screens/screens.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/saver_timer_dialog.h"
 
@@ -17,38 +18,23 @@ namespace {
 
 using harness::Session;
 
-constexpr int kStillOpen = -1;
+using harness::kStillOpen;
 
-struct TimerRun {
-    std::uint16_t openWith = 5460;
-    bool withMouse = false;
-    int result = kStillOpen;
-    std::uint64_t returnedAtUs = 0;
+struct TimerRun : harness::ValueRun {
+    TimerRun() { openWith = 5460; }  // five minutes, the shipped timeout
 };
 
 void RunTimer(Session& s, TimerRun& run, std::uint64_t stopMs = 12000) {
-    s.WriteConfig("25", "N");
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            App.SaverTicks = run.openWith;
-            SaverTimerDialog(App.SaverTicks);
-            run.result = App.SaverTicks;
-            run.returnedAtUs = pc::NowUs();
-        },
-        stopMs);
+    harness::RunValueDialog(s, run, stopMs, [](int ticks) {
+        App.SaverTicks = static_cast<std::uint16_t>(ticks);
+        SaverTimerDialog(App.SaverTicks);
+        return int{App.SaverTicks};
+    });
 }
 
 // One key every 250 ms from 200 on.
 void Script(Session& s, std::string_view keys) {
     for (std::size_t i = 0; i < keys.size(); ++i) s.Type(200 + 250 * i, std::string(1, keys[i]));
-}
-
-void Click(Session& s, std::uint64_t atMs, int column, int row) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, 1);
-    s.MouseButtons(atMs + 40, 0);
 }
 
 // True when rows 10 to 17 of the screen hold the large clock of n minutes.
@@ -106,11 +92,11 @@ TEST(SaverTimerDialog, Keys) {
 TEST(SaverTimerDialog, TheClockShowsTheMinutesAsTheyChange) {
     Session s;
     Script(s, "++-");
-    static bool shown[4];
-    s.At(100, [] { shown[0] = ShowsClock(5); });
-    s.At(440, [] { shown[1] = ShowsClock(6); });
-    s.At(690, [] { shown[2] = ShowsClock(7); });
-    s.At(940, [] { shown[3] = ShowsClock(6); });
+    bool shown[4]{};
+    s.At(100, [&] { shown[0] = ShowsClock(5); });
+    s.At(440, [&] { shown[1] = ShowsClock(6); });
+    s.At(690, [&] { shown[2] = ShowsClock(7); });
+    s.At(940, [&] { shown[3] = ShowsClock(6); });
     TimerRun run;
     RunTimer(s, run, 1200);
     EXPECT_TRUE(shown[0]);
@@ -148,7 +134,7 @@ TEST(SaverTimerDialog, ClicksOnTheLegends) {
     };
     for (const Case& c : cases) {
         Session s;
-        Click(s, 300, c.column, c.row);
+        s.Click(300, c.column, c.row);
         s.Type(1000, "\r");
         TimerRun run;
         run.withMouse = true;
@@ -168,7 +154,7 @@ TEST(SaverTimerDialog, ClicksOnEscAndReturnCloseTheDialog) {
     for (const Case& c : cases) {
         Session s;
         s.Type(200, "+");
-        Click(s, 600, c.column, c.row);
+        s.Click(600, c.column, c.row);
         TimerRun run;
         run.withMouse = true;
         RunTimer(s, run, 2000);
@@ -179,7 +165,7 @@ TEST(SaverTimerDialog, ClicksOnEscAndReturnCloseTheDialog) {
 TEST(SaverTimerDialog, AClickAfterAKeyDoesNotRepeatTheKey) {
     Session s;
     s.Type(200, "+");
-    Click(s, 600, 40, 22);
+    s.Click(600, 40, 22);
     s.Type(1000, "\r");
     TimerRun run;
     run.withMouse = true;
@@ -218,16 +204,14 @@ TEST(SaverTimerDialog, HeldButtonStepsAMinuteEvery200Ms) {
 TEST(SaverTimerDialog, TheNewTimeoutReachesTheSaverAtOnce) {
     Session s;
     Script(s, "----\r");
-    static bool active;
-    s.At(1300 + 1092 * 1000 / 18 + 2000, [] { active = App.SaverActive != 0; });
+    bool active{};
+    s.At(1300 + 1092 * 1000 / 18 + 2000, [&] { active = App.SaverActive != 0; });
     s.WriteConfig("25", "N");
-    s.RunBody(
-        [] {
-            StartUp();
-            SaverTimerDialog(App.SaverTicks);
-            for (;;) WaitMs(1000);
-        },
-        1300 + 1092 * 1000 / 18 + 3000);
+    s.Run(1300 + 1092 * 1000 / 18 + 3000, [&] {
+        StartUp();
+        SaverTimerDialog(App.SaverTicks);
+        for (;;) WaitMs(1000);
+    });
     EXPECT_EQ(App.SaverTicks, 1092);
     EXPECT_TRUE(active);
 }

@@ -135,8 +135,8 @@ TEST(ShutDown, RestoresVectorsCursorAndMode) {
     Session s;
     s.WriteConfig("25", "Y");
     Leave(s);
-    static FarPtr hookedTimer, hookedKeyboard;
-    s.Run(1000, [] {
+    FarPtr hookedTimer{}, hookedKeyboard{};
+    s.Run(1000, [&] {
         StartUp();
         hookedTimer = GetVector(0x08);
         hookedKeyboard = GetVector(0x09);
@@ -160,9 +160,8 @@ TEST(ShutDown, RestoresVectorsCursorAndMode) {
 TEST(ShutDown, AFailedReturnToTheStartDirectoryIsARunTimeErrorWithVectorsRestored) {
     Session s;
     s.WriteConfig("25", "Y");
-    static std::string dir;
-    dir = s.Dir().string();
-    const int code = s.Run(1000, [] {
+    const std::string dir = s.Dir().string();
+    const int code = s.Run(1000, [&] {
         StartUp();
         std::filesystem::remove_all(dir);
         ShutDown();

@@ -19,17 +19,9 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/terminal/terminal_host.h"
+#include "tests/harness/session.h"
 
 namespace {
-
-std::vector<std::uint8_t> gKeys;
-
-void ReadTwoKeys() {
-    SetTextMode(3);
-    WriteConsole("READY");
-    gKeys.push_back(ReadKeyCode());
-    gKeys.push_back(ReadKeyCode());
-}
 
 TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
     int master = -1, slave = -1;
@@ -66,11 +58,16 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
     });
 
     int code = -2;
+    std::vector<std::uint8_t> keys;
     {
         pc::term::TerminalHost host(
             pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
-        gKeys.clear();
-        code = pc::RunMachine(host, pc::MachineOptions{}, ReadTwoKeys);
+        code = harness::RunOnMachine(host, pc::MachineOptions{}, [&keys] {
+            SetTextMode(3);
+            WriteConsole("READY");
+            keys.push_back(ReadKeyCode());
+            keys.push_back(ReadKeyCode());
+        });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     done = true;
@@ -78,7 +75,7 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
     ::unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(gKeys, (std::vector<std::uint8_t>{'A', 27}))
+    EXPECT_EQ(keys, (std::vector<std::uint8_t>{'A', 27}))
         << "releases and Shift alone give no key codes";
     const std::size_t push = seen.find("\x1b[>15u");
     const std::size_t pop = seen.rfind("\x1b[<u");

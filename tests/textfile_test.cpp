@@ -17,10 +17,9 @@ using harness::Session;
 std::string Trace(std::string_view contents, std::string_view script) {
     Session s;
     s.WriteFile("t.txt", contents);
-    static std::string ops, out;
-    ops = script;
-    out.clear();
-    s.Run(1000, [] {
+    const std::string ops(script);
+    std::string out;
+    s.Run(1000, [&] {
         TextFile f;
         OpenTextFile(f, "T.TXT");
         for (std::size_t i = 0; i < ops.size(); ++i) {
@@ -81,9 +80,9 @@ TEST(TextFile, LongFilesAreReadAcrossTheBuffer) {
     ASSERT_GT(contents.size(), 2u * 16384) << "the file must span several buffer fills";
     Session s;
     s.WriteFile("long.txt", contents);
-    static int lines;
-    static std::string last;
-    s.Run(1000, [] {
+    int lines{};
+    std::string last;
+    s.Run(1000, [&] {
         TextFile f;
         OpenTextFile(f, "LONG.TXT");
         lines = 0;
@@ -100,10 +99,10 @@ TEST(TextFile, LongFilesAreReadAcrossTheBuffer) {
 
 TEST(TextFile, OpenReportsOrFails) {
     Session s;
-    static int error;
-    static bool opened;
+    int error{};
+    bool opened{};
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         TextFile f;
                         opened = OpenTextFile(f, "NONE.CFG", &error);
                         ReadTextChar(f);
@@ -112,7 +111,7 @@ TEST(TextFile, OpenReportsOrFails) {
     EXPECT_FALSE(opened);
     EXPECT_EQ(error, 2);
     EXPECT_EQ(s.Run(1000,
-                    [] {
+                    [&] {
                         TextFile f;
                         OpenTextFile(f, "NONE.CFG");
                     }),

@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "platform/machine.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 #include "ui/video_mode_dialog.h"
 
@@ -14,40 +15,24 @@ namespace {
 
 using harness::Session;
 
-constexpr std::uint16_t kStillOpen = 0xFFFF;
+using harness::kStillOpen;
 
-struct DialogRun {
-    std::uint16_t openWith = 3;
-    bool withMouse = false;
-    std::uint16_t result = kStillOpen;
-    std::uint64_t returnedAtUs = 0;
+struct DialogRun : harness::ValueRun {
+    DialogRun() { openWith = 3; }
 };
 
 void RunDialog(Session& s, DialogRun& run, std::uint64_t stopMs = 3000) {
-    s.WriteConfig("25", "N");
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            App.VideoMode = run.openWith;
-            VideoModeDialog(App.VideoMode);
-            run.result = App.VideoMode;
-            run.returnedAtUs = pc::NowUs();
-        },
-        stopMs);
-}
-
-// The pointer at a cell, in driver units, with a button pressed and let go.
-void Click(Session& s, std::uint64_t atMs, int column, int row, std::uint8_t button = 1) {
-    s.MouseMove(atMs, 8 * (column - 1), 8 * (row - 1));
-    s.MouseButtons(atMs + 1, button);
-    s.MouseButtons(atMs + 40, 0);
+    harness::RunValueDialog(s, run, stopMs, [](int mode) {
+        App.VideoMode = static_cast<std::uint16_t>(mode);
+        VideoModeDialog(App.VideoMode);
+        return int{App.VideoMode};
+    });
 }
 
 TEST(VideoModeDialog, Keys) {
     struct Case {
         const char* typed;
-        std::uint16_t result;
+        int result;
     };
     const Case cases[] = {
         {"1\r", 0},        {"2\r", 1},        {"3\r", 2},        {"4\r", 3},     {"5\r", 259},
@@ -77,14 +62,13 @@ TEST(VideoModeDialog, EscapeKeyRestoresTheModeOfEntryAfterSeveralChoices) {
 
 TEST(VideoModeDialog, TheNewFieldShowsEachChoiceInTurn) {
     Session s;
-    static std::vector<std::string> seen;
-    static std::string before;
-    seen.clear();
-    s.At(150, [] { before = harness::ScreenText(50, 14, 1); });
+    std::vector<std::string> seen;
+    std::string before;
+    s.At(150, [&] { before = harness::ScreenText(50, 14, 1); });
     const char* typed = "241";
     for (int i = 0; i < 3; ++i) {
         s.Type(200 + 300 * i, std::string(1, typed[i]));
-        s.At(400 + 300 * i, [] {
+        s.At(400 + 300 * i, [&] {
             seen.push_back(harness::ScreenText(50, 14, 1));
             EXPECT_EQ(harness::AttrAt(50, 14) & 0x0F, 0x0F);
         });
@@ -105,8 +89,8 @@ TEST(VideoModeDialog, CurrentFieldShowsTheChoiceOfEntry) {
     const Case cases[] = {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {259, "5"}};
     for (const Case& c : cases) {
         Session s;
-        static std::string field;
-        s.At(150, [] { field = harness::ScreenText(26, 14, 11); });
+        std::string field;
+        s.At(150, [&] { field = harness::ScreenText(26, 14, 11); });
         DialogRun run;
         run.openWith = c.openWith;
         RunDialog(s, run, 500);
@@ -127,7 +111,7 @@ TEST(VideoModeDialog, ClicksOnTheLegends) {
     struct Case {
         int column, row;
         std::uint8_t button;
-        std::uint16_t chosen;  // kStillOpen: the click does nothing
+        int chosen;  // kStillOpen: the click does nothing
     };
     const Case cases[] = {
         {24, 8, 1, 0},           {28, 9, 1, 1},           {24, 10, 1, 2},
@@ -137,7 +121,7 @@ TEST(VideoModeDialog, ClicksOnTheLegends) {
     };
     for (const Case& c : cases) {
         Session s;
-        Click(s, 300, c.column, c.row, c.button);
+        s.Click(300, c.column, c.row, c.button);
         // Enter keeps whatever the click chose, and proves the dialog was still open.
         s.Type(800, "\r");
         DialogRun run;
@@ -150,7 +134,7 @@ TEST(VideoModeDialog, ClicksOnTheLegends) {
 TEST(VideoModeDialog, TheEscapeLegendClosesKeepingTheNewChoice) {
     Session s;
     s.Type(200, "5");
-    Click(s, 500, 26, 7);
+    s.Click(500, 26, 7);
     DialogRun run;
     run.withMouse = true;
     RunDialog(s, run);
@@ -158,33 +142,39 @@ TEST(VideoModeDialog, TheEscapeLegendClosesKeepingTheNewChoice) {
     EXPECT_GT(run.returnedAtUs, 500'000u);
 }
 
-TEST(VideoModeDialog, AnyKeyWhileThePointerRestsOnTheLegendsCountsAsAClick) {
-    Session s;
-    s.MouseMove(200, 8 * (25 - 1), 8 * (9 - 1));
-    s.Type(300, "q");
-    s.Type(600, "\r");
-    DialogRun run;
-    run.withMouse = true;
-    RunDialog(s, run);
-    EXPECT_EQ(run.result, 1);
-}
-
-TEST(VideoModeDialog, ADigitKeyClearsThePointerPosition) {
-    Session s;
-    s.MouseMove(200, 8 * (25 - 1), 8 * (7 - 1));
-    s.Type(300, "2");
-    s.Type(600, "\r");
-    DialogRun run;
-    run.withMouse = true;
-    RunDialog(s, run);
-    EXPECT_EQ(run.result, 1);
-    EXPECT_GT(run.returnedAtUs, 600'000u)
-        << "the pointer on [ESC] must not close the pass of a key";
+// The pointer resting on the dialog, then a key: the key counts as a click
+// where the pointer rests only while no digit has cleared its position.
+TEST(VideoModeDialog, KeysWhileThePointerRests) {
+    struct Case {
+        const char* name;
+        int pointerRow;  // column 25
+        const char* key;
+        int result;
+        std::uint64_t returnsAfterUs;  // 0: any time
+    };
+    const Case cases[] = {
+        {"any key on the legends counts as a click", 9, "q", 1, 0},
+        {"a digit clears the pointer position", 7, "2", 1, 600'000},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.MouseMove(200, 8 * (25 - 1), 8 * (c.pointerRow - 1));
+        s.Type(300, c.key);
+        s.Type(600, "\r");
+        DialogRun run;
+        run.withMouse = true;
+        RunDialog(s, run);
+        EXPECT_EQ(run.result, c.result) << c.name;
+        if (c.returnsAfterUs != 0) {
+            EXPECT_GT(run.returnedAtUs, c.returnsAfterUs)
+                << c.name << ": the pointer on [ESC] must not close the pass of a key";
+        }
+    }
 }
 
 TEST(VideoModeDialog, WithTheMouseOffClicksDoNothing) {
     Session s;
-    Click(s, 300, 24, 10);
+    s.Click(300, 24, 10);
     s.Type(800, "\r");
     DialogRun run;
     RunDialog(s, run);

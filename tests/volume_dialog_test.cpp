@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/mod/kit.h"
 #include "services/mouse_support.h"
+#include "tests/harness/scaffolds.h"
 #include "tests/harness/session.h"
 
 namespace {
@@ -18,32 +19,25 @@ using harness::AttrAt;
 using harness::CharAt;
 using harness::Session;
 
-constexpr int kStillOpen = -1;
+using harness::kStillOpen;
 
+// The dialog opened on run.value.openWith after the kit's channels were set
+// apart from it, so the test sees what the dialog hands the kit.
 struct VolumeRun {
-    std::uint16_t openWith = 255;
-    bool withMouse = false;
-    int result = kStillOpen;
-    std::uint64_t returnedAtUs = 0;
+    harness::ValueRun value;
     std::array<std::uint8_t, 4> kitVolumes{};
     bool pointerBalanced = false;
 };
 
 void RunVolume(Session& s, VolumeRun& run, std::uint64_t stopMs = 5000) {
-    s.WriteConfig("25", "N");
-    s.RunBody(
-        [&] {
-            StartUp();
-            if (run.withMouse && MouseReset()) App.MouseEnabled = 1;
-            ModSetVolumes(1, 1, 1, 1);
-            std::uint16_t volume = run.openWith;
-            VolumeDialog(volume);
-            run.result = volume;
-            run.returnedAtUs = pc::NowUs();
-            run.kitVolumes = pc::ModChannelVolumes();
-            if (App.MouseEnabled != 0) run.pointerBalanced = harness::PointerShowsAndHidesPaired();
-        },
-        stopMs);
+    harness::RunValueDialog(s, run.value, stopMs, [&run](int openWith) {
+        ModSetVolumes(1, 1, 1, 1);
+        auto volume = static_cast<std::uint16_t>(openWith);
+        VolumeDialog(volume);
+        run.kitVolumes = pc::ModChannelVolumes();
+        if (App.MouseEnabled != 0) run.pointerBalanced = harness::PointerShowsAndHidesPaired();
+        return volume;
+    });
 }
 
 // One input every 200 ms from 200 on: < > are the Left and Right arrows,
@@ -119,9 +113,9 @@ TEST(VolumeDialog, KeysMoveTheMarkerAndSaveOrLeave) {
         Session s;
         Script(s, c.inputs);
         VolumeRun run;
-        run.openWith = static_cast<std::uint16_t>(c.openWith);
+        run.value.openWith = static_cast<std::uint16_t>(c.openWith);
         RunVolume(s, run);
-        EXPECT_EQ(run.result, c.result) << c.openWith << " " << c.inputs;
+        EXPECT_EQ(run.value.result, c.result) << c.openWith << " " << c.inputs;
         if (c.result != kStillOpen) {
             const auto v = static_cast<std::uint8_t>(c.result);
             EXPECT_EQ(run.kitVolumes, (std::array<std::uint8_t, 4>{v, v, v, v})) << c.inputs;
@@ -141,7 +135,7 @@ TEST(VolumeDialog, TheMarkerSwapsItsHalfBlockInsideACellAndLeavesTheDotBehind) {
         dotAttr = AttrAt(41, 10);
     });
     VolumeRun run;
-    run.openWith = 128;
+    run.value.openWith = 128;
     RunVolume(s, run, 1000);
     EXPECT_EQ(marks[0], std::make_pair(40, 221));
     EXPECT_EQ(marks[1], std::make_pair(40, 222));
@@ -150,7 +144,7 @@ TEST(VolumeDialog, TheMarkerSwapsItsHalfBlockInsideACellAndLeavesTheDotBehind) {
     EXPECT_EQ(markerAttr & 0x0F, 13);
     EXPECT_EQ(dotAttr & 0x0F, 15);
     EXPECT_EQ(CharAt(41, 10), 249);
-    EXPECT_EQ(run.result, kStillOpen);
+    EXPECT_EQ(run.value.result, kStillOpen);
 }
 
 TEST(VolumeDialog, StepsWaitUnlessTheyCannotMove) {
@@ -167,11 +161,11 @@ TEST(VolumeDialog, StepsWaitUnlessTheyCannotMove) {
         Script(s, c.inputs);
         s.Type(201, "\r");
         VolumeRun run;
-        run.openWith = static_cast<std::uint16_t>(c.openWith);
+        run.value.openWith = static_cast<std::uint16_t>(c.openWith);
         RunVolume(s, run);
-        EXPECT_NE(run.result, kStillOpen);
-        EXPECT_GE(run.returnedAtUs, (200 + c.waitedMs) * 1000) << c.openWith << c.inputs;
-        EXPECT_LT(run.returnedAtUs, (210 + c.waitedMs) * 1000) << c.openWith << c.inputs;
+        EXPECT_NE(run.value.result, kStillOpen);
+        EXPECT_GE(run.value.returnedAtUs, (200 + c.waitedMs) * 1000) << c.openWith << c.inputs;
+        EXPECT_LT(run.value.returnedAtUs, (210 + c.waitedMs) * 1000) << c.openWith << c.inputs;
     }
 }
 
@@ -189,10 +183,10 @@ TEST(VolumeDialog, Clicks) {
         Session s;
         s.Click(300, c.column, c.row);
         VolumeRun run;
-        run.openWith = 77;  // 30%, which Save writes back as 77
-        run.withMouse = true;
+        run.value.openWith = 77;  // 30%, which Save writes back as 77
+        run.value.withMouse = true;
         RunVolume(s, run);
-        EXPECT_EQ(run.result, c.result) << c.column << "," << c.row;
+        EXPECT_EQ(run.value.result, c.result) << c.column << "," << c.row;
         if (c.result != kStillOpen) {
             EXPECT_TRUE(run.pointerBalanced);
         }
@@ -206,10 +200,10 @@ TEST(VolumeDialog, AHeldButtonOnUpOneStepsEvery125MsToTheTop) {
     s.MouseButtons(301 + 125 * 12 + 60, 0);
     s.Click(3000, 55, 16);
     VolumeRun run;
-    run.openWith = 230;  // 90%: ten steps reach 100%, the rest do nothing
-    run.withMouse = true;
+    run.value.openWith = 230;  // 90%: ten steps reach 100%, the rest do nothing
+    run.value.withMouse = true;
     RunVolume(s, run);
-    EXPECT_EQ(run.result, 255);
+    EXPECT_EQ(run.value.result, 255);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/harness/session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,12 @@ std::string Session::ReadFile(const std::string& name) const {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void Session::WriteProgram(const std::string& name, std::string_view bytes, unsigned mode) const {
+    WriteFile(name, bytes);
+    if (::chmod((dir_ / name).c_str(), static_cast<mode_t>(mode)) != 0)
+        throw std::runtime_error("chmod failed");
 }
 
 void Session::WriteConfig(std::string_view line5, std::string_view line7) const {
@@ -106,17 +113,37 @@ void Session::WithoutAudioOutput() {
     script_.push_back([](pc::HeadlessHost& host) { host.SetAudioOutput(false); });
 }
 
-int Session::Run(std::uint64_t stopMs, void (*program)()) {
+int Session::Run(std::uint64_t stopMs, std::function<void()> program) {
     host_ = std::make_unique<pc::HeadlessHost>(stopMs * 1000);
     for (const auto& add : script_) add(*host_);
-    return pc::RunMachine(*host_, options_, program != nullptr ? program : ProgramMain);
+    if (!program) return pc::RunMachine(*host_, options_, ProgramMain);
+    return RunOnMachine(*host_, options_, std::move(program));
 }
 
-int Session::RunBody(std::function<void()> body, std::uint64_t stopMs) {
-    // The machine runs a plain procedure; the body waits for it here.
+int RunOnMachine(pc::Host& host, const pc::MachineOptions& options, std::function<void()> body) {
+    // The machine runs a plain procedure, and one machine runs at a time: the
+    // body waits here for the trampoline, and goes when the run is over so
+    // nothing it captured is reached after the test's frame has gone.
     static std::function<void()> current;
     current = std::move(body);
-    return Run(stopMs, [] { current(); });
+    const int code = pc::RunMachine(host, options, [] { current(); });
+    current = nullptr;
+    return code;
+}
+
+ReadOnlyFile::ReadOnlyFile(std::filesystem::path path) : path_(std::move(path)) {
+    if (::geteuid() == 0) {
+        immutable_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0;
+        made_ = immutable_;
+        return;
+    }
+    made_ = ::chmod(path_.c_str(), 0444) == 0;
+    if (!made_) ADD_FAILURE() << "chmod failed: " << path_;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (immutable_ && std::system(("chattr -i '" + path_.string() + "'").c_str()) != 0)
+        ADD_FAILURE() << "chattr -i failed: " << path_;
 }
 
 void SetLocalFileTime(const std::filesystem::path& path, int year, int month, int day, int hour,
@@ -154,6 +181,11 @@ std::uint8_t AttrAt(int column, int row) {
 std::string ScreenText(int column, int row, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(CharAt(column + i, row)));
+    return text;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 

@@ -27,6 +27,8 @@ class Session {
     const std::filesystem::path& Dir() const { return dir_; }
     void WriteFile(const std::string& name, std::string_view bytes) const;
     std::string ReadFile(const std::string& name) const;
+    // A file the program may run, with the given permission bits.
+    void WriteProgram(const std::string& name, std::string_view bytes, unsigned mode = 0755) const;
     // A configuration file whose line 5 and line 7 are given; lines end in CR LF.
     void WriteConfig(std::string_view line5, std::string_view line7) const;
 
@@ -47,12 +49,10 @@ class Session {
     // The machine has no audio output: no sound card is found, music plays into silence.
     void WithoutAudioOutput();
 
-    // Runs the program until it ends or waits at or past stopMs; returns the
-    // exit code, or pc::kStoppedByHost.
-    int Run(std::uint64_t stopMs = 600'000, void (*program)() = nullptr);
-
-    // Runs a body of the test's own as the program.
-    int RunBody(std::function<void()> body, std::uint64_t stopMs = 1000);
+    // Runs the program (the real one when none is given; else a body of the
+    // test's own, which may capture the test's locals) until it ends or waits
+    // at or past stopMs; returns the exit code, or pc::kStoppedByHost.
+    int Run(std::uint64_t stopMs = 600'000, std::function<void()> program = {});
 
     const pc::HeadlessHost& Host() const { return *host_; }
 
@@ -61,6 +61,28 @@ class Session {
     pc::MachineOptions options_;
     std::unique_ptr<pc::HeadlessHost> host_ = std::make_unique<pc::HeadlessHost>(0);
     std::vector<std::function<void(pc::HeadlessHost&)>> script_;
+};
+
+// Runs a body of the test's own, which may capture its locals, as the
+// program of a machine on any host; returns the exit code.
+int RunOnMachine(pc::Host& host, const pc::MachineOptions& options, std::function<void()> body);
+
+// Makes a file read-only while it lives. Root may write any file it can
+// chmod, so for root the file is made immutable instead, and mutable again at
+// the end so its folder can go.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(std::filesystem::path path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    // False where root cannot make files immutable: the test cannot run here.
+    bool Made() const { return made_; }
+
+  private:
+    std::filesystem::path path_;
+    bool immutable_ = false;
+    bool made_ = false;
 };
 
 // Sets a file's last-write time to a local date and time.
@@ -76,5 +98,6 @@ std::string ScreenRow(int row);  // 1-based, every column
 std::string ScreenText(int column, int row, int length);
 std::uint8_t AttrAt(int column, int row);
 std::uint8_t CharAt(int column, int row);
+std::string Trimmed(std::string text);  // without its trailing blanks
 
 }  // namespace harness
