@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,11 +15,12 @@
 namespace {
 
 // The samples SDL's disk driver wrote while the mixer played until at least
-// `samples` were rendered; `during` runs again and again while it plays.
+// `samples` were rendered, and for as long as `during`, asked again and
+// again while it plays, wants more.
 std::vector<std::int16_t> PlayToDisk(std::uint64_t samples,
                                      const std::function<void(pc::audio::Mixer&)>& schedule,
                                      int& rateHz,
-                                     const std::function<void(pc::audio::Mixer&)>& during = {}) {
+                                     const std::function<bool(pc::audio::Mixer&)>& during = {}) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("ansiview-audio-" + std::to_string(::getpid()) + ".raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -30,8 +32,9 @@ std::vector<std::int16_t> PlayToDisk(std::uint64_t samples,
         rateHz = mixer.RateHz();
         schedule(mixer);
         mixer.Start(0);
-        for (int i = 0; i < 20'000 && mixer.SamplesRendered() < samples; ++i) {
-            if (during) during(mixer);
+        for (int i = 0; i < 20'000; ++i) {
+            const bool more = during && during(mixer);
+            if (!more && mixer.SamplesRendered() >= samples) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -113,14 +116,19 @@ TEST(TerminalAudio, MusicComesAtTheDeviceRateAndStopsWithTheNextBuffer) {
     SquareMusic music;
     int rate = 0;
     std::uint64_t stoppedAt = 0;
-    const std::vector<std::int16_t> samples = PlayToDisk(
-        96'000, [&](pc::audio::Mixer& mixer) { mixer.SetMusic(&music); }, rate,
+    const std::vector<std::int16_t> played = PlayToDisk(
+        0, [&](pc::audio::Mixer& mixer) { mixer.SetMusic(&music); }, rate,
         [&](pc::audio::Mixer& mixer) {
-            if (stoppedAt != 0 || mixer.SamplesRendered() < 48'000) return;
-            mixer.SetMusic(nullptr);
-            stoppedAt = mixer.SamplesRendered();
+            const std::uint64_t rendered = mixer.SamplesRendered();
+            if (stoppedAt == 0 && rendered >= 48'000) stoppedAt = mixer.SetMusic(nullptr);
+            return stoppedAt == 0 || rendered < stoppedAt + 8192;
         });
     ASSERT_GT(stoppedAt, 0u);
+    // The device may have written silence while it was paused, before Start:
+    // the music's first sample, never 0, is the mixer's sample 0.
+    const auto first = std::find_if(played.begin(), played.end(), [](auto v) { return v != 0; });
+    ASSERT_NE(first, played.end());
+    const std::vector<std::int16_t> samples(first, played.end());
     ASSERT_GT(samples.size(), stoppedAt + 4096);
     int rising = 0;
     for (std::size_t i = 1; i < 24'000; ++i) rising += samples[i - 1] < 0 && samples[i] >= 0;
@@ -129,7 +137,7 @@ TEST(TerminalAudio, MusicComesAtTheDeviceRateAndStopsWithTheNextBuffer) {
     for (std::size_t i = 0; i < samples.size(); ++i)
         if (samples[i] != 0) last = i;
     EXPECT_LT(last, stoppedAt) << "nothing of the music after the buffer that was playing";
-    EXPECT_GT(last + 2048, stoppedAt);
+    EXPECT_GT(last + 64, stoppedAt);
 }
 
 }  // namespace

@@ -123,11 +123,13 @@ void Mixer::SpeakerToneAtSample(unsigned hz, std::uint64_t atSample) {
     SDL_UnlockAudioDevice(device_);
 }
 
-void Mixer::SetMusic(MusicSource* source) {
-    if (device_ == 0) return;
+std::uint64_t Mixer::SetMusic(MusicSource* source) {
+    if (device_ == 0) return 0;
     SDL_LockAudioDevice(device_);
     music_ = RateConverter(source, rateHz_);
+    const std::uint64_t at = rendered_;
     SDL_UnlockAudioDevice(device_);
+    return at;
 }
 
 std::uint64_t Mixer::SamplesRendered() {

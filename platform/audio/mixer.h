@@ -32,8 +32,9 @@ class Mixer {
     std::uint64_t SamplesRendered();
 
     // The music mixed in from the next buffer on, or none (nullptr). Once
-    // this returns, the previous source is no longer read.
-    void SetMusic(MusicSource* source);
+    // this returns, the previous source is no longer read. Gives the first
+    // sample of the change.
+    std::uint64_t SetMusic(MusicSource* source);
     int BufferFrames() const { return bufferFrames_; }
 
   private:
