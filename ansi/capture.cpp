@@ -4,6 +4,7 @@
 #include "app/appstate.h"
 #include "platform/bytefile.h"
 #include "platform/console.h"
+#include "platform/dos_errors.h"
 #include "platform/failure.h"
 #include "platform/memory.h"
 
@@ -13,8 +14,6 @@ constexpr std::uint32_t kCells25 = 2000;
 constexpr std::uint32_t kCells50 = 4000;
 constexpr std::uint32_t kBytes25 = 2 * kCells25;
 constexpr std::uint32_t kBytes50 = 2 * kCells50;
-// DOS error 80: the file exists.
-constexpr int kFileExists = 80;
 
 std::string SnapshotName(std::int16_t number) { return "file" + std::to_string(number) + ".cap"; }
 
@@ -34,7 +33,7 @@ std::string FreeSnapshotName() {
             static_cast<std::int16_t>(static_cast<std::uint16_t>(App.CaptureCounter) + 1);
         if (!NameTaken(name)) return name;
     }
-    IoFailure(kFileExists, "creating a capture file: every name is taken");
+    IoFailure(doserror::FileExists, "creating a capture file: every name is taken");
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 
 #include "ansi/interpreter.h"
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "services/mouse_support.h"
 
 namespace {
-
-constexpr std::uint8_t kEscape = 27;
 
 // True when a key ended the wait, false for a click. A key poll with no work
 // since the last one sleeps until the next tick, so after a click none is made.

@@ -6,12 +6,12 @@
 #include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
 #include "platform/timer.h"
 
 namespace {
 
-constexpr char kEscape = 27;
 constexpr char kShiftOut = 14;
 // ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
 constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
@@ -197,7 +197,7 @@ void StartDisplayState() {
 
 bool AnsiElement(std::uint16_t delayMs) {
     const std::string first = ReadTextChars(App.AnsiFile, 1);
-    if (first.size() == 1 && first[0] == kEscape)
+    if (first.size() == 1 && first[0] == static_cast<char>(kEscape))
         EscapeSequence();
     else
         PlainElement(first, delayMs);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/speaker.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 
 namespace {
@@ -24,9 +25,10 @@ struct Player {
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool NextIs(const Player& p, char c) { return p.at < p.text.size() && Upper(p.text[p.at]) == c; }
+bool NextIs(const Player& p, char c) {
+    return p.at < p.text.size() && UpperAscii(p.text[p.at]) == c;
+}
 bool NextIsDigit(const Player& p) { return p.at < p.text.size() && IsDigit(p.text[p.at]); }
 
 // A length of one or two digits; only 1..64 takes effect, the digits are
@@ -115,7 +117,7 @@ void SetTempo(Player& p) {
 
 void SetMode(Player& p) {
     if (p.at >= p.text.size()) return;
-    switch (Upper(p.text[p.at++])) {
+    switch (UpperAscii(p.text[p.at++])) {
         case 'N':
             p.mode = kNormal;
             break;
@@ -136,7 +138,7 @@ void PlayMusic(std::string_view text) {
     Player p;
     p.text = text;
     while (p.at < text.size()) {
-        const char command = Upper(text[p.at++]);
+        const char command = UpperAscii(text[p.at++]);
         switch (command) {
             case 'A':
             case 'B':

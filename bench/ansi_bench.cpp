@@ -12,6 +12,7 @@
 #include "ansi/display.h"
 #include "ansi/interpreter.h"
 #include "app/appstate.h"
+#include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "files/browser_page.h"
 #include "files/file_list.h"
 #include "platform/console.h"
@@ -71,18 +72,18 @@ struct BrowserAction {
 
 // In the order of the layouts' zones.
 constexpr std::array<BrowserAction, kBrowserActions> kActions{{
-    {Act::Quit, 27, {}, 0},
-    {Act::Move, 72, BrowserMove::Up, 125},
-    {Act::Move, 80, BrowserMove::Down, 125},
-    {Act::Move, 75, BrowserMove::Left, 125},
-    {Act::Move, 77, BrowserMove::Right, 125},
-    {Act::Move, 71, BrowserMove::FirstOnPage, 0},
-    {Act::Move, 79, BrowserMove::LastOnPage, 0},
-    {Act::Move, 73, BrowserMove::Back10, 125},
-    {Act::Move, 81, BrowserMove::Forward10, 125},
-    {Act::View, 13, {}, 0},
-    {Act::NextPage, 43, {}, 0},
-    {Act::PreviousPage, 45, {}, 0},
+    {Act::Quit, kEscape, {}, 0},
+    {Act::Move, kUp, BrowserMove::Up, 125},
+    {Act::Move, kDown, BrowserMove::Down, 125},
+    {Act::Move, kLeft, BrowserMove::Left, 125},
+    {Act::Move, kRight, BrowserMove::Right, 125},
+    {Act::Move, kHome, BrowserMove::FirstOnPage, 0},
+    {Act::Move, kEnd, BrowserMove::LastOnPage, 0},
+    {Act::Move, kPgUp, BrowserMove::Back10, 125},
+    {Act::Move, kPgDn, BrowserMove::Forward10, 125},
+    {Act::View, kEnter, {}, 0},
+    {Act::NextPage, '+', {}, 0},
+    {Act::PreviousPage, '-', {}, 0},
     {Act::Pick, -1, {}, 0},
 }};
 
@@ -141,11 +142,6 @@ void DrawBrowser(const Browser& b) {
     }
 }
 
-void ClearMousePosition() {
-    App.MouseState.MouseColumn = 0;
-    App.MouseState.MouseRow = 0;
-}
-
 BrowserEvent NextBrowserEvent() {
     ClearMousePosition();
     for (;;) {
@@ -155,7 +151,7 @@ BrowserEvent NextBrowserEvent() {
             return {.column = App.MouseState.MouseColumn, .row = App.MouseState.MouseRow};
     }
     std::uint8_t key = ReadKeyCode();
-    if (key == 0) key = ReadKeyCode();
+    if (key == kExtendedKey) key = ReadKeyCode();
     ClearMousePosition();
     return {.key = key};
 }
@@ -165,9 +161,7 @@ int MatchedAction(const BrowserEvent& e, const BrowserLayout& layout) {
     for (int i = 0; i < kBrowserActions; ++i) {
         const ButtonArea& z = layout.Zones[static_cast<std::size_t>(i)];
         const bool keyed = e.key >= 0 && e.key == kActions[static_cast<std::size_t>(i)].key;
-        const bool clicked =
-            e.column >= z.left && e.column <= z.right && e.row >= z.top && e.row <= z.bottom;
-        if (keyed || clicked) return i;
+        if (keyed || InArea(z, e.column, e.row)) return i;
     }
     return -1;
 }

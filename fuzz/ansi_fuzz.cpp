@@ -10,6 +10,7 @@
 #include "ansi/interpreter.h"
 #include "ansi/music.h"
 #include "app/appstate.h"
+#include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"

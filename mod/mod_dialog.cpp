@@ -1,6 +1,7 @@
 #include "mod/mod_dialog.h"
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "files/browser.h"
 #include "files/file_list.h"
 #include "platform/console.h"
@@ -9,13 +10,12 @@
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/mod/kit.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 #include "services/dialog_loop.h"
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kEnter = 13;
 constexpr DialogAction kPlay{'P', {21, 9, 31, 11}};
 constexpr DialogAction kStop{'S', {37, 9, 47, 11}};
 constexpr DialogAction kLeave{kEscape, {53, 9, 63, 11}};
@@ -50,8 +50,7 @@ std::uint16_t AskLoopMode() {
     for (;;) {
         ClearWindow();
         WriteConsole("DO you want MOD to play forever[<CR>=Y/N]?-=>");
-        std::uint8_t key = ReadKeyCode();
-        if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 32);
+        const std::uint8_t key = UpperAscii(ReadKeyCode());
         if (key == 'Y' || key == kEnter) return kLoopForever;
         if (key == 'N') return kLoopOnce;
     }

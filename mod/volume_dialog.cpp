@@ -1,32 +1,24 @@
 #include "mod/volume_dialog.h"
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
-#include "platform/keys.h"
 #include "platform/mod/kit.h"
 #include "platform/timer.h"
 #include "services/dialog_loop.h"
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kEnter = 13;
-// Scan codes of the arrows and paging keys, which capitals K, M, G, O, I and Q share.
-constexpr std::uint8_t kLeft = pc::scan::Left;
-constexpr std::uint8_t kRight = pc::scan::Right;
-constexpr std::uint8_t kHome = pc::scan::Home;
-constexpr std::uint8_t kEnd = pc::scan::End;
-constexpr std::uint8_t kPageUp = pc::scan::PgUp;
-constexpr std::uint8_t kPageDown = pc::scan::PgDn;
-constexpr char kKeys[] = {kEscape, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kEnter, 0};
+// The arrows and paging keys share their bytes with capitals K, M, G, O, I and Q.
+constexpr char kKeys[] = {kEscape, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kEnter, 0};
 
 constexpr DialogAction kExit{kEscape, {55, 15, 59, 15}};
 constexpr DialogAction kDownOne{kLeft, {17, 16, 18, 16}};
 constexpr DialogAction kUpOne{kRight, {17, 15, 18, 15}};
 constexpr DialogAction kToZero{kHome, {29, 15, 32, 15}};
 constexpr DialogAction kToHundred{kEnd, {30, 16, 32, 16}};
-constexpr DialogAction kUpTen{kPageUp, {40, 15, 43, 15}};
-constexpr DialogAction kDownTen{kPageDown, {40, 16, 43, 16}};
+constexpr DialogAction kUpTen{kPgUp, {40, 15, 43, 15}};
+constexpr DialogAction kDownTen{kPgDn, {40, 16, 43, 16}};
 constexpr DialogAction kSave{kEnter, {55, 16, 59, 16}};
 // No key sets by click; 0 never matches a key read into the variable.
 constexpr DialogAction kGauge{0, {15, 10, 65, 10}};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
@@ -14,7 +15,8 @@
 namespace {
 
 void RequireOpen(const ByteFile& file, const char* operation) {
-    if (file.handle < 0) IoFailure(103, std::string(operation) + " a byte file that is not open");
+    if (file.handle < 0)
+        IoFailure(doserror::FileNotOpen, std::string(operation) + " a byte file that is not open");
 }
 
 int OpenHost(const std::string& host, int flags) {
@@ -70,21 +72,22 @@ std::uint8_t ReadFileByte(ByteFile& file) {
         got = ::read(file.handle, &byte, 1);
     } while (got < 0 && errno == EINTR);
     if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
-    if (got == 0) IoFailure(100, "reading past the end of " + file.name);
+    if (got == 0) IoFailure(doserror::DiskRead, "reading past the end of " + file.name);
     return byte;
 }
 
 void WriteFileByte(ByteFile& file, std::uint8_t value) {
     RequireOpen(file, "writing");
     pc::MarkWork();
-    if (!file.writable) IoFailure(5, "writing " + file.name + ", which allows no writing");
+    if (!file.writable)
+        IoFailure(doserror::AccessDenied, "writing " + file.name + ", which allows no writing");
     ssize_t put;
     do {
         put = ::write(file.handle, &value, 1);
     } while (put < 0 && errno == EINTR);
     if (put < 0)
         IoFailure(errno == EBADF ? 5 : pc::DosErrorFromErrno(errno), "writing " + file.name);
-    if (put == 0) IoFailure(101, "writing " + file.name);
+    if (put == 0) IoFailure(doserror::DiskWrite, "writing " + file.name);
 }
 
 std::uint32_t ByteFileSize(ByteFile& file) {
@@ -121,7 +124,7 @@ void CloseFileHandle(FileHandle& handle) {
 PackedDateTime GetFileDateTime(const FileHandle& handle) {
     struct stat st {};
     if (handle.handle < 0 || ::fstat(handle.handle, &st) != 0)
-        IoFailure(6, "reading the date of a file that is not open");
+        IoFailure(doserror::InvalidHandle, "reading the date of a file that is not open");
     const std::uint32_t packed = pc::PackDosDateTime(st.st_mtime);
     return PackedDateTime{static_cast<std::uint16_t>(packed >> 16),
                           static_cast<std::uint16_t>(packed & 0xFFFF)};

@@ -11,7 +11,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/dosdir.h"
+#include "platform/dos_attributes.h"
+#include "platform/dos_errors.h"
+#include "platform/text.h"
 
 namespace pc {
 namespace {
@@ -37,16 +39,15 @@ std::map<std::string, FolderNames> gFolders;
 
 using NamePairs = std::vector<std::pair<std::string, std::string>>;  // host name, DOS name
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 std::string UpperCopy(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = Upper(c);
+    for (char& c : out) c = UpperAscii(c);
     return out;
 }
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
     return true;
 }
 
@@ -64,24 +65,12 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Host paths are written with '/', DOS paths with '\\'; either may come in.
+constexpr std::string_view kPathSeparators = "/\\";
+
 std::string Join(const std::string& dir, std::string_view name) {
     if (dir == "/") return "/" + std::string(name);
     return dir + "/" + std::string(name);
-}
-
-std::vector<std::string> SplitNames(std::string_view path) {
-    std::vector<std::string> names;
-    std::string part;
-    for (const char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) names.push_back(std::move(part));
-            part.clear();
-        } else {
-            part.push_back(c);
-        }
-    }
-    if (!part.empty()) names.push_back(std::move(part));
-    return names;
 }
 
 std::string Compose(const std::string& root, const std::vector<std::string>& names) {
@@ -92,7 +81,7 @@ std::string Compose(const std::string& root, const std::vector<std::string>& nam
 
 // Host names under a drive root, from the root down to the folder.
 std::vector<std::string> NamesBelow(const std::string& root, const std::string& host) {
-    return SplitNames(std::string_view(host).substr(root == "/" ? 0 : root.size()));
+    return SplitOn(std::string_view(host).substr(root == "/" ? 0 : root.size()), kPathSeparators);
 }
 
 bool Inside(const std::string& host, const std::string& root) {
@@ -123,7 +112,7 @@ void AliasParts(std::string_view hostName, std::string& base, std::string& ext) 
         for (const char c : s) {
             const auto byte = static_cast<unsigned char>(c);
             if (c == ' ' || c == '.' || (byte & 0xC0) == 0x80) continue;
-            const char u = Upper(c);
+            const char u = UpperAscii(c);
             out.push_back(byte < 0x80 && IsDosNameChar(u) ? u : '_');
         }
         return out;
@@ -244,19 +233,19 @@ int Walk(std::string_view path, bool lastMayBeNew, ResolvedPath& out) {
     char drive = gDrives.current;
     if (native) {
         const std::string expanded = ExpandHome(path);
-        if (expanded[0] != '/') stack = SplitNames(HostCurrentDir());
-        names = SplitNames(expanded);
+        if (expanded[0] != '/') stack = SplitOn(HostCurrentDir(), kPathSeparators);
+        names = SplitOn(expanded, kPathSeparators);
     } else {
         if (HasDrive(path)) {
-            drive = Upper(path[0]);
+            drive = UpperAscii(path[0]);
             path.remove_prefix(2);
         }
         const auto known = gDrives.roots.find(drive);
-        if (known == gDrives.roots.end()) return 15;
+        if (known == gDrives.roots.end()) return doserror::InvalidDrive;
         root = known->second;
         if (path.empty() || (path[0] != '\\' && path[0] != '/'))
             stack = NamesBelow(root, gDrives.currentDirs[drive]);
-        names = SplitNames(path);
+        names = SplitOn(path, kPathSeparators);
     }
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& name = names[k];
@@ -266,23 +255,23 @@ int Walk(std::string_view path, bool lastMayBeNew, ResolvedPath& out) {
             // DOS has no parent of a root; the host's "/.." is "/".
             if (stack.empty()) {
                 if (native) continue;
-                return 3;
+                return doserror::PathNotFound;
             }
             stack.pop_back();
             continue;
         }
         std::string found;
         if (!FindEntry(Compose(root, stack), name, native, found)) {
-            if (!last) return 3;
-            if (!lastMayBeNew) return 2;
+            if (!last) return doserror::PathNotFound;
+            if (!lastMayBeNew) return doserror::FileNotFound;
             found = name;
         }
         stack.push_back(found);
-        if (!last && !IsDirectory(Compose(root, stack))) return 3;
+        if (!last && !IsDirectory(Compose(root, stack))) return doserror::PathNotFound;
     }
     out.host = Compose(root, stack);
     if (native) {
-        if (!DriveOf(out.host, drive)) return 3;
+        if (!DriveOf(out.host, drive)) return doserror::PathNotFound;
         out.atRoot = out.host == gDrives.roots[drive];
     } else {
         out.atRoot = stack.empty();
@@ -293,7 +282,7 @@ int Walk(std::string_view path, bool lastMayBeNew, ResolvedPath& out) {
 
 std::string Normalise(const std::string& path) {
     std::vector<std::string> kept;
-    for (auto& name : SplitNames(path)) {
+    for (auto& name : SplitOn(path, kPathSeparators)) {
         if (name == "..") {
             if (!kept.empty()) kept.pop_back();
         } else if (name != ".") {
@@ -366,7 +355,7 @@ void ResetDos(const MachineOptions& options) {
     gDrives = Drives{};
     gFolders.clear();
     for (const auto& [letter, root] : options.drives)
-        gDrives.roots[Upper(letter)] = Normalise(root);
+        gDrives.roots[UpperAscii(letter)] = Normalise(root);
     if (gDrives.roots.count('C') == 0) gDrives.roots['C'] = "/";
     for (const auto& [letter, root] : gDrives.roots) gDrives.currentDirs[letter] = root;
     const std::string start = Normalise(options.startDir.empty() ? "/" : options.startDir);
@@ -388,18 +377,18 @@ int ResolveExisting(std::string_view path, std::string& hostPath) {
 }
 
 int ResolveFile(std::string_view path, std::string& hostPath) {
-    if (path.empty()) return 2;
+    if (path.empty()) return doserror::FileNotFound;
     const int error = ResolveExisting(path, hostPath);
     if (error != 0) return error == 15 ? 3 : error;
     return IsDirectory(hostPath) ? 5 : 0;
 }
 
 int ResolveForCreate(std::string_view path, std::string& hostPath) {
-    if (path.empty()) return 2;
+    if (path.empty()) return doserror::FileNotFound;
     ResolvedPath resolved;
     const int error = Walk(path, true, resolved);
     if (error != 0) return error == 15 ? 3 : error;
-    if (IsDirectory(resolved.host)) return 5;
+    if (IsDirectory(resolved.host)) return doserror::AccessDenied;
     hostPath = resolved.host;
     return 0;
 }
@@ -423,8 +412,8 @@ std::string DosCurrentDir() {
 int ChangeCurrentDir(std::string_view path) {
     if (path.empty()) return 0;
     if (!IsNative(path) && HasDrive(path)) {
-        const char drive = Upper(path[0]);
-        if (gDrives.roots.count(drive) == 0) return 15;
+        const char drive = UpperAscii(path[0]);
+        if (gDrives.roots.count(drive) == 0) return doserror::InvalidDrive;
         // The drive becomes current even when the folder then fails.
         gDrives.current = drive;
         if (path.size() == 2) return 0;
@@ -432,7 +421,7 @@ int ChangeCurrentDir(std::string_view path) {
     ResolvedPath resolved;
     const int error = ResolveExisting(path, resolved);
     if (error != 0) return error == 2 ? 3 : error;
-    if (!IsDirectory(resolved.host)) return 3;
+    if (!IsDirectory(resolved.host)) return doserror::PathNotFound;
     gDrives.current = resolved.drive;
     gDrives.currentDirs[resolved.drive] = resolved.host;
     return 0;
@@ -441,31 +430,31 @@ int ChangeCurrentDir(std::string_view path) {
 int DosErrorFromErrno(int error) {
     switch (error) {
         case ENOENT:
-            return 2;
+            return doserror::FileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return 3;
+            return doserror::PathNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case EEXIST:
         case ETXTBSY:
-            return 5;
+            return doserror::AccessDenied;
         case EMFILE:
         case ENFILE:
-            return 4;
+            return doserror::TooManyOpenFiles;
         case EBADF:
-            return 6;
+            return doserror::InvalidHandle;
         case ENOMEM:
-            return 8;
+            return doserror::NotEnoughMemory;
         case ENOSPC:
         case EFBIG:
         case EDQUOT:
-            return 101;
+            return doserror::DiskWrite;
         default:
-            return 100;
+            return doserror::DiskRead;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace pc {
 namespace {
@@ -11,8 +13,6 @@ namespace {
 int gLastDosError = 0;
 
 constexpr std::uint8_t kSearchable = dosattr::Hidden | dosattr::System | dosattr::Directory;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // A name or mask as DOS compares them: 8 base and 3 extension characters,
 // padded with blanks; '*' fills the rest of its part with '?'.
@@ -31,7 +31,7 @@ std::array<char, 11> Padded(std::string_view text) {
                 for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
                 return;
             }
-            out[at + i] = Upper(part[i]);
+            out[at + i] = UpperAscii(part[i]);
         }
     };
     fill(text.substr(0, dot), 0, 8);
@@ -76,9 +76,10 @@ bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& re
 
     pc::ResolvedPath where;
     const int error = pc::ResolveExisting(folder, where);
-    if (error != 0) return pc::Fail(3);
+    if (error != 0) return pc::Fail(doserror::PathNotFound);
     std::vector<pc::DosEntry> entries;
-    if (!pc::ListDosFolder(where.host, !where.atRoot, entries)) return pc::Fail(3);
+    if (!pc::ListDosFolder(where.host, !where.atRoot, entries))
+        return pc::Fail(doserror::PathNotFound);
 
     // Only the volume label answers a search for it alone, and there is none.
     const bool volumeOnly = attributes == dosattr::Volume;
@@ -92,13 +93,14 @@ bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& re
         found.packedTime = entry.packedTime;
         rec.pending.push_back(std::move(found));
     }
-    if (rec.pending.empty()) return pc::Fail(pc::HasWildcard(names) ? 18 : 2);
+    if (rec.pending.empty())
+        return pc::Fail(pc::HasWildcard(names) ? doserror::NoMoreFiles : doserror::FileNotFound);
     return FindNextFile(rec);
 }
 
 bool FindNextFile(SearchRec& rec) {
     pc::MarkWork();
-    if (rec.nextPending >= rec.pending.size()) return pc::Fail(18);
+    if (rec.nextPending >= rec.pending.size()) return pc::Fail(doserror::NoMoreFiles);
     const SearchRec& next = rec.pending[rec.nextPending++];
     rec.name = next.name;
     rec.attributes = next.attributes;

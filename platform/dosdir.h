@@ -6,10 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dosattr {
-inline constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0x08,
-                              Directory = 0x10, Archive = 0x20;
-}
+#include "platform/dos_attributes.h"
 
 struct SearchRec {
     std::string name;  // up to 12 characters

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
@@ -13,31 +14,31 @@ std::string gLastReport;
 
 const char* ErrorName(int error) {
     switch (error) {
-        case 2:
+        case doserror::FileNotFound:
             return "File not found";
-        case 3:
+        case doserror::PathNotFound:
             return "Path not found";
-        case 4:
+        case doserror::TooManyOpenFiles:
             return "Too many open files";
-        case 5:
+        case doserror::AccessDenied:
             return "File access denied";
-        case 6:
+        case doserror::InvalidHandle:
             return "Invalid file handle";
-        case 8:
+        case doserror::NotEnoughMemory:
             return "Not enough memory";
-        case 11:
+        case doserror::InvalidFormat:
             return "Invalid format";
-        case 15:
+        case doserror::InvalidDrive:
             return "Invalid drive number";
-        case 100:
+        case doserror::DiskRead:
             return "Disk read error";
-        case 101:
+        case doserror::DiskWrite:
             return "Disk write error";
-        case 103:
+        case doserror::FileNotOpen:
             return "File not open";
-        case 203:
+        case doserror::HeapOverflow:
             return "Heap overflow error";
-        case 204:
+        case doserror::InvalidPointer:
             return "Invalid pointer operation";
         default:
             return "I/O error";
@@ -46,6 +47,7 @@ const char* ErrorName(int error) {
 }  // namespace
 
 const std::string& LastFailureReport() { return gLastReport; }
+void ResetFailureReport() { gLastReport.clear(); }
 
 }  // namespace pc
 

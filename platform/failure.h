@@ -14,8 +14,9 @@
 
 namespace pc {
 
-// The last run-time error report, as printed.
+// The last run-time error report, as printed; empty until one in this run.
 const std::string& LastFailureReport();
+void ResetFailureReport();
 
 // Thrown by Halt through the program's frames up to the machine's entry.
 struct ProgramHalt {

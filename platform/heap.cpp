@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/failure.h"
 #include "platform/memory.h"
 
@@ -53,8 +54,9 @@ std::uint8_t* AllocBlock(std::uint32_t bytes) {
         pc::gHeap.used[at] = static_cast<std::uint32_t>(need);
         return pc::Memory() + at;
     }
-    IoFailure(203, "allocating " + std::to_string(bytes) + " bytes with " +
-                       std::to_string(LargestFreeBlock()) + " free in one piece");
+    IoFailure(doserror::HeapOverflow, "allocating " + std::to_string(bytes) + " bytes with " +
+                                          std::to_string(LargestFreeBlock()) +
+                                          " free in one piece");
 }
 
 void FreeBlock(std::uint8_t* block, std::uint32_t bytes) {
@@ -65,8 +67,9 @@ void FreeBlock(std::uint8_t* block, std::uint32_t bytes) {
     const auto used = inside ? pc::gHeap.used.find(static_cast<std::uint32_t>(address - base))
                              : pc::gHeap.used.end();
     if (used == pc::gHeap.used.end() || used->second != pc::Rounded(bytes))
-        IoFailure(204, "Invalid pointer operation: freeing " + std::to_string(bytes) +
-                           " bytes that were not allocated as one block");
+        IoFailure(doserror::InvalidPointer, "Invalid pointer operation: freeing " +
+                                                std::to_string(bytes) +
+                                                " bytes that were not allocated as one block");
     auto& free = pc::gHeap.free;
     std::uint32_t start = used->first;
     std::uint32_t size = used->second;

@@ -4,10 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/timer.h"
-
 namespace pc {
 namespace {
 
@@ -29,6 +25,7 @@ std::unordered_map<std::uint32_t, InterruptRoutine> gRoutines;
 std::vector<InterruptRoutine> gProgramRoutines;
 std::array<FarPtr, kRuntimeVectors.size()> gRuntimeSaved{};
 FarPtr gBootTimer, gBootKeyboard;
+bool gInInterrupt = false;
 
 std::uint8_t* VectorBytes(std::uint8_t number) { return Memory() + 4u * number; }
 
@@ -43,12 +40,18 @@ void PlaceRoutine(FarPtr address, InterruptRoutine routine) {
 FarPtr BiosTimerHandler() { return gBootTimer; }
 FarPtr BiosKeyboardHandler() { return gBootKeyboard; }
 
-void ResetInterrupts() {
+bool InInterrupt() { return gInInterrupt; }
+
+InterruptScope::InterruptScope() : outer_(gInInterrupt) { gInInterrupt = true; }
+InterruptScope::~InterruptScope() { gInInterrupt = outer_; }
+
+void ResetInterrupts(InterruptRoutine biosTimer, InterruptRoutine biosKeyboard) {
+    gInInterrupt = false;
     gRoutines.clear();
     gProgramRoutines.clear();
     for (int n = 0; n < 256; ++n) SetVector(static_cast<std::uint8_t>(n), kBiosIret);
-    PlaceRoutine(kBiosTimer, BiosTimerInterrupt);
-    PlaceRoutine(kBiosKeyboard, BiosKeyboardInterrupt);
+    PlaceRoutine(kBiosTimer, biosTimer);
+    PlaceRoutine(kBiosKeyboard, biosKeyboard);
     SetVector(0x08, kBiosTimer);
     SetVector(0x09, kBiosKeyboard);
     gBootTimer = kBiosTimer;

@@ -29,12 +29,28 @@ namespace pc {
 FarPtr BiosTimerHandler();
 FarPtr BiosKeyboardHandler();
 
-void ResetInterrupts();
+// Every vector at a bare IRET but 08h and 09h, which get the BIOS's own
+// handlers; the run-time library's vectors hooked as at the program's start.
+void ResetInterrupts(InterruptRoutine biosTimer, InterruptRoutine biosKeyboard);
 // Puts 08h and 09h back to what they held at boot (for abnormal ends).
 void RestoreBootTimerAndKeyboard();
 // Raises a hardware interrupt: the routine behind the vector runs now.
 void RaiseInterrupt(std::uint8_t number);
 // Places a native routine at a fixed address (the BIOS and driver use this).
 void PlaceRoutine(FarPtr address, InterruptRoutine routine);
+
+bool InInterrupt();
+
+// Marks a stretch of main flow that runs inside an interrupt handler.
+class InterruptScope {
+  public:
+    InterruptScope();
+    ~InterruptScope();
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+  private:
+    bool outer_;
+};
 
 }  // namespace pc

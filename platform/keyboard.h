@@ -4,14 +4,7 @@
 // which KeyWaiting and ReadKeyCode read.
 #include <cstdint>
 
-// What the keyboard controller reports for one key: its scan code, whether it
-// went down or up, and the character the BIOS makes of it (0 for keys that
-// have none, such as arrows and function keys).
-struct KeyEvent {
-    std::uint8_t scan = 0;
-    std::uint8_t ascii = 0;
-    bool press = true;
-};
+#include "platform/keys.h"
 
 bool KeyWaiting();
 // Waits for a key; an extended key gives 0, then its scan code on the next call.

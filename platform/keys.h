@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/keyboard.h"
+// What the keyboard controller reports for one key: its scan code, whether it
+// went down or up, and the character the BIOS makes of it (0 for keys that
+// have none, such as arrows and function keys).
+struct KeyEvent {
+    std::uint8_t scan = 0;
+    std::uint8_t ascii = 0;
+    bool press = true;
+};
 
 namespace pc::scan {
 inline constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C,

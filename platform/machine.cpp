@@ -1,26 +1,17 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/failure.h"
-#include "platform/heap.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "platform/timer.h"
 
 namespace pc {
 namespace {
 
-std::uint8_t gMemory[kMemoryBytes];
 Host* gHost = nullptr;
 MachineOptions gOptions;
-bool gInInterrupt = false;
 bool gHostShutDown = false;
 std::uint64_t gWork = 0;
 std::uint64_t gWorkAtLastIdlePoll = ~std::uint64_t{0};
@@ -37,18 +28,12 @@ NoHost gNoHost;
 
 }  // namespace
 
-std::uint8_t* Memory() { return gMemory; }
-
 Host& CurrentHost() { return gHost != nullptr ? *gHost : gNoHost; }
 const MachineOptions& Options() { return gOptions; }
 std::uint64_t NowUs() { return CurrentHost().NowUs(); }
-bool InInterrupt() { return gInInterrupt; }
-
-InterruptScope::InterruptScope() : outer_(gInInterrupt) { gInInterrupt = true; }
-InterruptScope::~InterruptScope() { gInInterrupt = outer_; }
 
 void SafePoint() {
-    if (gInInterrupt) return;
+    if (InInterrupt()) return;
     CurrentHost().Pump();
     DeliverTicks();
     DeliverKeyEvents();
@@ -57,7 +42,7 @@ void SafePoint() {
 void MarkWork() { ++gWork; }
 
 void IdlePoll() {
-    if (gInInterrupt) return;
+    if (InInterrupt()) return;
     if (gWork == gWorkAtLastIdlePoll) {
         CurrentHost().Idle(NextTickDueUs());
         SafePoint();
@@ -72,7 +57,7 @@ void WaitUntilUs(std::uint64_t deadlineUs) {
         SafePoint();
         const std::uint64_t now = NowUs();
         if (now >= deadlineUs) return;
-        CurrentHost().Idle(gInInterrupt ? deadlineUs : std::min(deadlineUs, NextTickDueUs()));
+        CurrentHost().Idle(InInterrupt() ? deadlineUs : std::min(deadlineUs, NextTickDueUs()));
     }
 }
 
@@ -88,36 +73,14 @@ void AtShutdown(void (*hook)()) {
         gShutdownHooks.push_back(hook);
 }
 
-int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
+void AttachHost(Host& host, const MachineOptions& options) {
     gHost = &host;
     gOptions = options;
-    gInInterrupt = false;
     gHostShutDown = false;
     gWork = 0;
     gWorkAtLastIdlePoll = ~std::uint64_t{0};
-    std::memset(gMemory, 0, sizeof gMemory);
-    ResetInterrupts();
-    ResetConsole();
-    ResetKeyboard();
-    ResetTimer();
-    ResetSpeaker();
-    ResetMouse(options.mouse);
-    ResetHeap();
-    SeedRandom(options.randomSeed);
-    ResetDos(options);
-
-    int exitCode = 0;
-    try {
-        program();
-    } catch (const ProgramHalt& halt) {
-        exitCode = halt.exitCode;
-    } catch (const HostStop&) {
-        exitCode = kStoppedByHost;
-    }
-    CurrentHost().SpeakerTone(0);
-    ShutdownHost();
-    gHost = nullptr;
-    return exitCode;
 }
+
+void DetachHost() { gHost = nullptr; }
 
 }  // namespace pc

@@ -1,32 +1,12 @@
 #pragma once
-// The emulated PC as a whole: booting it on a host, running the program on
-// it, and the safe points at which interrupts reach the main flow.
+// The emulated PC at run time: the host it runs on, its clock, and the safe
+// points at which interrupts reach the main flow.
 #include <cstdint>
-#include <map>
-#include <string>
 
 #include "platform/host.h"
-#include "platform/mouse.h"
+#include "platform/machine_options.h"
 
 namespace pc {
-
-struct MachineOptions {
-    // Host folder that is the current directory at start.
-    std::string startDir;
-    // Drive letters (capitals) and the host folders they stand for; C: is /
-    // unless given here.
-    std::map<char, std::string> drives;
-    MouseDriverKind mouse = MouseDriverKind::Microsoft;
-    std::uint32_t randomSeed = 0;
-    // Runs DOS executables; empty: none installed.
-    std::string dosEmulator = "dosbox";
-    // The user's shell, which stands for the command interpreter.
-    std::string shell = "/bin/sh";
-};
-
-// Boots the machine on the host, runs the program and returns its exit code.
-// Whatever way the program ends, the vectors are put back and the host shut down.
-int RunMachine(Host& host, const MachineOptions& options, void (*program)());
 
 Host& CurrentHost();
 const MachineOptions& Options();
@@ -43,7 +23,6 @@ void MarkWork();
 void IdlePoll();
 // Waits (without work) until the time, delivering events as they fall due.
 void WaitUntilUs(std::uint64_t deadlineUs);
-bool InInterrupt();
 // Shuts the host down once, whichever way out comes first.
 void ShutdownHost();
 // A part of the machine that holds on to the host (the MOD player's music)
@@ -51,16 +30,9 @@ void ShutdownHost();
 // down. Registering the same hook again does nothing.
 void AtShutdown(void (*hook)());
 
-// Marks a stretch of main flow that runs inside an interrupt handler.
-class InterruptScope {
-  public:
-    InterruptScope();
-    ~InterruptScope();
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-
-  private:
-    bool outer_;
-};
+// The run begins on the host with the options, and ends; between the two,
+// every call above reaches that host. Boot does this around the program.
+void AttachHost(Host& host, const MachineOptions& options);
+void DetachHost();
 
 }  // namespace pc

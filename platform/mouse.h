@@ -3,6 +3,8 @@
 // the Microsoft interface), and the pointing device the host moves.
 #include <cstdint>
 
+#include "platform/machine_options.h"
+
 struct Registers {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
@@ -12,8 +14,6 @@ struct Registers {
 void CallInterrupt(std::uint8_t number, Registers& regs);
 
 namespace pc {
-
-enum class MouseDriverKind : std::uint8_t { None, Microsoft, Logitech };
 
 // ---- from the host ----
 // Position in driver units (x = 8 per column, y = 8 per row in 80 columns).

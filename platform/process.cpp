@@ -14,34 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/dosdir.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 
 extern char** environ;
 
 namespace {
 
-std::vector<std::string> SplitTail(std::string_view tail) {
-    std::vector<std::string> args;
-    std::string arg;
-    for (const char c : tail) {
-        if (c == ' ' || c == '\t') {
-            if (!arg.empty()) args.push_back(std::move(arg));
-            arg.clear();
-        } else {
-            arg.push_back(c);
-        }
-    }
-    if (!arg.empty()) args.push_back(std::move(arg));
-    return args;
-}
-
 bool IsCommandInterpreter(std::string_view path) {
     std::string dos(path);
-    for (char& c : dos)
-        c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    for (char& c : dos) c = c == '/' ? '\\' : UpperAscii(c);
     return dos == "C:\\COMMAND.COM";
 }
 
@@ -103,10 +89,10 @@ bool IsDosExecutable(const std::string& host) {
 int DosErrorFromSpawn(int error) {
     switch (error) {
         case ENOEXEC:
-            return 11;
+            return doserror::InvalidFormat;
         case EAGAIN:
         case E2BIG:
-            return 8;
+            return doserror::NotEnoughMemory;
         default: {
             const int dos = pc::DosErrorFromErrno(error);
             return dos == 2 || dos == 3 || dos == 5 || dos == 8 ? dos : 5;
@@ -212,9 +198,9 @@ int SpawnAndWait(Child& child, const std::string& folder) {
 // What to run for the DOS name: 0, or the DOS error why it cannot start.
 int Prepare(std::string_view path, std::string_view tail, Child& child,
             std::unique_ptr<EmulatorHome>& home) {
-    const std::vector<std::string> args = SplitTail(tail);
+    const std::vector<std::string> args = SplitOn(tail, " \t");
     if (IsCommandInterpreter(path)) {
-        if (!FindHostProgram(pc::Options().shell, child.program)) return 2;
+        if (!FindHostProgram(pc::Options().shell, child.program)) return doserror::FileNotFound;
         child.argv.push_back(child.program);
         child.argv.insert(child.argv.end(), args.begin(), args.end());
         return 0;
@@ -222,16 +208,17 @@ int Prepare(std::string_view path, std::string_view tail, Child& child,
     std::string host;
     if (const int error = pc::ResolveFile(path, host); error != 0) return error;
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 5;
+    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return doserror::AccessDenied;
     if (IsDosExecutable(host)) {
-        if (!FindHostProgram(pc::Options().dosEmulator, child.program)) return 2;
+        if (!FindHostProgram(pc::Options().dosEmulator, child.program))
+            return doserror::FileNotFound;
         home = std::make_unique<EmulatorHome>();
-        if (home->dir.empty()) return 8;
+        if (home->dir.empty()) return doserror::NotEnoughMemory;
         child.argv.push_back(child.program);
         SetUpEmulator(child, host, *home);
         return 0;
     }
-    if (::access(host.c_str(), X_OK) != 0) return 5;
+    if (::access(host.c_str(), X_OK) != 0) return doserror::AccessDenied;
     child.program = host;
     child.argv.push_back(host);
     child.argv.insert(child.argv.end(), args.begin(), args.end());

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace pc {
 namespace {
 
@@ -22,8 +24,7 @@ bool ParseDrives(const std::string& text, std::map<char, std::string>& drives) {
         if (j == std::string::npos) j = text.size();
         const std::string_view item(text.data() + i, j - i);
         if (item.size() < 3 || item[1] != '=' || item[2] != '/') return false;
-        char letter = item[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+        const char letter = UpperAscii(item[0]);
         if (letter < 'A' || letter > 'Z') return false;
         std::string root(item.substr(2));
         while (root.size() > 1 && root.back() == '/') root.pop_back();

@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 #include "services/mouse_support.h"
 
@@ -29,8 +30,7 @@ void EnterDialog(const CrunchedScreen& screen, std::uint32_t waitMs) {
 
 void NextDialogPass(std::uint8_t& key, std::string_view dialogKeys, bool capitals) {
     for (;;) {
-        App.MouseState.MouseColumn = 0;
-        App.MouseState.MouseRow = 0;
+        ClearMousePosition();
         bool keyWaiting = false;
         for (;;) {
             if (App.MouseEnabled != 0) ReadMouseState();
@@ -39,11 +39,10 @@ void NextDialogPass(std::uint8_t& key, std::string_view dialogKeys, bool capital
         }
         if (keyWaiting) {
             key = ReadKeyCode();
-            if (capitals && key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 32);
+            if (capitals) key = UpperAscii(key);
         }
         if (IsDialogKey(key, dialogKeys)) {
-            App.MouseState.MouseColumn = 0;
-            App.MouseState.MouseRow = 0;
+            ClearMousePosition();
             return;
         }
         if (MouseButtonDown()) return;
@@ -51,11 +50,7 @@ void NextDialogPass(std::uint8_t& key, std::string_view dialogKeys, bool capital
 }
 
 bool ActionFires(std::uint8_t key, const DialogAction& action) {
-    if (key != 0 && key == action.key) return true;
-    const int column = App.MouseState.MouseColumn;
-    const int row = App.MouseState.MouseRow;
-    return column >= action.area.left && column <= action.area.right && row >= action.area.top &&
-           row <= action.area.bottom;
+    return (key != 0 && key == action.key) || PointerIn(action.area);
 }
 
 void LeaveDialog(bool pointerAlreadyHidden) {

@@ -4,12 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/button_area.h"
 #include "screens/screens.h"
-
-// An inclusive rectangle of 1-based columns and rows.
-struct ButtonArea {
-    int left, top, right, bottom;
-};
 
 struct DialogAction {
     std::uint8_t key;

@@ -1,6 +1,7 @@
 #include "services/mouse_dialog.h"
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
 #include "platform/timer.h"
 #include "services/dialog_loop.h"
@@ -10,8 +11,8 @@ namespace {
 
 constexpr DialogAction kOn{'1', {21, 9, 31, 11}};
 constexpr DialogAction kOff{'2', {37, 9, 47, 11}};
-constexpr DialogAction kEscape{27, {53, 9, 63, 11}};
-constexpr char kKeys[] = {'1', '2', 27, 0};
+constexpr DialogAction kEscapeButton{kEscape, {53, 9, 63, 11}};
+constexpr char kKeys[] = {'1', '2', kEscape, 0};
 constexpr std::uint32_t kMessageMs = 400;
 
 void ToStatusField() { MoveCursor(31, 13); }
@@ -53,7 +54,7 @@ void MouseDialog() {
             WriteConsole("Mouse Un-Installed.");
             WaitMs(kMessageMs);
         }
-        if (ActionFires(key, kEscape)) close = true;
+        if (ActionFires(key, kEscapeButton)) close = true;
     }
     LeaveDialog(pointerHidden);
 }

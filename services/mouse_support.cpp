@@ -55,6 +55,15 @@ void ReadMouseState() {
     App.MouseState.MouseMiddle = (r.bx & 4) != 0;
 }
 
+void ClearMousePosition() {
+    App.MouseState.MouseColumn = 0;
+    App.MouseState.MouseRow = 0;
+}
+
+bool PointerIn(const ButtonArea& area) {
+    return InArea(area, App.MouseState.MouseColumn, App.MouseState.MouseRow);
+}
+
 bool IsLogitechDriver() {
     const FarPtr vector = GetVector(0x33);
     // Offset plus 16 as one 32-bit number: a carry goes into the segment word.

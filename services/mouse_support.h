@@ -2,6 +2,7 @@
 // The mouse driver operations the menus, dialogs and the saver use.
 #include <cstdint>
 
+#include "app/button_area.h"
 #include "platform/mouse.h"
 
 // The mouse unit's start: cell divisors 8 and 8, before the main program runs.
@@ -17,6 +18,11 @@ void MousePosition(std::uint16_t& x, std::uint16_t& y);
 void MouseMoveTo(std::uint16_t x, std::uint16_t y);
 // Fills MouseState from the driver.
 void ReadMouseState();
+// Forgets where the pointer was, so no button area counts as clicked until
+// the next ReadMouseState.
+void ClearMousePosition();
+// MouseState's position lies inside the area.
+bool PointerIn(const ButtonArea& area);
 // True while the mouse is on and MouseState has a button down.
 bool MouseButtonDown();
 // A button still held when a menu, dialog or wait begins belongs to the click

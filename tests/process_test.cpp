@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/boot.h"
 #include "platform/dosdir.h"
 #include "platform/host.h"
 #include "platform/machine.h"

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"

@@ -1,27 +1,21 @@
 #include "ui/delay_meter.h"
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
-#include "platform/keys.h"
 #include "platform/timer.h"
 #include "services/dialog_loop.h"
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kEnter = 13;
-// Scan codes of the arrows and page keys, which capitals H, P, I and Q share.
-constexpr std::uint8_t kUp = pc::scan::Up;
-constexpr std::uint8_t kDown = pc::scan::Down;
-constexpr std::uint8_t kPageUp = pc::scan::PgUp;
-constexpr std::uint8_t kPageDown = pc::scan::PgDn;
-constexpr char kKeys[] = {kEscape, kUp, kDown, kPageDown, kPageUp, kEnter, 0};
+// The arrows and page keys share their bytes with capitals H, P, I and Q.
+constexpr char kKeys[] = {kEscape, kUp, kDown, kPgDn, kPgUp, kEnter, 0};
 
 constexpr DialogAction kExit{kEscape, {63, 11, 65, 11}};
 constexpr DialogAction kUpOne{kUp, {52, 10, 52, 10}};
 constexpr DialogAction kDownOne{kDown, {52, 11, 52, 11}};
-constexpr DialogAction kZero{kPageDown, {62, 12, 65, 12}};
-constexpr DialogAction kTwenty{kPageUp, {52, 12, 55, 12}};
+constexpr DialogAction kZero{kPgDn, {62, 12, 65, 12}};
+constexpr DialogAction kTwenty{kPgUp, {52, 12, 55, 12}};
 constexpr DialogAction kSave{kEnter, {61, 10, 65, 10}};
 // No key picks on the gauge; 0 never matches a key read into the variable.
 constexpr DialogAction kGauge{0, {26, 4, 26, 24}};

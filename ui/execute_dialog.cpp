@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "files/browser.h"
 #include "files/file_list.h"
 #include "platform/console.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr DialogAction kExe{'1', {21, 9, 31, 11}};
 constexpr DialogAction kCom{'2', {37, 9, 47, 11}};
-constexpr DialogAction kEscape{27, {53, 9, 63, 11}};
-constexpr char kKeys[] = {'1', '2', 27, 0};
+constexpr DialogAction kEscapeButton{kEscape, {53, 9, 63, 11}};
+constexpr char kKeys[] = {'1', '2', kEscape, 0};
 
 void RunPickedProgram() {
     SwapInterruptVectors();
@@ -70,7 +71,7 @@ void ExecuteDialog() {
         } else if (ActionFires(App.LastKey, kCom)) {
             pointerHidden = RunList("*.com", kBrowserLayout25);
             leave = true;
-        } else if (ActionFires(App.LastKey, kEscape)) {
+        } else if (ActionFires(App.LastKey, kEscapeButton)) {
             leave = true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "platform/console.h"
+#include "platform/dos_errors.h"
 #include "platform/dosdir.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
@@ -20,13 +21,13 @@ constexpr std::uint32_t kShellErrorMs = 1000;
 
 const char* ShellErrorMessage(int error) {
     switch (error) {
-        case 2:
+        case doserror::FileNotFound:
             return "Command.com not found";
-        case 3:
+        case doserror::PathNotFound:
             return "Path not found";
-        case 5:
+        case doserror::AccessDenied:
             return "Access denied";
-        case 8:
+        case doserror::NotEnoughMemory:
             return "Not enough memory";
         default:
             return "";

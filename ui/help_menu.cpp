@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/key_bytes.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/keys.h"
 #include "platform/timer.h"
 #include "screens/screens.h"
 #include "services/dialog_loop.h"
@@ -16,7 +16,6 @@ constexpr int kLabelColumn = 26;
 constexpr int kRowOffset = 6;  // topic i stands on row i + 6
 constexpr ButtonArea kEscapeArea{27, 5, 31, 5};
 constexpr std::uint32_t kSettleMs = 100;
-constexpr std::uint8_t kEnterKey = 13, kEscKey = 27;
 
 struct Menu {
     const std::array<std::string, kMenuEntries>& labels;
@@ -39,20 +38,9 @@ void WriteHighlight(const Menu& m, int topic) {
     WriteLabel(m, topic);
 }
 
-bool PointerIn(const ButtonArea& area) {
-    const int column = App.MouseState.MouseColumn;
-    const int row = App.MouseState.MouseRow;
-    return column >= area.left && column <= area.right && row >= area.top && row <= area.bottom;
-}
-
 ButtonArea LabelArea(const Menu& m) {
     return {kLabelColumn, 1 + kRowOffset, kLabelColumn + static_cast<int>(kMenuLabelLength) - 1,
             m.topics + kRowOffset};
-}
-
-void ClearMousePosition() {
-    App.MouseState.MouseColumn = 0;
-    App.MouseState.MouseRow = 0;
 }
 
 enum class Pick { Topic, Escape, Leave };
@@ -79,10 +67,10 @@ Choice ChooseTopic(const Menu& m, int& highlighted) {
             return {Pick::Topic, App.MouseState.MouseRow - kRowOffset};
         }
         std::uint8_t key = ReadKeyCode();
-        if (key == 0) {
+        if (key == kExtendedKey) {
             ClearMousePosition();
             const std::uint8_t scan = ReadKeyCode();
-            const int step = scan == pc::scan::Up ? -1 : scan == pc::scan::Down ? 1 : 0;
+            const int step = scan == kUp ? -1 : scan == kDown ? 1 : 0;
             if (step != 0) {
                 LabelColours();
                 WriteLabel(m, highlighted);
@@ -91,8 +79,8 @@ Choice ChooseTopic(const Menu& m, int& highlighted) {
             }
             continue;
         }
-        if (key == kEnterKey) return {Pick::Topic, highlighted};
-        if (key == kEscKey) return {Pick::Leave, 0};
+        if (key == kEnter) return {Pick::Topic, highlighted};
+        if (key == kEscape) return {Pick::Leave, 0};
     }
 }
 
@@ -116,7 +104,7 @@ bool ShowPage(const Choice& choice) {
         }
         if (KeyWaiting()) {
             App.LastKey = ReadKeyCode();
-            escape = App.LastKey == kEscKey;
+            escape = App.LastKey == kEscape;
         }
     }
     WaitMs(kSettleMs);

@@ -105,14 +105,9 @@ void AnimateHighlight(int row) {
 int ClickedEntry(const Menu& m) {
     const MouseStateRecord& s = App.MouseState;
     if (!(s.MouseLeft || s.MouseRight || s.MouseMiddle)) return 0;
-    const int entry = s.MouseRow - m.layout.RowOffset;
-    const bool inZone = s.MouseColumn >= m.layout.ZoneLeft && s.MouseColumn <= m.layout.ZoneRight;
-    return inZone && entry >= 1 && entry <= m.entries ? entry : 0;
-}
-
-void ClearMousePosition() {
-    App.MouseState.MouseColumn = 0;
-    App.MouseState.MouseRow = 0;
+    const ButtonArea labels{m.layout.ZoneLeft, m.layout.RowOffset + 1, m.layout.ZoneRight,
+                            m.layout.RowOffset + m.entries};
+    return PointerIn(labels) ? s.MouseRow - m.layout.RowOffset : 0;
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "ui/main_menu_keys.h"
 
-#include "platform/keys.h"
+#include "app/key_bytes.h"
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27, kSmallH = 'h', kSmallM = 'm', kPrefix = 0;
-constexpr std::uint8_t kF1 = pc::scan::F1, kF10 = pc::scan::F10, kUp = pc::scan::Up,
-                       kDown = pc::scan::Down, kEnter = 13;
+constexpr std::uint8_t kSmallH = 'h', kSmallM = 'm';
 
 }  // namespace
 
@@ -15,7 +13,7 @@ MenuKeyDecision DecideMenuKey(std::uint8_t key, bool afterPrefix, int current, i
         if (key == kEscape) return {MenuKeyKind::Choose, 13};
         if (key == kSmallH) return {MenuKeyKind::Choose, 11};
         if (key == kSmallM) return {MenuKeyKind::Choose, 12};
-        if (key == kPrefix) return {MenuKeyKind::ReadScanCode, 0};
+        if (key == kExtendedKey) return {MenuKeyKind::ReadScanCode, 0};
     }
     if (key >= kF1 && key <= kF10) return {MenuKeyKind::Choose, key - kF1 + 1};
     if (key == kUp) return {MenuKeyKind::Move, current == 1 ? entries : current - 1};

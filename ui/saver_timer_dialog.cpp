@@ -2,14 +2,13 @@
 
 #include <cmath>
 
+#include "app/key_bytes.h"
 #include "platform/timer.h"
 #include "screens/screens.h"
 #include "services/dialog_loop.h"
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kEnter = 13;
 constexpr char kKeys[] = {kEscape, '+', '-', kEnter, 0};
 
 constexpr DialogAction kExit{kEscape, {52, 3, 54, 3}};

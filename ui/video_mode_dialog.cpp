@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/appstate.h"
+#include "app/key_bytes.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
@@ -22,19 +23,10 @@ constexpr int kCurrentColumn = 35;
 constexpr int kNewColumn = 50;
 constexpr int kFieldRow = 14;
 constexpr std::uint8_t kNoChoice = '9';
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kEnter = 13;
 constexpr std::uint32_t kPassMs = 150;
 
 bool IsDialogKey(std::uint8_t key) {
     return (key >= '0' && key <= '5') || key == kEscape || key == kEnter;
-}
-
-bool PointerOnLegends() {
-    const int column = App.MouseState.MouseColumn;
-    const int row = App.MouseState.MouseRow;
-    return column >= kLegends.left && column <= kLegends.right && row >= kLegends.top &&
-           row <= kLegends.bottom;
 }
 
 // Unlike the common loop, any key read while the pointer rests on the legends
@@ -48,7 +40,7 @@ void WaitForPass(std::uint8_t& key) {
             if (MouseButtonDown() || keyWaiting) break;
         }
         if (keyWaiting) key = ReadKeyCode();
-        if (IsDialogKey(key) || PointerOnLegends()) return;
+        if (IsDialogKey(key) || PointerIn(kLegends)) return;
     }
 }
 
@@ -66,14 +58,10 @@ void VideoModeDialog(std::uint16_t& videoMode) {
     WriteChoice(kCurrentColumn, videoMode <= 3 ? videoMode + 1 : 5);
     std::uint8_t key = 0;
     for (;;) {
-        App.MouseState.MouseColumn = 0;
-        App.MouseState.MouseRow = 0;
+        ClearMousePosition();
         key = kNoChoice;
         WaitForPass(key);
-        if (IsDialogKey(key)) {
-            App.MouseState.MouseColumn = 0;
-            App.MouseState.MouseRow = 0;
-        }
+        if (IsDialogKey(key)) ClearMousePosition();
         for (int n = 1; n <= static_cast<int>(kChoiceModes.size()); ++n) {
             if (key == '0' + n || App.MouseState.MouseRow == n + kFirstChoiceRow - 1) {
                 videoMode = kChoiceModes[n - 1];

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "app/program.h"
+#include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/mouse.h"
 #include "services/mouse_support.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
