@@ -81,8 +81,10 @@ Settings ReadSettings() {
         s.colours = ColourChoice::Table256;
     else if (colours == "16")
         s.colours = ColourChoice::Ansi16;
+    else if (colours == "palette")
+        s.colours = ColourChoice::Palette16;
     else if (!colours.empty())
-        s.error = "ANSIVIEW_COLOURS must be 24bit, 256 or 16";
+        s.error = "ANSIVIEW_COLOURS must be 24bit, 256, palette or 16";
 
     const std::string ms = Env("ANSIVIEW_HEADLESS_MS");
     if (!ms.empty()) s.headlessMs = std::strtoull(ms.c_str(), nullptr, 10);

@@ -10,7 +10,8 @@ namespace pc {
 
 enum class HostKind : std::uint8_t { Terminal, Headless };
 // ANSIVIEW_COLOURS: the terminal host's colour depth, or detected when unset.
-enum class ColourChoice : std::uint8_t { Detect, Ansi16, Table256, Direct24 };
+// Palette16: 16 colours, with the terminal's palette set to the VGA's.
+enum class ColourChoice : std::uint8_t { Detect, Ansi16, Palette16, Table256, Direct24 };
 
 struct Settings {
     HostKind host = HostKind::Terminal;

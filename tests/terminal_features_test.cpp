@@ -13,37 +13,71 @@ using pc::ColourChoice;
 using pc::term::ColourDepth;
 using pc::term::Features;
 
-TEST(TerminalFeatures, ColourDepthFromSettingEnvironmentAndAnswers) {
+TEST(TerminalFeatures, ColoursFromSettingEnvironmentAndAnswers) {
+    using pc::term::ColourPlan;
+    using pc::term::PaletteLoad;
+    const ColourPlan k24{ColourDepth::Direct24, PaletteLoad::None};
+    const ColourPlan k256{ColourDepth::Table256, PaletteLoad::None};
+    const ColourPlan k16{ColourDepth::Ansi16, PaletteLoad::None};
+    const ColourPlan kOsc4{ColourDepth::Ansi16, PaletteLoad::Osc4};
+    const ColourPlan kConsole{ColourDepth::Ansi16, PaletteLoad::LinuxConsole};
+    // The answers as measured: xterm 379 says XTerm(379) and tells its palette
+    // but not RGB; tmux 3.3a says "tmux 3.3a"; kitty 0.26.5 sets COLORTERM.
+    Features xterm;
+    xterm.xtermPatch = 379;
+    xterm.palette = true;
+    Features oldXterm = xterm;
+    oldXterm.xtermPatch = 330;
+    Features tmux;
+    tmux.tmux = true;
+    Features rgb;
+    rgb.rgb = true;
+    Features palette;
+    palette.palette = true;
     struct Case {
         const char* name;
         ColourChoice choice;
         const char* term;
         const char* colorterm;
-        bool rgbAnswer;
-        ColourDepth depth;
+        Features features;
+        const char* tmuxClient;
+        ColourPlan plan;
     };
     const std::vector<Case> cases = {
-        {"COLORTERM truecolor", ColourChoice::Detect, "xterm-256color", "truecolor", false,
-         ColourDepth::Direct24},
-        {"COLORTERM 24bit", ColourChoice::Detect, "xterm", "24bit", false, ColourDepth::Direct24},
-        {"TERM -direct", ColourChoice::Detect, "xterm-direct", "", false, ColourDepth::Direct24},
-        {"XTGETTCAP RGB answer", ColourChoice::Detect, "xterm-256color", "", true,
-         ColourDepth::Direct24},
-        {"tmux without COLORTERM", ColourChoice::Detect, "tmux-256color", "", false,
-         ColourDepth::Table256},
-        {"plain xterm", ColourChoice::Detect, "xterm", "", false, ColourDepth::Ansi16},
-        {"Linux console even with COLORTERM", ColourChoice::Detect, "linux", "truecolor", false,
-         ColourDepth::Ansi16},
-        {"setting 16 wins", ColourChoice::Ansi16, "xterm-256color", "truecolor", true,
-         ColourDepth::Ansi16},
-        {"setting 256 wins", ColourChoice::Table256, "linux", "", false, ColourDepth::Table256},
-        {"setting 24bit wins", ColourChoice::Direct24, "xterm", "", false, ColourDepth::Direct24},
+        {"kitty", ColourChoice::Detect, "xterm-kitty", "truecolor", palette, "", k24},
+        {"COLORTERM 24bit", ColourChoice::Detect, "xterm", "24bit", {}, "", k24},
+        {"TERM -direct", ColourChoice::Detect, "xterm-direct", "", {}, "", k24},
+        {"XTGETTCAP RGB answer", ColourChoice::Detect, "xterm-256color", "", rgb, "", k24},
+        {"Debian's xterm: TERM=xterm, no COLORTERM", ColourChoice::Detect, "xterm", "", xterm, "",
+         k24},
+        {"xterm before direct colour", ColourChoice::Detect, "xterm", "", oldXterm, "", k256},
+        {"tmux in xterm", ColourChoice::Detect, "tmux-256color", "", tmux, "xterm", k24},
+        {"tmux in kitty", ColourChoice::Detect, "tmux-256color", "", tmux, "xterm-kitty", k24},
+        {"tmux on the Linux console", ColourChoice::Detect, "tmux-256color", "", tmux, "linux",
+         k16},
+        {"screen-256color, not tmux", ColourChoice::Detect, "screen-256color", "", {}, "", k256},
+        {"unknown terminal that tells its palette", ColourChoice::Detect, "xterm", "", palette, "",
+         kOsc4},
+        {"unknown terminal that tells nothing", ColourChoice::Detect, "xterm", "", {}, "", k16},
+        {"Linux console even with COLORTERM",
+         ColourChoice::Detect,
+         "linux",
+         "truecolor",
+         {},
+         "",
+         kConsole},
+        {"setting 16 wins", ColourChoice::Ansi16, "xterm-256color", "truecolor", rgb, "", k16},
+        {"setting palette", ColourChoice::Palette16, "xterm-kitty", "truecolor", {}, "", kOsc4},
+        {"setting palette on the console", ColourChoice::Palette16, "linux", "", {}, "", kConsole},
+        {"setting 256 wins", ColourChoice::Table256, "linux", "", {}, "", k256},
+        {"setting 24bit wins", ColourChoice::Direct24, "xterm", "", {}, "", k24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Features f;
-        f.rgb = c.rgbAnswer;
-        EXPECT_EQ(pc::term::ChooseDepth(c.choice, c.term, c.colorterm, f), c.depth);
+        const ColourPlan plan =
+            pc::term::ChooseColours(c.choice, c.term, c.colorterm, c.features, c.tmuxClient);
+        EXPECT_EQ(plan.depth, c.plan.depth);
+        EXPECT_EQ(plan.palette, c.plan.palette);
     }
 }
 
@@ -52,6 +86,8 @@ TEST(TerminalFeatures, RepliesToTheQueries) {
         const char* name;
         std::string reply;
         bool synchronized, kitty, rgb, answered;
+        int xtermPatch = 0;
+        bool tmux = false, palette = false;
     };
     const std::vector<Case> cases = {
         {"2026 reset", "\x1b[?2026;2$y", true, false, false, false},
@@ -61,6 +97,14 @@ TEST(TerminalFeatures, RepliesToTheQueries) {
         {"RGB capability", "\x1bP1+r524742=382F382F38\x1b\\", false, false, true, false},
         {"RGB refused", "\x1bP0+r524742\x1b\\", false, false, false, false},
         {"DA1", "\x1b[?62;22c", false, false, false, true},
+        {"tmux's DA1", "\x1b[?1;2c", false, false, false, true},
+        {"XTVERSION xterm", "\x1bP>|XTerm(379)\x1b\\", false, false, false, false, 379},
+        {"XTVERSION tmux", "\x1bP>|tmux 3.3a\x1b\\", false, false, false, false, 0, true},
+        {"XTVERSION kitty", "\x1bP>|kitty(0.26.5)\x1b\\", false, false, false, false},
+        {"palette entry 3 by BEL", "\x1b]4;3;rgb:cdcd/cdcd/0000\a", false, false, false, false, 0,
+         false, true},
+        {"palette entry 3 by ST", "\x1b]4;3;rgb:cece/cbcb/0000\x1b\\", false, false, false, false,
+         0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +114,9 @@ TEST(TerminalFeatures, RepliesToTheQueries) {
         EXPECT_EQ(f.kitty, c.kitty);
         EXPECT_EQ(f.rgb, c.rgb);
         EXPECT_EQ(f.answered, c.answered);
+        EXPECT_EQ(f.xtermPatch, c.xtermPatch);
+        EXPECT_EQ(f.tmux, c.tmux);
+        EXPECT_EQ(f.palette, c.palette);
     }
 }
 
@@ -77,6 +124,7 @@ TEST(TerminalFeatures, ColoursSetting) {
     const std::vector<std::pair<const char*, ColourChoice>> good = {
         {"24bit", ColourChoice::Direct24},
         {"256", ColourChoice::Table256},
+        {"palette", ColourChoice::Palette16},
         {"16", ColourChoice::Ansi16}};
     for (const auto& [value, choice] : good) {
         ::setenv("ANSIVIEW_COLOURS", value, 1);
@@ -85,7 +133,7 @@ TEST(TerminalFeatures, ColoursSetting) {
         EXPECT_EQ(s.error, "") << value;
     }
     ::setenv("ANSIVIEW_COLOURS", "truecolor", 1);
-    EXPECT_EQ(pc::ReadSettings().error, "ANSIVIEW_COLOURS must be 24bit, 256 or 16");
+    EXPECT_EQ(pc::ReadSettings().error, "ANSIVIEW_COLOURS must be 24bit, 256, palette or 16");
     ::unsetenv("ANSIVIEW_COLOURS");
     EXPECT_EQ(pc::ReadSettings().colours, ColourChoice::Detect);
 }

@@ -173,6 +173,100 @@ TEST(TerminalHost, ATerminalThatGoesAwayEndsTheRunAsAHangupWould) {
     ::close(slave);
 }
 
+void BrownUntilAKey() {
+    SetTextMode(3);
+    SetForeground(6);
+    WriteConsole("READY");
+    ReadKeyCode();
+}
+
+// Runs BrownUntilAKey against a terminal that answers the queries with
+// `answers`; returns every byte the host wrote.
+std::string RunAgainstTerminal(const std::string& answers) {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "";
+    std::string seen;
+    std::atomic<bool> done{false};
+    std::thread terminal([&] {
+        bool answered = false, typed = false;
+        while (!done) {
+            pollfd fd{master, POLLIN, 0};
+            if (::poll(&fd, 1, 20) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(n));
+            auto reply = [&](const std::string& bytes) {
+                [[maybe_unused]] auto w = ::write(master, bytes.data(), bytes.size());
+            };
+            if (!answered && seen.find("\x1b[c") != std::string::npos) {
+                reply(answers);
+                answered = true;
+            }
+            if (!typed && seen.find("READY") != std::string::npos) {
+                reply("q");
+                typed = true;
+            }
+        }
+    });
+    {
+        pc::term::TerminalHost host(
+            pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+        pc::RunMachine(host, pc::MachineOptions{}, BrownUntilAKey);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    done = true;
+    terminal.join();
+    ::close(master);
+    ::close(slave);
+    return seen;
+}
+
+TEST(TerminalHost, ColoursAsTheTerminalsAnswersAllowAndThePaletteGivenBack) {
+    struct Case {
+        const char* name;
+        std::string answers;
+        const char* brown;  // brown text as sent
+        bool palette;       // the VGA palette loaded, and given back at the end
+    };
+    const std::vector<Case> cases = {
+        {"xterm 379 as measured",
+         "\x1bP>|XTerm(379)\x1b\\\x1b]4;3;rgb:cdcd/cdcd/0000\a\x1b[?64;1;2c",
+         "\x1b[38;2;170;85;0mREADY", false},
+        {"a terminal that tells its palette", "\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\\\x1b[?62c",
+         "\x1b[33mREADY", true},
+        {"a terminal that tells nothing", "\x1b[?62c", "\x1b[33mREADY", false},
+    };
+    const char* term = std::getenv("TERM");
+    const std::string savedTerm = term != nullptr ? term : "";
+    const char* colorterm = std::getenv("COLORTERM");
+    const std::string savedColorterm = colorterm != nullptr ? colorterm : "";
+    ::setenv("TERM", "xterm", 1);
+    ::unsetenv("COLORTERM");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string seen = RunAgainstTerminal(c.answers);
+        const std::size_t ready = seen.find("READY");
+        ASSERT_NE(ready, std::string::npos);
+        EXPECT_NE(seen.find(c.brown), std::string::npos) << seen;
+        const std::size_t load = seen.find("\x1b]4;3;rgb:aa/55/00\x1b\\");
+        const std::size_t restore = seen.rfind("\x1b]104\x1b\\");
+        EXPECT_EQ(load != std::string::npos, c.palette);
+        EXPECT_EQ(restore != std::string::npos, c.palette);
+        if (c.palette) {
+            EXPECT_LT(load, ready);
+            EXPECT_GT(restore, ready);
+        }
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    if (colorterm != nullptr) ::setenv("COLORTERM", savedColorterm.c_str(), 1);
+    if (term != nullptr)
+        ::setenv("TERM", savedTerm.c_str(), 1);
+    else
+        ::unsetenv("TERM");
+}
+
 TEST(TerminalHost, WithoutATerminalAnsiviewSaysSoInOneLine) {
     FILE* pipe = ::popen(ANSIVIEW_BINARY " </dev/null 2>&1", "r");
     ASSERT_NE(pipe, nullptr);

@@ -97,6 +97,23 @@ TEST(TerminalOutput, VgaColoursInEachDepth) {
     EXPECT_EQ(brown, "38;2;170;85;0");
 }
 
+TEST(TerminalOutput, TheVgaPaletteInTheTerminalsOwnSixteen) {
+    // Entries in ANSI order: 3 is brown, 4 blue, 9 bright red.
+    const std::string osc4 = LoadVgaPalette(PaletteLoad::Osc4);
+    for (const char* entry : {"\x1b]4;0;rgb:00/00/00\x1b\\", "\x1b]4;3;rgb:aa/55/00\x1b\\",
+                              "\x1b]4;4;rgb:00/00/aa\x1b\\", "\x1b]4;9;rgb:ff/55/55\x1b\\",
+                              "\x1b]4;15;rgb:ff/ff/ff\x1b\\"})
+        EXPECT_NE(osc4.find(entry), std::string::npos) << entry + 1;
+    const std::string console = LoadVgaPalette(PaletteLoad::LinuxConsole);
+    EXPECT_EQ(console.size(), 16u * 10u);
+    for (const char* entry :
+         {"\x1b]P0000000", "\x1b]P3aa5500", "\x1b]P40000aa", "\x1b]P9ff5555", "\x1b]Pfffffff"})
+        EXPECT_NE(console.find(entry), std::string::npos) << entry + 1;
+    EXPECT_EQ(RestorePalette(PaletteLoad::Osc4), "\x1b]104\x1b\\");
+    EXPECT_EQ(RestorePalette(PaletteLoad::LinuxConsole), "\x1b]R");
+    EXPECT_EQ(LoadVgaPalette(PaletteLoad::None) + RestorePalette(PaletteLoad::None), "");
+}
+
 TEST(TerminalOutput, BlinkingTextTakesItsBackgroundInTheOffPhase) {
     TestScreen screen(80, 25);
     screen.Put(0, 0, 'B', 0x9E);  // blinking yellow on blue
@@ -162,24 +179,26 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten) {
     screen.Put(11, 4, 'B', 0x4E);
     std::string changed;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, changed);
-    EXPECT_EQ(changed, "\x1b[5;11H\x1b[38;2;255;255;85;48;2;170;0;0mAB");
+    EXPECT_EQ(changed, "\x1b[5;10H \x1b[38;2;255;255;85;48;2;170;0;0mAB\x1b[48;2;0;0;0m ")
+        << "the changed cells and one on each side, for xterm's glyph edges";
 
     screen.Put(10, 5, 'C', 0x4E);
+    screen.Put(11, 5, 'D', 0x4E);
     std::string next;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, next);
-    EXPECT_EQ(next, "\x1b[6;11HC") << "same colours: no SGR";
+    EXPECT_EQ(next, "\x1b[6;10H \x1b[48;2;170;0;0mCD\x1b[48;2;0;0;0m ")
+        << "the foreground the pen has: no SGR for it";
 
     EncodeOptions sync{ColourDepth::Ansi16, true};
-    screen.Put(0, 0, 0xDB, 0x01);
+    screen.Put(0, 0, 'x', 0x01);
     std::string synced;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, synced);
-    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34m█\x1b[?2026l")
-        << "a full block needs no background";
+    EXPECT_EQ(synced, "\x1b[?2026h\x1b[1H\x1b[34mx \x1b[?2026l");
 
-    screen.Put(1, 0, ' ', 0x20);
+    screen.Put(3, 0, ' ', 0x20);
     std::string blank;
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, sync, blank);
-    EXPECT_EQ(blank, "\x1b[?2026h\x1b[42m \x1b[?2026l") << "a blank needs no foreground";
+    EXPECT_EQ(blank, "\x1b[?2026h \x1b[42m \x1b[40m \x1b[?2026l") << "a blank needs no foreground";
 }
 
 TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
@@ -194,14 +213,14 @@ TEST(TerminalOutput, FortyColumnCellsAreTwoTerminalColumns) {
     std::string glyphs;
     for (int x = 0; x < 5; ++x)
         AppendGlyph(glyphs, f.cells[static_cast<std::size_t>(x)].glyph, f.cellWidth);
-    EXPECT_EQ(glyphs, "Ａ──██┐ █ ");
+    EXPECT_EQ(glyphs, "Ａ──  ┐ █ ") << "the full block is a blank on its colour";
     Shadow shadow;
     std::string bytes;
     EncodeFrame(f, shadow, {}, bytes);
     screen.Put(20, 3, 'Z', 0x07);
     bytes.clear();
     EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, bytes);
-    EXPECT_EQ(bytes, "\x1b[4;41HＺ") << "cell 21 starts at terminal column 41";
+    EXPECT_EQ(bytes, "\x1b[4;39H  Ｚ  ") << "cell 21 (and those beside it) at terminal column 41";
 }
 
 TEST(TerminalOutput, CursorAndMousePointer) {
@@ -232,26 +251,133 @@ TEST(TerminalOutput, CursorAndMousePointer) {
     EXPECT_EQ(bytes, "\x1b[?25l");
 }
 
-TEST(TerminalOutput, SmallTerminalShowsAViewportThatFollowsTheCursor) {
+TEST(TerminalOutput, FullBlocksGoOutAsBlanksOnTheirColour) {
+    struct Case {
+        const char* name;
+        std::uint8_t mode, glyph, attr;
+        bool blinkOn;
+        std::uint8_t shownGlyph;
+        Rgb fg, bg;
+        bool underline;
+    };
+    const std::vector<Case> cases = {
+        {"brown block on blue", 3, 0xDB, 0x16, true, ' ', 0xAA5500, 0xAA5500, false},
+        {"blinking block, on phase", 3, 0xDB, 0x9E, true, ' ', 0xFFFF55, 0xFFFF55, false},
+        {"blinking block, off phase", 3, 0xDB, 0x9E, false, ' ', 0x0000AA, 0x0000AA, false},
+        {"grey mode", 0, 0xDB, 0x0F, true, ' ', 0xFFFFFF, 0xFFFFFF, false},
+        {"monochrome block", 7, 0xDB, 0x0F, true, ' ', 0xFFFFFF, 0xFFFFFF, false},
+        {"monochrome underlined block stays", 7, 0xDB, 0x01, true, 0xDB, 0xAAAAAA, 0x000000, true},
+        {"half block stays", 3, 0xDC, 0x16, true, 0xDC, 0xAA5500, 0x0000AA, false},
+        {"shade stays", 3, 0xB2, 0x16, true, 0xB2, 0xAA5500, 0x0000AA, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(c.mode <= 1 ? 40 : 80, 25, c.mode, c.glyph, c.attr);
+        const Frame f = ComposeFrame(screen.view, {}, c.blinkOn, Whole(screen.view));
+        EXPECT_EQ(f.cells[0].glyph, c.shownGlyph);
+        EXPECT_EQ(f.cells[0].fg, c.fg);
+        EXPECT_EQ(f.cells[0].bg, c.bg);
+        EXPECT_EQ(f.cells[0].underline, c.underline);
+    }
+    // A row of blocks over another colour is sent without a block glyph.
+    TestScreen screen(80, 25);
+    for (int x = 0; x < 80; ++x) screen.Put(x, 3, 0xDB, 0x1E);
+    Shadow shadow;
+    std::string bytes;
+    EncodeFrame(ComposeFrame(screen.view, {}, true, Whole(screen.view)), shadow, {}, bytes);
+    EXPECT_EQ(bytes.find("█"), std::string::npos);
+    EXPECT_NE(bytes.find("48;2;255;255;85m" + std::string(80, ' ')), std::string::npos);
+}
+
+TEST(TerminalOutput, TheViewFollowsWhatTheUserActsOn) {
+    // 80-column screens in 80-column terminals: the rows shown.
+    struct Case {
+        const char* name;
+        int screenRows, cursorRow, termRows;  // rows 0-based
+        int previousTop;
+        Follow follow;
+        int top, rows;
+        bool hint;
+    };
+    const std::vector<Case> cases = {
+        {"fits: the whole screen", 25, 24, 25, 0, Follow::Cursor, 0, 25, false},
+        {"one row short: the hint gives way, key line row 24 in view", 25, 2, 24, 0,
+         Follow::NewScreen, 0, 24, false},
+        {"one row short: a picture's last line in view", 25, 24, 24, 0, Follow::Cursor, 1, 24,
+         false},
+        {"50 lines in 25: highlighted entry of a new page", 50, 33, 25, 0, Follow::NewScreen, 10,
+         24, true},
+        {"50 lines in 25: the first entry, from the top", 50, 23, 25, 0, Follow::NewScreen, 0, 24,
+         true},
+        {"the highlight moves down past the view", 50, 30, 25, 0, Follow::Cursor, 7, 24, true},
+        {"the highlight moves within the view: no move", 50, 20, 25, 10, Follow::Cursor, 10, 24,
+         true},
+        {"a hand pan holds", 50, 33, 25, 26, Follow::Keep, 26, 24, true},
+        {"a new page ends the pan", 50, 0, 25, 26, Follow::NewScreen, 0, 24, true},
+        {"a pan past the end is held at the bottom", 50, 0, 25, 40, Follow::Keep, 26, 24, true},
+        {"one row terminal: no room for a hint", 25, 5, 1, 0, Follow::Cursor, 5, 1, false},
+        {"two rows short keeps the hint", 25, 24, 23, 0, Follow::Cursor, 3, 22, true},
+        {"a bigger terminal after a pan", 50, 0, 60, 26, Follow::Keep, 0, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(80, c.screenRows);
+        screen.view.cursorX = 51;
+        screen.view.cursorY = c.cursorRow;
+        const Viewport v = FitViewport(screen.view, 80, c.termRows,
+                                       Viewport{0, c.previousTop, 80, 24, true, true}, c.follow);
+        EXPECT_EQ(v.top, c.top);
+        EXPECT_EQ(v.rows, c.rows);
+        EXPECT_EQ(v.hint, c.hint);
+        EXPECT_EQ(v.clipped, c.rows < c.screenRows);
+        EXPECT_EQ(v.left, 0);
+        EXPECT_EQ(v.columns, 80);
+    }
+    // Narrow terminals: the columns shown follow the cursor the same way.
+    struct Narrow {
+        const char* name;
+        int screenColumns, cursorColumn, termColumns;
+        int left, columns;
+    };
+    const std::vector<Narrow> narrow = {
+        {"the field being typed", 80, 70, 60, 11, 60},
+        {"a cursor past the last column", 80, 80, 60, 20, 60},
+        {"40 columns, two terminal columns a cell", 40, 35, 60, 6, 30},
+    };
+    for (const Narrow& c : narrow) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(c.screenColumns, 25, c.screenColumns == 40 ? 1 : 3);
+        screen.view.cursorX = c.cursorColumn;
+        const Viewport v = FitViewport(screen.view, c.termColumns, 40, {}, Follow::Cursor);
+        EXPECT_EQ(v.left, c.left);
+        EXPECT_EQ(v.columns, c.columns);
+        EXPECT_EQ(v.rows, 25);
+        EXPECT_TRUE(v.hint);
+    }
+}
+
+TEST(TerminalOutput, TheHintRowSaysWhatIsShownAndHowToPan) {
     TestScreen screen(80, 50);
-    screen.view.cursor = pc::CursorShape{6, 7};
-    screen.view.cursorY = 40;
-    const Viewport view = FitViewport(screen.view, 80, 25, Viewport{}, true);
-    EXPECT_TRUE(view.clipped);
-    EXPECT_EQ(view.rows, 24) << "one row is the hint";
-    EXPECT_EQ(view.top, 40 - 24 + 1);
+    const Viewport view{0, 17, 80, 24, true, true};
     const Frame f = ComposeFrame(screen.view, {}, true, view);
-    EXPECT_NE(f.hint.find("rows 18-41 of 80x50"), std::string::npos) << f.hint;
+    EXPECT_EQ(f.hint, " columns 1-80 rows 18-41 of 80x50 - Shift+arrows, Alt+PgUp/PgDn, wheel ");
     EXPECT_EQ(PanViewport(screen.view, view, 0, 100).top, 26);
     EXPECT_EQ(PanViewport(screen.view, view, -5, -100).left, 0);
+    EXPECT_EQ(ComposeFrame(screen.view, {}, true, Viewport{0, 0, 80, 49, true, false}).hint, "")
+        << "one row short: no hint";
+}
 
-    const Viewport narrow = FitViewport(screen.view, 60, 60, Viewport{}, false);
-    EXPECT_EQ(narrow.columns, 60);
-    EXPECT_EQ(narrow.rows, 50);
-    EXPECT_TRUE(narrow.clipped);
-    const Viewport roomy = FitViewport(screen.view, 100, 60, Viewport{}, true);
-    EXPECT_FALSE(roomy.clipped);
-    EXPECT_EQ(roomy.top, 0);
+TEST(TerminalOutput, ANewPageIsMoreThanHalfTheCellsChanged) {
+    TestScreen screen(80, 25);
+    const std::string before(reinterpret_cast<const char*>(screen.bytes.data()),
+                             screen.bytes.size());
+    EXPECT_FALSE(IsNewPage(screen.view, before));
+    for (int i = 0; i < 1000; ++i) screen.Put(i % 80, i / 80, 'x', 0x07);
+    EXPECT_FALSE(IsNewPage(screen.view, before)) << "exactly half";
+    screen.Put(0, 13, 0x20, 0x17);
+    EXPECT_TRUE(IsNewPage(screen.view, before)) << "an attribute counts";
+    EXPECT_TRUE(IsNewPage(screen.view, before.substr(0, 2000))) << "another size";
+    EXPECT_TRUE(IsNewPage(screen.view, "")) << "nothing shown yet";
 }
 
 TEST(TerminalOutput, MouseCellsBecomeDriverUnitsThroughTheViewport) {

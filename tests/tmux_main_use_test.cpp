@@ -15,12 +15,14 @@ namespace {
 
 using tmux::Pane;
 
-void PrepareGallery(const std::filesystem::path& dir) {
-    std::ofstream(dir / "kq-zr495.cfg") << "1\r\n2\r\n3\r\n4\r\n25\r\n6\r\nN\r\n";
+void PrepareGalleryFor(const std::filesystem::path& dir, const char* lineMode) {
+    std::ofstream(dir / "kq-zr495.cfg") << "1\r\n2\r\n3\r\n4\r\n" << lineMode << "\r\n6\r\nN\r\n";
     std::ofstream(dir / "AAFIRST.ANS", std::ios::binary)
         << "\x1b[0;1;33;44mFIRST PICTURE\x1b[0;37;40m\r\n";
     std::ofstream(dir / "ABSECOND.ANS", std::ios::binary) << "\x1b[0;1;32;40mSECOND PICTURE\r\n";
 }
+
+void PrepareGallery(const std::filesystem::path& dir) { PrepareGalleryFor(dir, "25"); }
 
 // An SGR mouse report: press and release of the left button at a cell.
 void Click(const Pane& pane, int column, int row) {
@@ -74,6 +76,39 @@ TEST(TmuxMainUse, WithTheMouse) {
     Click(pane, 25, 10);
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
     EXPECT_EQ(pane.Modes(), tmux::kRestored);
+}
+
+// The sizes met most: what the user acts on is in view without panning.
+TEST(TmuxMainUse, At80x24TheBrowsersKeyLineAndAPicturesLastLineAreInView) {
+    Pane pane(kCommand, PrepareGallery, 80, 24);
+    ASSERT_TRUE(pane.WaitFor("Display Ansi")) << pane.Screen();
+    pane.Keys("F3");
+    ASSERT_TRUE(pane.WaitFor("AAFIRST.ANS")) << pane.Screen();
+    EXPECT_TRUE(pane.WaitFor("[ENTER]=VIEW Pg. 1/ 1")) << pane.Screen();
+    EXPECT_EQ(pane.Screen().find("Shift+arrows"), std::string::npos)
+        << "one row short: no hint row";
+    pane.Keys("Enter");
+    EXPECT_TRUE(pane.WaitFor("FIRST PICTURE")) << pane.Screen();
+}
+
+TEST(TmuxMainUse, At80x25TheFiftyLineMenusHighlightedEntryIsInView) {
+    Pane pane(
+        kCommand, [](const std::filesystem::path& dir) { PrepareGalleryFor(dir, "50"); }, 80, 25);
+    ASSERT_TRUE(pane.WaitFor("F1 -Change Directory")) << pane.Screen();
+    const std::string highlight = "\x1b[48;2;0;0;170m  \x1b[38;2;255;255;255mF7 -Change Delay";
+    for (int i = 0; i < 6; ++i) pane.Keys("Down");
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+        shown = pane.Colours().find(highlight) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << pane.Colours();
+    // A hand pan holds until the next page.
+    pane.Keys("M-PageUp");
+    EXPECT_TRUE(pane.WaitFor("rows 1-24 of 80x50")) << pane.Screen();
+    pane.Keys("Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(pane.Screen().find("rows 1-24 of 80x50"), std::string::npos) << pane.Screen();
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ TEST(Tmux, DemoShowsColoursGlyphsAndEchoesKeys) {
     EXPECT_NE(colours.find("\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mHELLO TERMINAL"),
               std::string::npos)
         << colours;
-    EXPECT_NE(pane.Screen().find("╔═╗ ☺ ░▒▓█"), std::string::npos) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("╔═╗ ☺ ░▒▓"), std::string::npos) << pane.Screen();
+    EXPECT_NE(colours.find("▓\x1b[48;2;170;170;170m "), std::string::npos)
+        << "the full block is a blank on its colour: " << colours;
     EXPECT_EQ(pane.Modes(), "1 1 1 1")
         << "full screen, BIOS cursor shown, mouse reports on while in use";
     // Blinking is redrawing: in one phase the text in its colour, in the other in its background's.
@@ -195,9 +197,10 @@ TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
 
 TEST(Tmux, FortyColumnCellsAreTwoColumnsWideForScreenAndMouse) {
     Pane pane(kDemo + " forty");
-    ASSERT_TRUE(
-        pane.WaitFor("ＨＥＬＬＯ  ＴＥＲＭＩＮＡＬ\nＢＬＩＮＫＩＮＧ\n╔═══╗   ☺   ░░▒▒▓▓██"))
+    ASSERT_TRUE(pane.WaitFor("ＨＥＬＬＯ  ＴＥＲＭＩＮＡＬ\nＢＬＩＮＫＩＮＧ\n╔═══╗   ☺   ░░▒▒▓▓"))
         << pane.Screen();
+    EXPECT_NE(pane.Colours().find("▓▓\x1b[48;2;170;170;170m  "), std::string::npos)
+        << pane.Colours();
     pane.Bytes("\x1b[<35;21;3M");  // terminal column 21 is the 11th cell
     EXPECT_TRUE(pane.WaitFor("ＭＯＵＳＥ  ８０  １６  ０")) << pane.Screen();
 }
@@ -211,7 +214,8 @@ TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
         << "the wheel pans three rows: " << pane.Screen();
     pane.Keys("S-Up");
     EXPECT_TRUE(pane.WaitFor("rows 3-26 of 80x50")) << pane.Screen();
-    pane.Keys("S-PageDown S-PageDown");
+    // Alt+PgDn pages in every terminal, Shift+PgDn where it is passed on.
+    pane.Keys("M-PageDown S-PageDown");
     EXPECT_TRUE(pane.WaitFor("BOTTOM ROW")) << pane.Screen();
     EXPECT_TRUE(pane.WaitFor("rows 27-50 of 80x50")) << pane.Screen();
     // A taller window shows it all, without the hint.

@@ -93,13 +93,12 @@ void SetPen(std::string& out, Shadow& s, const Cell& cell, ColourDepth depth) {
 void WriteCell(std::string& out, Shadow& s, const Cell& cell, int column, int row, int cellWidth,
                const EncodeOptions& options) {
     MoveTo(out, s, column, row);
-    // A blank shows no foreground and a full block no background: the pen
-    // keeps what it has rather than paying for a colour nobody sees.
+    // A blank shows no foreground: the pen keeps what it has rather than
+    // paying for a colour nobody sees.
     Cell look = cell;
-    if (s.penKnown && !cell.underline) {
-        if (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF) look.fg = s.pen.fg;
-        if (cell.glyph == 0xDB) look.bg = s.pen.bg;
-    }
+    if (s.penKnown && !cell.underline &&
+        (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF))
+        look.fg = s.pen.fg;
     SetPen(out, s, look, options.depth);
     AppendGlyph(out, cell.glyph, cellWidth);
     s.column += cellWidth;
@@ -154,11 +153,19 @@ void EncodeFrame(const Frame& frame, Shadow& shadow, const EncodeOptions& option
         shadow.positionKnown = false;
     }
     for (int y = 0; y < frame.rows; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y * frame.columns);
+        const auto changed = [&](int x) {
+            return x >= 0 && x < frame.columns &&
+                   frame.cells[row + static_cast<std::size_t>(x)] !=
+                       old.cells[row + static_cast<std::size_t>(x)];
+        };
         for (int x = 0; x < frame.columns; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * frame.columns + x);
-            if (!full && frame.cells[i] == old.cells[i]) continue;
-            WriteCell(body, shadow, frame.cells[i], x * frame.cellWidth, y, frame.cellWidth,
-                      options);
+            // xterm draws a glyph's edge pixels over the cells beside it and
+            // clears only the cells it is sent: the neighbours of a change
+            // go out again, or an old edge stays behind in them.
+            if (!full && !changed(x - 1) && !changed(x) && !changed(x + 1)) continue;
+            WriteCell(body, shadow, frame.cells[row + static_cast<std::size_t>(x)],
+                      x * frame.cellWidth, y, frame.cellWidth, options);
         }
         // The cursor may stand in the pending-wrap state after a row's last column.
         if (shadow.positionKnown && shadow.row == y &&

@@ -9,22 +9,34 @@
 
 namespace pc::term {
 
-// DECRQM 2026, the kitty keyboard flags, XTGETTCAP RGB, then DA1, which
-// every terminal answers, so its answer ends the wait.
-inline constexpr std::string_view kFeatureQueries = "\x1b[?2026$p\x1b[?u\x1bP+q524742\x1b\\\x1b[c";
+// DECRQM 2026, the kitty keyboard flags, XTGETTCAP RGB, XTVERSION, the
+// colour of palette entry 3 (OSC 4), then DA1, which every terminal answers,
+// so its answer ends the wait.
+inline constexpr std::string_view kFeatureQueries =
+    "\x1b[?2026$p\x1b[?u\x1bP+q524742\x1b\\\x1b[>0q\x1b]4;3;?\x1b\\\x1b[c";
 
 struct Features {
     bool synchronized = false;  // DEC mode 2026
     bool kitty = false;         // kitty keyboard protocol
     bool rgb = false;           // the terminal says it takes 24-bit colours
+    int xtermPatch = 0;         // XTVERSION named xterm, of this patch level
+    bool tmux = false;          // XTVERSION named tmux
+    bool palette = false;       // the terminal told a palette entry's colour (OSC 4)
     bool answered = false;      // DA1 came back: no more answers to wait for
 };
 
 // Notes one reply (a whole CSI or DCS sequence) to kFeatureQueries.
 void NoteReply(std::string_view reply, Features& features);
 
-// TERM and COLORTERM as given (empty when unset).
-ColourDepth ChooseDepth(ColourChoice choice, std::string_view term, std::string_view colorterm,
-                        const Features& features);
+struct ColourPlan {
+    ColourDepth depth = ColourDepth::Ansi16;
+    PaletteLoad palette = PaletteLoad::None;
+    friend bool operator==(const ColourPlan&, const ColourPlan&) = default;
+};
+
+// TERM and COLORTERM as given (empty when unset); tmuxClient: the TERM of the
+// terminal tmux itself draws on, as tmux tells it (empty when not in tmux).
+ColourPlan ChooseColours(ColourChoice choice, std::string_view term, std::string_view colorterm,
+                         const Features& features, std::string_view tmuxClient);
 
 }  // namespace pc::term

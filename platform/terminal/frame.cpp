@@ -42,26 +42,37 @@ int Clamp(int value, int low, int high) { return std::max(low, std::min(value, h
 }  // namespace
 
 Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous,
-                     bool followCursor) {
+                     Follow follow) {
     const int width = CellWidthFor(screen.columns);
     Viewport view;
     view.columns = std::max(1, std::min(screen.columns, termColumns / width));
     view.rows = std::max(1, std::min(screen.rows, termRows));
     view.clipped = view.columns < screen.columns || view.rows < screen.rows;
-    if (view.clipped && termRows > 1 && view.rows == termRows)
-        view.rows = termRows - 1;  // the hint row
+    const bool oneRowShort = view.columns == screen.columns && view.rows == screen.rows - 1;
+    view.hint = view.clipped && termRows > 1 && !oneRowShort;
+    if (view.hint && view.rows == termRows) view.rows = termRows - 1;
+    if (follow == Follow::NewScreen) previous.left = previous.top = 0;
     view.left = Clamp(previous.left, 0, screen.columns - view.columns);
     view.top = Clamp(previous.top, 0, screen.rows - view.rows);
-    if (followCursor) {
-        if (screen.cursorX < view.left) view.left = screen.cursorX;
-        if (screen.cursorX >= view.left + view.columns)
-            view.left = screen.cursorX - view.columns + 1;
-        if (screen.cursorY < view.top) view.top = screen.cursorY;
-        if (screen.cursorY >= view.top + view.rows) view.top = screen.cursorY - view.rows + 1;
-        view.left = Clamp(view.left, 0, screen.columns - view.columns);
-        view.top = Clamp(view.top, 0, screen.rows - view.rows);
+    if (follow != Follow::Keep) {
+        const int x = Clamp(screen.cursorX, 0, screen.columns - 1);
+        const int y = Clamp(screen.cursorY, 0, screen.rows - 1);
+        if (x < view.left) view.left = x;
+        if (x >= view.left + view.columns) view.left = x - view.columns + 1;
+        if (y < view.top) view.top = y;
+        if (y >= view.top + view.rows) view.top = y - view.rows + 1;
     }
     return view;
+}
+
+bool IsNewPage(const ScreenView& screen, std::string_view before) {
+    const auto cells = static_cast<std::size_t>(screen.columns * screen.rows);
+    if (before.size() != 2 * cells) return true;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < cells; ++i)
+        differ += screen.cells[2 * i] != static_cast<std::uint8_t>(before[2 * i]) ||
+                  screen.cells[2 * i + 1] != static_cast<std::uint8_t>(before[2 * i + 1]);
+    return differ > cells / 2;
 }
 
 Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy) {
@@ -97,8 +108,13 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
             // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
             if (pointer.visible && sx == pointerX && sy == pointerY)
                 attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
-            frame.cells[static_cast<std::size_t>(y * view.columns + x)] =
+            Cell cell =
                 mono ? MonoCell(src[0], attr, blinkOn) : ColourCell(src[0], attr, blinkOn, grey);
+            // A terminal's own full block can leave a seam of the background
+            // along its edge (xterm's first pixel row); a blank on a
+            // background of the block's colour covers the cell.
+            if (cell.glyph == 0xDB && !cell.underline) cell = Cell{' ', cell.fg, cell.fg, false};
+            frame.cells[static_cast<std::size_t>(y * view.columns + x)] = cell;
         }
     }
     const int cx = screen.cursorX - view.left, cy = screen.cursorY - view.top;
@@ -106,12 +122,12 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
         !screen.cursor.Hidden() && cx >= 0 && cy >= 0 && cx < view.columns && cy < view.rows;
     frame.cursorX = std::max(0, cx);
     frame.cursorY = std::max(0, cy);
-    if (view.clipped) {
+    if (view.hint) {
         frame.hint = " columns " + std::to_string(view.left + 1) + "-" +
                      std::to_string(view.left + view.columns) + " rows " +
                      std::to_string(view.top + 1) + "-" + std::to_string(view.top + view.rows) +
                      " of " + std::to_string(screen.columns) + "x" + std::to_string(screen.rows) +
-                     " - Shift+arrows or the wheel to see the rest ";
+                     " - Shift+arrows, Alt+PgUp/PgDn, wheel ";
     }
     return frame;
 }

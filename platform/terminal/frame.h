@@ -3,6 +3,7 @@
 // true colours, cut to the part of it the terminal has room for.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -23,7 +24,8 @@ struct Cell {
 struct Viewport {
     int left = 0, top = 0;
     int columns = 80, rows = 25;
-    bool clipped = false;  // part of the screen is hidden: a hint row shows it
+    bool clipped = false;  // part of the screen is hidden: the user may pan
+    bool hint = false;     // a row under the cells says which part is shown
     friend bool operator==(const Viewport&, const Viewport&) = default;
 };
 
@@ -40,11 +42,23 @@ struct Frame {
 // Terminal columns per emulated cell for a screen of this width.
 inline int CellWidthFor(int screenColumns) { return screenColumns <= 40 ? 2 : 1; }
 
-// The viewport for a terminal of the given size. It keeps its place (the user
-// may have panned), then moves as little as it must to hold the cursor when
-// followCursor is set.
+// What moves the viewport when a frame is made.
+enum class Follow : std::uint8_t {
+    Keep,       // stay put: nothing the user acts on moved, or the user panned
+    Cursor,     // move as little as holds the cursor
+    NewScreen,  // a new page: from the top left, as little as holds the cursor
+};
+
+// The viewport for a terminal of the given size. The cursor stands for what
+// the user acts on, shown or hidden: the program leaves it at the highlighted
+// entry, the field being typed, the end of what a picture drew. A terminal
+// one row short of the screen gives that row to the screen rather than to
+// the hint, so a 24-row terminal shows a 25-row screen's key line on row 24.
 Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous,
-                     bool followCursor);
+                     Follow follow);
+// True when more than half of the cells differ from before (the bytes of the
+// last screen shown, character and attribute), or the size changed.
+bool IsNewPage(const ScreenView& screen, std::string_view before);
 // Moves the viewport by cells, within the screen.
 Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy);
 

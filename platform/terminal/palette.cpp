@@ -42,6 +42,13 @@ int VgaIndex(Rgb colour) {
     return -1;
 }
 
+// BIOS colour index to ANSI index and back: red and blue bits change places.
+int SwapRedBlue(int index) { return (index & 0x0A) | (index & 1) << 2 | (index & 4) >> 2; }
+
+constexpr char kHex[] = "0123456789abcdef";
+
+std::string HexByte(int v) { return std::string{kHex[v >> 4], kHex[v & 15]}; }
+
 }  // namespace
 
 Rgb GreyOf(Rgb colour) {
@@ -63,8 +70,35 @@ int NearestAnsi(Rgb colour) {
         if (Distance(colour, kVgaPalette[static_cast<std::size_t>(i)]) <
             Distance(colour, kVgaPalette[static_cast<std::size_t>(best)]))
             best = i;
-    // BIOS colour index to ANSI index: red and blue bits change places.
-    return (best & 0x0A) | (best & 1) << 2 | (best & 4) >> 2;
+    return SwapRedBlue(best);
+}
+
+std::string LoadVgaPalette(PaletteLoad load) {
+    std::string out;
+    for (int ansi = 0; ansi < 16; ++ansi) {
+        const Rgb c = kVgaPalette[static_cast<std::size_t>(SwapRedBlue(ansi))];
+        if (load == PaletteLoad::Osc4) {
+            out += "\x1b]4;" + std::to_string(ansi) + ";rgb:" + HexByte(Red(c)) + "/" +
+                   HexByte(Green(c)) + "/" + HexByte(Blue(c)) + "\x1b\\";
+        } else if (load == PaletteLoad::LinuxConsole) {
+            out += "\x1b]P";
+            out += kHex[ansi];
+            for (const int shift : {20, 16, 12, 8, 4, 0}) out += kHex[(c >> shift) & 15];
+        }
+    }
+    return out;
+}
+
+std::string RestorePalette(PaletteLoad load) {
+    switch (load) {
+        case PaletteLoad::Osc4:
+            return "\x1b]104\x1b\\";
+        case PaletteLoad::LinuxConsole:
+            return "\x1b]R";
+        case PaletteLoad::None:
+            break;
+    }
+    return "";
 }
 
 void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth depth) {

@@ -8,6 +8,14 @@ namespace pc::term {
 
 enum class ColourDepth : std::uint8_t { Ansi16, Table256, Direct24 };
 
+// How the terminal's own 16 colours are made the VGA's while the display is
+// up, for a terminal that shows only those 16 exactly.
+enum class PaletteLoad : std::uint8_t {
+    None,
+    Osc4,         // OSC 4 sets an entry, OSC 104 gives the terminal's own back
+    LinuxConsole  // ESC ] P sets an entry, ESC ] R gives the console's own back
+};
+
 using Rgb = std::uint32_t;  // 0xRRGGBB
 
 // BIOS order: 6 is brown, not dark yellow.
@@ -21,6 +29,10 @@ Rgb GreyOf(Rgb colour);
 
 // The SGR parameters that set the colour: "38;2;170;0;0", "38;5;124", "31".
 void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth depth);
+
+// What sets the terminal's 16 colours to the VGA's, and what gives its own back.
+std::string LoadVgaPalette(PaletteLoad load);
+std::string RestorePalette(PaletteLoad load);
 
 // Nearest entry in the xterm 256-colour table (16-255) and among the 16 ANSI colours.
 int Nearest256(Rgb colour);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -36,6 +37,20 @@ std::uint64_t MonotonicNs() {
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// The TERM of the terminal the tmux we run in draws on, as tmux tells it.
+std::string TmuxClientTerm() {
+    if (Env("TMUX").empty()) return "";
+    FILE* pipe =
+        ::popen("tmux display-message -p '#{client_termname}' </dev/null 2>/dev/null", "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    ::pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
 }
 
 bool AnyBlinking(const ScreenView& screen, const Viewport& view) {
@@ -78,6 +93,7 @@ std::string TerminalHost::RestoreSequence() const {
     if (features_.synchronized) s += "\x1b[?2026l";
     s += "\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?2004l";
     if (features_.kitty) s += "\x1b[<u";
+    s += RestorePalette(colours_.palette);
     s += linuxConsole_ ? "\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h" : "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h";
     // The Linux console has no alternate screen: leave it clear instead.
     s += linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
@@ -89,6 +105,7 @@ void TerminalHost::EnterDisplay() {
     std::string setup =
         linuxConsole_ ? "\x1b[?2c\x1b[?7l" : "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[3 q";
     if (features_.kitty) setup += "\x1b[>15u";
+    setup += LoadVgaPalette(colours_.palette);
     if (!tty_.Enter(setup, RestoreSequence())) return;
     mouseMode_ = 0;
     shadow_ = Shadow{};
@@ -120,7 +137,9 @@ void TerminalHost::ProbeFeatures() {
 void TerminalHost::Activate() {
     if (active_) return;
     ProbeFeatures();
-    encode_.depth = ChooseDepth(options_.colours, Env("TERM"), Env("COLORTERM"), features_);
+    colours_ = ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
+                             features_.tmux ? TmuxClientTerm() : "");
+    encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
     mixer_ = std::make_unique<audio::Mixer>();
     mixer_->Start(NowUs());
@@ -272,7 +291,18 @@ void TerminalHost::Handle(const InputEvent& event) {
 }
 
 bool TerminalHost::Pan(const InputEvent& event) {
-    if (!view_.clipped || event.mods != Modifier::Shift) return false;
+    // kitty reports a release with the modifiers held at that moment (Shift
+    // let go first makes it a plain Up): the press decides for both.
+    if (!event.key.press) {
+        const bool held = panKeys_.test(event.baseScan);
+        panKeys_.reset(event.baseScan);
+        return held;
+    }
+    if (!view_.clipped) return false;
+    // xterm keeps Shift+PgUp/PgDn for its scrollback: Alt+PgUp/PgDn page in
+    // every terminal.
+    const bool page = event.baseScan == scan::PgUp || event.baseScan == scan::PgDn;
+    if (event.mods != Modifier::Shift && !(page && event.mods == Modifier::Alt)) return false;
     int dx = 0, dy = 0;
     switch (event.baseScan) {
         case scan::Left:
@@ -296,14 +326,18 @@ bool TerminalHost::Pan(const InputEvent& event) {
         default:
             return false;
     }
-    if (event.key.press) view_ = PanViewport(CurrentScreen(), view_, dx, dy);
+    view_ = PanViewport(CurrentScreen(), view_, dx, dy);
+    panned_ = true;
+    panKeys_.set(event.baseScan);
     return true;
 }
 
 void TerminalHost::HandleMouse(const MouseReport& report) {
     if (report.button >= 64) {
-        if (view_.clipped && report.press)
+        if (view_.clipped && report.press) {
             view_ = PanViewport(CurrentScreen(), view_, 0, report.button == 64 ? -3 : 3);
+            panned_ = true;
+        }
         return;
     }
     const DriverPoint at = DriverPointFor(report.column, report.row, CurrentScreen(), view_);
@@ -342,11 +376,26 @@ void TerminalHost::UpdateMouseReporting() {
 
 Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
     const ScreenView screen = CurrentScreen();
-    const bool cursorMoved = screen.cursorX != lastCursorX_ || screen.cursorY != lastCursorY_;
+    const bool moved = screen.cursorX != lastCursorX_ || screen.cursorY != lastCursorY_ ||
+                       termColumns_ != viewTermColumns_ || termRows_ != viewTermRows_;
     lastCursorX_ = screen.cursorX;
     lastCursorY_ = screen.cursorY;
-    view_ =
-        FitViewport(screen, termColumns_, termRows_, view_, cursorMoved && !screen.cursor.Hidden());
+    viewTermColumns_ = termColumns_;
+    viewTermRows_ = termRows_;
+    // A hand pan holds until the next page. A new page is also drawn whole
+    // from a cleared screen: xterm leaves one-pixel remains of glyphs that
+    // spilled into cells it is not asked to draw again.
+    const bool newPage = IsNewPage(screen, shownCells_);
+    if (newPage) {
+        panned_ = false;
+        shadow_.valid = false;
+    }
+    shownCells_.assign(reinterpret_cast<const char*>(screen.cells),
+                       static_cast<std::size_t>(2 * screen.columns * screen.rows));
+    const Follow follow = newPage             ? Follow::NewScreen
+                          : moved && !panned_ ? Follow::Cursor
+                                              : Follow::Keep;
+    view_ = FitViewport(screen, termColumns_, termRows_, view_, follow);
     const bool blinkOn = (nowUs / kBlinkHalfUs) % 2 == 0;
     return ComposeFrame(screen, CurrentMousePointer(), blinkOn, view_);
 }

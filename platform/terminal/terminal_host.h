@@ -4,8 +4,9 @@
 // read from it, and the speaker played through the audio output.
 //
 // Keys of the host itself, used only while the terminal is smaller than the
-// mode: Shift+arrows pan one cell, Shift+PgUp/PgDn a screenful; the mouse
-// wheel pans three rows.
+// mode: Shift+arrows pan one cell, Alt+PgUp/PgDn (and Shift+PgUp/PgDn where
+// the terminal passes them on) a screenful; the mouse wheel pans three rows.
+#include <bitset>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -84,12 +85,17 @@ class TerminalHost final : public Host {
     bool active_ = false;     // between Activate and Shutdown
     bool suspended_ = false;  // a child or SIGTSTP holds the terminal
     Features features_;
+    ColourPlan colours_;
     EncodeOptions encode_;
     bool linuxConsole_ = false;
 
     int termColumns_ = 80, termRows_ = 25;
     Viewport view_;
+    bool panned_ = false;       // by hand, since the last new page
+    std::bitset<256> panKeys_;  // pan keys pressed, by scan code: their releases are ours too
     int lastCursorX_ = -1, lastCursorY_ = -1;
+    int viewTermColumns_ = 0, viewTermRows_ = 0;
+    std::string shownCells_;  // video memory as the last frame showed it
     Shadow shadow_;
     // What the last frame shown was made of: video memory, cursor, pointer,
     // blink phase, viewport and terminal size, so an unchanged screen costs a
