@@ -37,6 +37,15 @@ bool PollDisplayKeys(std::uint16_t mode) {
     return true;
 }
 
+// The ESC that stopped a music sequence is the display's own key.
+bool MusicStoppedByEscape() {
+    if (App.MusicStopped == 0) return false;
+    App.MusicStopped = 0;
+    TakeWaitingEscape();
+    App.LastKey = kEscape;
+    return true;
+}
+
 }  // namespace
 
 void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
@@ -48,12 +57,16 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
 
     bool more = true;
     while (more) {
-        if (!PollDisplayKeys(mode)) {
+        bool escape = !PollDisplayKeys(mode);
+        if (!escape) {
+            more = AnsiElement(delayMs);
+            escape = MusicStoppedByEscape();
+        }
+        if (escape) {
             SetTextMode(3);
             CloseTextFile(App.AnsiFile);
             return;
         }
-        more = AnsiElement(delayMs);
     }
     CloseTextFile(App.AnsiFile);
 

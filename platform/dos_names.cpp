@@ -1,7 +1,9 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +26,16 @@ struct Drives {
     char current = 'C';
 };
 Drives gDrives;
+
+// The DOS paths GetCurrentDir has handed out, with the host folder and drive
+// each stood for. Such a path leads back to its folder even where a walk by
+// names cannot (a parent that cannot be listed, a path cut to its first 255
+// characters).
+struct Reported {
+    std::string host;
+    char drive = 'C';
+};
+std::map<std::string, Reported> gReported;
 
 // The DOS names handed out in one host folder. They are kept for the whole
 // run, so an entry answers to the same name however often the folder is read,
@@ -177,7 +189,12 @@ std::string DosNameIn(const std::string& hostDir, const std::string& hostName) {
     if (NameFolder(hostDir, live))
         for (const auto& [host, dos] : live)
             if (host == hostName) return dos;
-    return UpperCopy(hostName).substr(0, 12);
+    // A folder that cannot be listed still shows a DOS name, made as the
+    // first alias of its stem would be.
+    if (std::string plain = PlainDosName(hostName); !plain.empty()) return plain;
+    std::string base, ext;
+    AliasParts(hostName, base, ext);
+    return base.substr(0, 6) + "~1" + (ext.empty() ? "" : "." + ext);
 }
 
 // The entry of the host folder that answers to the name: for a DOS path its
@@ -292,7 +309,37 @@ std::string Normalise(const std::string& path) {
     return Compose("/", kept);
 }
 
+// A folder GetCurrentDir named by this path, or by a longer one that the
+// path is the first 255 or more characters of, and that still exists.
+const Reported* ReportedFolder(std::string_view path) {
+    constexpr std::size_t kCutLength = 255;
+    const Reported* found = nullptr;
+    if (const auto exact = gReported.find(std::string(path)); exact != gReported.end()) {
+        found = &exact->second;
+    } else if (path.size() >= kCutLength) {
+        for (const auto& [dos, reported] : gReported)
+            if (dos.size() > path.size() && dos.compare(0, path.size(), path) == 0)
+                found = &reported;
+    }
+    if (found == nullptr) return nullptr;
+    const int fd = OpenFolderPath(found->host);
+    if (fd < 0) return nullptr;
+    ::close(fd);
+    return found;
+}
+
 }  // namespace
+
+int OpenFolderPath(const std::string& host) {
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : SplitOn(host, "/")) {
+        if (fd < 0) return -1;
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
 
 std::string PlainDosName(std::string_view hostName) {
     const std::size_t dot = hostName.find('.');
@@ -354,6 +401,7 @@ bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEn
 void ResetDos(const MachineOptions& options) {
     gDrives = Drives{};
     gFolders.clear();
+    gReported.clear();
     for (const auto& [letter, root] : options.drives)
         gDrives.roots[UpperAscii(letter)] = Normalise(root);
     if (gDrives.roots.count('C') == 0) gDrives.roots['C'] = "/";
@@ -406,6 +454,7 @@ std::string DosCurrentDir() {
         dos += DosNameIn(dir, name);
         dir = Join(dir, name);
     }
+    gReported[dos] = Reported{HostCurrentDir(), gDrives.current};
     return dos;
 }
 
@@ -420,11 +469,17 @@ int ChangeCurrentDir(std::string_view path) {
     }
     ResolvedPath resolved;
     const int error = ResolveExisting(path, resolved);
-    if (error != 0) return error == 2 ? 3 : error;
-    if (!IsDirectory(resolved.host)) return doserror::PathNotFound;
-    gDrives.current = resolved.drive;
-    gDrives.currentDirs[resolved.drive] = resolved.host;
-    return 0;
+    if (error == 0 && IsDirectory(resolved.host)) {
+        gDrives.current = resolved.drive;
+        gDrives.currentDirs[resolved.drive] = resolved.host;
+        return 0;
+    }
+    if (const Reported* reported = ReportedFolder(path); reported != nullptr) {
+        gDrives.current = reported->drive;
+        gDrives.currentDirs[reported->drive] = reported->host;
+        return 0;
+    }
+    return error == 0 || error == doserror::FileNotFound ? doserror::PathNotFound : error;
 }
 
 int DosErrorFromErrno(int error) {
@@ -456,6 +511,25 @@ int DosErrorFromErrno(int error) {
         default:
             return doserror::DiskRead;
     }
+}
+
+int OpenRegularFile(const std::string& host, int flags, int& fd) {
+    return OpenRegularFileAt(AT_FDCWD, host, flags, fd);
+}
+
+int OpenRegularFileAt(int folderFd, const std::string& path, int flags, int& fd) {
+    do {
+        fd = ::openat(folderFd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return EACCES;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
 }
 
 std::uint32_t PackDosDateTime(std::time_t when) {

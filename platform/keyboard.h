@@ -9,6 +9,10 @@
 bool KeyWaiting();
 // Waits for a key; an extended key gives 0, then its scan code on the next call.
 std::uint8_t ReadKeyCode();
+// True while the key buffer holds the ESC key anywhere; TakeWaitingEscape takes
+// the first one out and leaves the keys around it in their order.
+bool EscapeWaiting();
+void TakeWaitingEscape();
 
 namespace pc {
 

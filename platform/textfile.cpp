@@ -1,10 +1,13 @@
 #include "platform/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
@@ -39,19 +42,10 @@ std::uint8_t Peek(TextFile& file) { return Fill(file) ? file.buffer[file.next] :
 
 }  // namespace
 
-bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
-    pc::MarkWork();
-    // Opening an open file starts it again, as the run-time library does.
-    CloseTextFile(file);
-    std::string host;
-    int failure = pc::ResolveFile(name, host);
-    int fd = -1;
-    if (failure == 0) {
-        do {
-            fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) failure = pc::DosErrorFromErrno(errno);
-    }
+namespace {
+
+// Takes over fd (or reports failure, fatal with error null).
+bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* error) {
     if (failure != 0) {
         if (error == nullptr) IoFailure(failure, "opening " + std::string(name));
         *error = failure;
@@ -65,6 +59,79 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     file.physicalEnd = false;
     if (error != nullptr) *error = 0;
     return true;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The first entry of the folder (in name order) that is the name but for case.
+bool EntryIgnoringCase(int folderFd, std::string& name) {
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return false;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return false;
+    }
+    std::string found;
+    while (const dirent* e = ::readdir(dir))
+        if (SameIgnoringCase(e->d_name, name) && (found.empty() || e->d_name < found))
+            found = e->d_name;
+    ::closedir(dir);
+    if (found.empty()) return false;
+    name = found;
+    return true;
+}
+
+int OpenedAt(int folderFd, const std::string& path, int& fd) {
+    const int refused = pc::OpenRegularFileAt(folderFd, path, O_RDONLY, fd);
+    return refused != 0 ? pc::DosErrorFromErrno(refused) : 0;
+}
+
+}  // namespace
+
+bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    // Opening an open file starts it again, as the run-time library does.
+    CloseTextFile(file);
+    std::string host;
+    int failure = pc::ResolveFile(name, host);
+    int fd = -1;
+    if (failure == 0) failure = OpenedAt(AT_FDCWD, host, fd);
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    const int folder = pc::OpenFolderPath(pc::Options().startDir);
+    int fd = -1;
+    int failure = doserror::PathNotFound;
+    if (folder >= 0) {
+        // DOS names know no case: the name as written, else any entry that
+        // differs from it only in case.
+        std::string entry(name);
+        failure = OpenedAt(folder, entry, fd);
+        if (failure == doserror::FileNotFound && EntryIgnoringCase(folder, entry))
+            failure = OpenedAt(folder, entry, fd);
+        ::close(folder);
+    }
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    int fd = -1;
+    const int failure =
+        hostPath.empty() ? doserror::FileNotFound : OpenedAt(AT_FDCWD, hostPath, fd);
+    return Opened(file, hostPath, fd, failure, error);
 }
 
 std::string ReadTextChars(TextFile& file, std::size_t n) {

@@ -18,6 +18,12 @@ struct TextFile {
 // Opens for reading. With error null a failure is fatal (IoFailure); with
 // error given, the DOS error number is stored there and false returned.
 bool OpenTextFile(TextFile& file, std::string_view name, int* error = nullptr);
+// The same for a file of the folder the program was started in, found there
+// whatever the drives map and however long that folder's path is.
+bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error);
+// The same for a file of the host named by its host path, not through the
+// DOS drives (a file shipped with the program).
+bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error);
 // Up to n characters, stopping before a CR or 26.
 std::string ReadTextChars(TextFile& file, std::size_t n);
 // The next character, CR and LF included; 26 at the end, without moving.

@@ -1,6 +1,9 @@
 #include "platform/timer.h"
 
+#include <algorithm>
+
 #include "platform/interrupts.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 
@@ -65,4 +68,16 @@ void WaitMs(std::uint32_t ms) {
     pc::MarkWork();
     if (ms == 0) return;
     pc::WaitUntilUs(pc::NowUs() + std::uint64_t{ms} * 1000);
+}
+
+bool WaitMsOrEscape(std::uint32_t ms) {
+    pc::MarkWork();
+    const std::uint64_t deadlineUs = pc::NowUs() + std::uint64_t{ms} * 1000;
+    for (;;) {
+        pc::SafePoint();
+        if (EscapeWaiting()) return true;
+        const std::uint64_t now = pc::NowUs();
+        if (now >= deadlineUs) return false;
+        pc::CurrentHost().Idle(std::min(deadlineUs, pc::NextTickDueUs()));
+    }
 }

@@ -26,6 +26,9 @@ constexpr std::uint64_t kEscTimeoutUs = 30'000;  // a lone Esc, not the start of
 constexpr std::uint64_t kReadEveryUs = 1'000;
 constexpr std::uint64_t kPasteEveryUs = 2'000;
 constexpr int kFeatureWaitMs = 300;
+// A paste this long is a mistake, not input: the rest is dropped rather than
+// typed for half an hour.
+constexpr std::size_t kMostPastedKeys = 4096;
 
 std::uint64_t MonotonicNs() {
     timespec ts{};
@@ -179,6 +182,15 @@ void TerminalHost::ResumeAfterChild() {
     if (!active_ || !suspended_) return;
     suspended_ = false;
     tty_.ChildHasConsole(false);
+    // Whatever the child left behind goes first: a string it never ended
+    // (ST ends it, CAN cancels a sequence), its mouse, focus and paste
+    // reports, application cursor keys and keypad, a scroll region, origin
+    // and insert modes, the G0 character set and its colours.
+    Write(
+        "\x1b\\\x18"
+        "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l"
+        "\x1b[?1015l\x1b[?2004l\x1b[?1l\x1b>\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[0m");
+    // EnterDisplay forgets what the terminal shows: the next frame is whole.
     EnterDisplay();
     Present(NowUs());
 }
@@ -276,7 +288,7 @@ void TerminalHost::Handle(const InputEvent& event) {
             break;
     }
     if (pasting_) {
-        if (event.key.press) paste_.push_back(event.key);
+        if (event.key.press && paste_.size() < kMostPastedKeys) paste_.push_back(event.key);
         return;
     }
     if (Pan(event)) return;

@@ -20,6 +20,33 @@
 
 namespace harness {
 
+namespace {
+std::optional<std::string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+void PutBack(const char* name, const std::optional<std::string>& value) {
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+}  // namespace
+
+DisplayVariables::DisplayVariables(const char* display)
+    : display_(Variable("DISPLAY")), wayland_(Variable("WAYLAND_DISPLAY")) {
+    ::unsetenv("WAYLAND_DISPLAY");
+    if (display != nullptr)
+        ::setenv("DISPLAY", display, 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+
+DisplayVariables::~DisplayVariables() {
+    PutBack("DISPLAY", display_);
+    PutBack("WAYLAND_DISPLAY", wayland_);
+}
+
 Session::Session() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "ansiview-test-XXXXXX").string();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,19 @@ class Session {
     pc::MachineOptions options_;
     std::unique_ptr<pc::HeadlessHost> host_ = std::make_unique<pc::HeadlessHost>(0);
     std::vector<std::function<void(pc::HeadlessHost&)>> script_;
+};
+
+// DISPLAY set to the value (WAYLAND_DISPLAY cleared), or both cleared for a
+// null value, for the life of the object; then both as they were.
+class DisplayVariables {
+  public:
+    explicit DisplayVariables(const char* display);
+    ~DisplayVariables();
+    DisplayVariables(const DisplayVariables&) = delete;
+    DisplayVariables& operator=(const DisplayVariables&) = delete;
+
+  private:
+    std::optional<std::string> display_, wayland_;
 };
 
 // Runs a body of the test's own, which may capture its locals, as the
