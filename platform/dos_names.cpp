@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <set>
@@ -46,6 +47,12 @@ struct FolderNames {
     // Per alias stem, the first number not yet known to be taken: names are
     // never given back, so the search for the next alias starts there.
     std::map<std::string, std::uint32_t> nextNumber;
+    // The entries as last read, host name and DOS name, in host byte order.
+    std::vector<std::pair<std::string, std::string>> live;
+    // Which folder, changed when, as the listing was read; `trusted` once its
+    // last change lies far enough back that a newer one must show.
+    struct stat readAt {};
+    bool trusted = false;
 };
 std::map<std::string, FolderNames> gFolders;
 
@@ -163,10 +170,29 @@ void NameNewEntries(FolderNames& folder, const std::vector<std::string>& hostNam
     }
 }
 
-// The entries now in the host folder with their DOS names, in host byte order.
-bool NameFolder(const std::string& hostDir, NamePairs& live) {
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// File times come from a clock that moves in steps of a few milliseconds: a
+// change in the same step as the one before leaves the time as it was. A
+// listing is kept only once the folder's last change is this far back.
+constexpr std::time_t kSettledSeconds = 1;
+
+// The entries now in the host folder with their DOS names, in host byte
+// order; null when it cannot be read. Read again only once it has changed.
+const NamePairs* NameFolder(const std::string& hostDir) {
+    struct stat now {};
+    if (::stat(hostDir.c_str(), &now) != 0) return nullptr;
+    FolderNames& folder = gFolders[hostDir];
+    const struct stat& seen = folder.readAt;
+    if (folder.trusted && now.st_dev == seen.st_dev && now.st_ino == seen.st_ino &&
+        SameTime(now.st_mtim, seen.st_mtim) && SameTime(now.st_ctim, seen.st_ctim))
+        return &folder.live;
     DIR* d = ::opendir(hostDir.c_str());
-    if (d == nullptr) return false;
+    if (d == nullptr) return nullptr;
+    timespec readTime{};
+    ::clock_gettime(CLOCK_REALTIME, &readTime);
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
@@ -174,20 +200,21 @@ bool NameFolder(const std::string& hostDir, NamePairs& live) {
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
-    FolderNames& folder = gFolders[hostDir];
     NameNewEntries(folder, names);
-    live.clear();
+    folder.live.clear();
     for (auto& name : names) {
         const auto named = folder.dosByHost.find(name);
-        if (named != folder.dosByHost.end()) live.emplace_back(std::move(name), named->second);
+        if (named != folder.dosByHost.end())
+            folder.live.emplace_back(std::move(name), named->second);
     }
-    return true;
+    folder.readAt = now;
+    folder.trusted = readTime.tv_sec - now.st_mtim.tv_sec > kSettledSeconds;
+    return &folder.live;
 }
 
 std::string DosNameIn(const std::string& hostDir, const std::string& hostName) {
-    NamePairs live;
-    if (NameFolder(hostDir, live))
-        for (const auto& [host, dos] : live)
+    if (const NamePairs* live = NameFolder(hostDir))
+        for (const auto& [host, dos] : *live)
             if (host == hostName) return dos;
     // A folder that cannot be listed still shows a DOS name, made as the
     // first alias of its stem would be.
@@ -206,11 +233,11 @@ bool FindEntry(const std::string& hostDir, const std::string& name, bool native,
         found = name;
         return true;
     }
-    NamePairs live;
-    if (!NameFolder(hostDir, live)) return false;
+    const NamePairs* live = NameFolder(hostDir);
+    if (live == nullptr) return false;
     const std::string upper = UpperCopy(name);
     const auto pick = [&](auto&& matches) {
-        for (const auto& [host, dos] : live) {
+        for (const auto& [host, dos] : *live) {
             if (matches(host, dos)) {
                 found = host;
                 return true;
@@ -356,8 +383,8 @@ std::string PlainDosName(std::string_view hostName) {
 
 bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries) {
     entries.clear();
-    NamePairs live;
-    if (!NameFolder(hostDir, live)) return false;
+    const NamePairs* live = NameFolder(hostDir);
+    if (live == nullptr) return false;
     const auto describe = [](const std::string& path, DosEntry& entry) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) return false;
@@ -388,7 +415,7 @@ bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEn
             if (describe(Normalise(Join(hostDir, name)), entry)) own.push_back(entry);
         }
     }
-    for (auto& [host, dos] : live) {
+    for (const auto& [host, dos] : *live) {
         DosEntry entry{dos, host};
         if (describe(Join(hostDir, host), entry)) entries.push_back(std::move(entry));
     }

@@ -27,15 +27,24 @@ class Host {
     // and present a frame if one is due. Called very often: must be cheap
     // when there is nothing to do.
     virtual void Pump() = 0;
+    // Until this time (NowUs) the host has nothing for Pump to do, unless the
+    // machine is told otherwise (WakeSafePoints); 0 asks for every safe point.
+    virtual std::uint64_t PumpDueUs() { return 0; }
 
     // The program has nothing to do before deadline_us. Sleep until then,
     // or until input arrives; returning early is always allowed.
     virtual void Idle(std::uint64_t deadline_us) = 0;
 
-    // A key poll found nothing, though the program did some work since its
+    // The program waits for input (a key poll with no work since the last
+    // one, or a key read): what it drew should be seen now, not at the next
+    // frame's time.
+    virtual void AwaitInput() {}
+
+    // Key polls found nothing, though the program did some work since its
     // last poll: it is busy waiting. A host with a virtual clock lets a little
-    // time pass, so a loop that redraws while it waits still sees time go by.
-    virtual void BusyPoll() {}
+    // time pass for each, so a loop that redraws while it waits still sees
+    // time go by.
+    virtual void BusyPoll(std::uint64_t /*polls*/) {}
 
     // The program set its first text mode: the full-screen display begins.
     virtual void Activate() {}

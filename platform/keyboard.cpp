@@ -62,6 +62,7 @@ bool IsModifier(std::uint8_t scan) {
 
 void HostKeyEvent(const KeyEvent& event) {
     if (gPending.size() < kMostPendingEvents) gPending.push_back(event);
+    WakeSafePoints();
 }
 
 int KeyBufferFree() {
@@ -87,6 +88,8 @@ void BiosKeyboardInterrupt() {
 
 bool TakesBufferRoom(const KeyEvent& event) { return event.press && !IsModifier(event.scan); }
 
+bool KeyEventsQueued() { return !gPending.empty(); }
+
 void DeliverKeyEvents() {
     while (!gPending.empty()) {
         if (TakesBufferRoom(gPending.front()) && KeyBufferFree() == 0) return;
@@ -98,7 +101,10 @@ void DeliverKeyEvents() {
 
 }  // namespace pc
 
-bool KeyWaiting() {
+bool KeyWaiting() { return KeyWaitingAfter(1); }
+
+bool KeyWaitingAfter(std::uint32_t passes) {
+    if (passes > 1) pc::BusyPasses(passes - 1);
     pc::SafePoint();
     if (pc::gOwedScan != 0 || !pc::gBuffer.Empty()) return true;
     pc::IdlePoll();
@@ -121,6 +127,7 @@ std::uint8_t ReadKeyCode() {
     for (;;) {
         pc::SafePoint();
         if (!pc::gBuffer.Empty()) break;
+        pc::CurrentHost().AwaitInput();
         pc::CurrentHost().Idle(pc::NextTickDueUs());
     }
     const std::uint16_t word = pc::gBuffer.Pop();

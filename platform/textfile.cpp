@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
@@ -33,8 +35,29 @@ bool Fill(TextFile& file) {
     if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
     file.next = 0;
     file.filled = static_cast<std::size_t>(got);
+    file.clearTo = 0;
     if (got == 0) file.physicalEnd = true;
     return got > 0;
+}
+
+// Moves what is left to the buffer's front and reads behind it until at
+// least `want` bytes wait or the file has ended.
+void TopUp(TextFile& file, std::size_t want) {
+    const std::size_t left = file.filled - file.next;
+    std::memmove(file.buffer.data(), file.buffer.data() + file.next, left);
+    file.clearTo = file.clearTo > file.next ? file.clearTo - file.next : 0;
+    file.next = 0;
+    file.filled = left;
+    while (file.filled < want && !file.physicalEnd) {
+        ssize_t got;
+        do {
+            got = ::read(file.handle, file.buffer.data() + file.filled,
+                         file.buffer.size() - file.filled);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
+        if (got == 0) file.physicalEnd = true;
+        file.filled += static_cast<std::size_t>(got);
+    }
 }
 
 // The next character without taking it: 26 at the end of the file.
@@ -56,6 +79,7 @@ bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* err
     file.buffer.assign(kBufferBytes, 0);
     file.next = 0;
     file.filled = 0;
+    file.clearTo = 0;
     file.physicalEnd = false;
     if (error != nullptr) *error = 0;
     return true;
@@ -145,6 +169,19 @@ std::string ReadTextChars(TextFile& file, std::size_t n) {
         ++file.next;
     }
     return text;
+}
+
+std::string_view PeekTextRun(TextFile& file, std::size_t n) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    if (file.filled - file.next < std::min(n, kTextRunWhole) && !file.physicalEnd)
+        TopUp(file, std::min(n, kTextRunWhole));
+    const std::size_t end = file.next + std::min(n, file.filled - file.next);
+    std::size_t& clear = file.clearTo;
+    clear = std::max(clear, file.next);
+    while (clear < end && file.buffer[clear] != kCR && file.buffer[clear] != kEndOfFile) ++clear;
+    return {reinterpret_cast<const char*>(file.buffer.data() + file.next),
+            std::min(clear, end) - file.next};
 }
 
 std::uint8_t ReadTextChar(TextFile& file) {

@@ -12,6 +12,8 @@ struct TextFile {
     std::vector<std::uint8_t> buffer;
     std::size_t next = 0;  // next unread byte in buffer
     std::size_t filled = 0;
+    // From next up to here the buffer holds no CR and no 26.
+    std::size_t clearTo = 0;
     bool physicalEnd = false;
 };
 
@@ -26,6 +28,14 @@ bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error);
 bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error);
 // Up to n characters, stopping before a CR or 26.
 std::string ReadTextChars(TextFile& file, std::size_t n);
+// The characters ReadTextChars(file, n) would give, straight from the buffer
+// and not taken: valid until the file is next used. Below kTextRunWhole
+// characters the run is whole (shorter only at a CR, a 26 or the file's
+// end); longer ones may stop at the buffer's end too, with one at least.
+std::string_view PeekTextRun(TextFile& file, std::size_t n);
+// Takes n characters of the run PeekTextRun gave.
+inline void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
+inline constexpr std::size_t kTextRunWhole = 512;
 // The next character, CR and LF included; 26 at the end, without moving.
 std::uint8_t ReadTextChar(TextFile& file);
 // Moves past the next CR and an LF right behind it; stops at 26.

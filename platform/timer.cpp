@@ -20,7 +20,10 @@ std::uint64_t gOriginUs = 0;
 std::uint64_t gOriginTick = 0;
 std::uint64_t gNextDueUs = 0;
 
-void ScheduleNext() { gNextDueUs = gOriginUs + TickDueUs(gRaised + 1 - gOriginTick); }
+void ScheduleNext() {
+    gNextDueUs = gOriginUs + TickDueUs(gRaised + 1 - gOriginTick);
+    WakeSafePoints();
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/music_source.h"
+#include "platform/machine.h"
 #include "platform/mouse.h"
 
 namespace pc {
@@ -15,6 +16,7 @@ void HeadlessHost::Add(std::uint64_t atUs, std::function<void()> deliver) {
                              return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
                          });
     events_.insert(at, std::move(event));
+    WakeSafePoints();
 }
 
 void HeadlessHost::AtKey(std::uint64_t atUs, const KeyEvent& event) {
@@ -42,11 +44,15 @@ void HeadlessHost::Pump() {
     }
 }
 
-void HeadlessHost::BusyPoll() {
+std::uint64_t HeadlessHost::PumpDueUs() {
+    return next_ < events_.size() ? events_[next_].atUs : ~std::uint64_t{0};
+}
+
+void HeadlessHost::BusyPoll(std::uint64_t polls) {
     // About what one pass of a busy poll loop costs on the machine.
     constexpr std::uint64_t kBusyPollUs = 1;
     if (nowUs_ >= stopAtUs_) throw HostStop{};
-    AdvanceTo(nowUs_ + kBusyPollUs);
+    AdvanceTo(nowUs_ + polls * kBusyPollUs);
 }
 
 void HeadlessHost::Idle(std::uint64_t deadlineUs) {

@@ -26,8 +26,9 @@ class HeadlessHost final : public Host {
 
     std::uint64_t NowUs() override { return nowUs_; }
     void Pump() override;
+    std::uint64_t PumpDueUs() override;
     void Idle(std::uint64_t deadlineUs) override;
-    void BusyPoll() override;
+    void BusyPoll(std::uint64_t polls) override;
     void Activate() override { activated_ = true; }
     void Teletype(std::string_view text) override { teletype_ += text; }
     void Shutdown() override { shutDown_ = true; }

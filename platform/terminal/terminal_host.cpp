@@ -144,8 +144,13 @@ void TerminalHost::Activate() {
                              features_.tmux ? TmuxClientTerm() : "");
     encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
-    mixer_ = std::make_unique<audio::Mixer>();
-    mixer_->Start(NowUs());
+    // Finding and opening a sound device can take a tenth of a second, more
+    // without a sound card: it goes on beside the first frames.
+    mixerOpening_ = std::async(std::launch::async, [this] {
+        auto mixer = std::make_unique<audio::Mixer>();
+        mixer->Start(NowUs());
+        return mixer;
+    });
     active_ = true;
     EnterDisplay();
     Present(NowUs());
@@ -154,6 +159,7 @@ void TerminalHost::Activate() {
 void TerminalHost::Shutdown() {
     if (active_ && !suspended_) LeaveDisplay();
     active_ = false;
+    OpenedMixer();
     mixer_.reset();
 }
 
@@ -196,10 +202,18 @@ void TerminalHost::ResumeAfterChild() {
 }
 
 void TerminalHost::SpeakerTone(unsigned hz) {
-    if (mixer_) mixer_->SpeakerTone(hz, NowUs());
+    if (audio::Mixer* mixer = OpenedMixer()) mixer->SpeakerTone(hz, NowUs());
 }
 
-bool TerminalHost::HasAudioOutput() { return mixer_ && mixer_->HasDevice(); }
+audio::Mixer* TerminalHost::OpenedMixer() {
+    if (mixerOpening_.valid()) mixer_ = mixerOpening_.get();
+    return mixer_.get();
+}
+
+bool TerminalHost::HasAudioOutput() {
+    const audio::Mixer* mixer = OpenedMixer();
+    return mixer != nullptr && mixer->HasDevice();
+}
 
 bool TerminalHost::PlayMusic(audio::MusicSource* source) {
     if (!HasAudioOutput()) return false;
@@ -460,6 +474,19 @@ void TerminalHost::Pump() {
     }
     if (!input_.empty()) DecodeInputBytes(now);
     if (now >= nextFrameUs_) Present(now);
+}
+
+void TerminalHost::AwaitInput() {
+    // The frame deadline paces continuous drawing; a program that stopped to
+    // wait shows what it drew at once.
+    if (!active_ || suspended_ || !tty_.Entered()) return;
+    const std::uint64_t now = NowUs();
+    if (!LastFrameStillStands(now)) Present(now);
+}
+
+std::uint64_t TerminalHost::PumpDueUs() {
+    // Input is read at most every kReadEveryUs, and frames have their deadline.
+    return active_ ? std::min(nextReadUs_, nextFrameUs_) : 0;
 }
 
 void TerminalHost::Idle(std::uint64_t deadlineUs) {
