@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/dos_errors.h"
@@ -18,6 +19,11 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 16384;
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
+// The handle of a file served from memory: above any descriptor the host gives.
+constexpr int kMemoryHandle = INT_MAX;
+
+std::string gServedName;
+std::string_view gServedBytes;
 
 void RequireOpen(const TextFile& file, const char* operation) {
     if (file.handle < 0)
@@ -113,6 +119,20 @@ bool EntryIgnoringCase(int folderFd, std::string& name) {
     return true;
 }
 
+// The file served from memory when it is the one named.
+bool OpenedServed(TextFile& file, std::string_view name, int* error) {
+    if (gServedName.empty() || name != gServedName) return false;
+    file.handle = kMemoryHandle;
+    file.name = std::string(name);
+    file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
+    file.next = 0;
+    file.filled = file.buffer.size();
+    file.clearTo = 0;
+    file.physicalEnd = true;
+    if (error != nullptr) *error = 0;
+    return true;
+}
+
 int OpenedAt(int folderFd, const std::string& path, int& fd) {
     const int refused = pc::OpenRegularFileAt(folderFd, path, O_RDONLY, fd);
     return refused != 0 ? pc::DosErrorFromErrno(refused) : 0;
@@ -124,6 +144,7 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     pc::MarkWork();
     // Opening an open file starts it again, as the run-time library does.
     CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
     std::string host;
     int failure = pc::ResolveFile(name, host);
     int fd = -1;
@@ -134,6 +155,7 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
 bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) {
     pc::MarkWork();
     CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
     const int folder = pc::OpenFolderPath(pc::Options().startDir);
     int fd = -1;
     int failure = doserror::PathNotFound;
@@ -152,6 +174,7 @@ bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) 
 bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error) {
     pc::MarkWork();
     CloseTextFile(file);
+    if (OpenedServed(file, hostPath, error)) return true;
     int fd = -1;
     const int failure =
         hostPath.empty() ? doserror::FileNotFound : OpenedAt(AT_FDCWD, hostPath, fd);
@@ -216,8 +239,13 @@ bool AtFileEnd(TextFile& file) {
 }
 
 void CloseTextFile(TextFile& file) {
-    if (file.handle >= 0) ::close(file.handle);
+    if (file.handle >= 0 && file.handle != kMemoryHandle) ::close(file.handle);
     file.handle = -1;
     file.buffer.clear();
     file.buffer.shrink_to_fit();
+}
+
+void ServeTextFileFromMemory(std::string_view name, std::string_view bytes) {
+    gServedName = std::string(name);
+    gServedBytes = bytes;
 }

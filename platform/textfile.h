@@ -43,3 +43,9 @@ void SkipTextLine(TextFile& file);
 bool AtLineEnd(TextFile& file);
 bool AtFileEnd(TextFile& file);
 void CloseTextFile(TextFile& file);
+
+// From now on a text file opened by exactly this name (by any of the opens
+// above) reads these bytes instead of a host file, so a fuzz run or a
+// benchmark touches no disk. The bytes must outlive every such open; an
+// empty name serves nothing.
+void ServeTextFileFromMemory(std::string_view name, std::string_view bytes);

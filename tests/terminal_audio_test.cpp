@@ -16,7 +16,9 @@ namespace {
 
 // The samples SDL's disk driver wrote while the mixer played until at least
 // `samples` were rendered, and for as long as `during`, asked again and
-// again while it plays, wants more.
+// again while it plays, wants more. The file starts with the silence the
+// device took while it was paused, before Start, as long as the machine was
+// slow to get there; the mixer's sample 0 is the first one after it.
 std::vector<std::int16_t> PlayToDisk(std::uint64_t samples,
                                      const std::function<void(pc::audio::Mixer&)>& schedule,
                                      int& rateHz,
@@ -51,16 +53,23 @@ std::vector<std::int16_t> PlayToDisk(std::uint64_t samples,
 TEST(TerminalAudio, SpeakerToneStartsAndStopsAtItsSampleAtItsFrequency) {
     int rate = 0;
     const std::uint64_t start = 4800, length = 24'000;
-    const std::vector<std::int16_t> samples = PlayToDisk(
+    const std::vector<std::int16_t> played = PlayToDisk(
         start + length + 4800,
         [&](pc::audio::Mixer& mixer) {
+            // One sample of tone marks sample 0 in the file.
+            mixer.SpeakerToneAtSample(440, 0);
+            mixer.SpeakerToneAtSample(0, 1);
             mixer.SpeakerToneAtSample(440, start);
             mixer.SpeakerToneAtSample(0, start + length);
         },
         rate);
+    const auto mark = std::find_if(played.begin(), played.end(), [](auto s) { return s != 0; });
+    ASSERT_NE(mark, played.end());
+    EXPECT_GT(*mark, 0) << "a tone starts on a rising edge";
+    const std::vector<std::int16_t> samples(mark, played.end());
     ASSERT_GE(samples.size(), start + length + 1000);
     std::size_t first = samples.size(), last = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
+    for (std::size_t i = 1; i < samples.size(); ++i) {
         if (samples[i] == 0) continue;
         first = std::min(first, i);
         last = i;

@@ -63,6 +63,8 @@ Mixer::Mixer() {
     speaker_ = SquareWave(rateHz_, kSpeakerAmplitude);
 }
 
+void ReleaseThreadState() { SDL_TLSCleanup(); }
+
 Mixer::~Mixer() {
     if (device_ == 0) return;
     QuietStderr quiet;

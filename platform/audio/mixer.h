@@ -54,4 +54,9 @@ class Mixer {
     bool running_ = false;
 };
 
+// SDL keeps per-thread state (its error text) for threads it did not create
+// and frees it only when asked: a thread of ours that opened a mixer calls
+// this before it ends.
+void ReleaseThreadState();
+
 }  // namespace pc::audio

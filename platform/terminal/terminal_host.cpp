@@ -149,6 +149,7 @@ void TerminalHost::Activate() {
     mixerOpening_ = std::async(std::launch::async, [this] {
         auto mixer = std::make_unique<audio::Mixer>();
         mixer->Start(NowUs());
+        audio::ReleaseThreadState();
         return mixer;
     });
     active_ = true;
@@ -174,9 +175,13 @@ void TerminalHost::SuspendForChild() {
     const int row = std::clamp(screen.cursorY - view_.top, 0, view_.rows - 1) + 1;
     const int column = std::clamp(screen.cursorX - view_.left, 0, view_.columns - 1) * width + 1;
     std::string handOver = RestoreSequence();
-    handOver.resize(handOver.size() -
-                    std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
-    handOver += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    handOver.erase(handOver.size() -
+                   std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
+    handOver += "\x1b[";
+    handOver += std::to_string(row);
+    handOver += ';';
+    handOver += std::to_string(column);
+    handOver += 'H';
     tty_.SetRestore(handOver);
     LeaveDisplay();
     tty_.SetRestore(RestoreSequence());
