@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -15,6 +16,7 @@ bool gHostShutDown = false;
 // Before this time a safe point has nothing to do but look at the clock: no
 // tick, no queued key event and nothing of the host's falls due.
 std::uint64_t gSafePointDueUs = 0;
+std::vector<void (*)()> gShutdownHooks;
 
 // The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
@@ -72,7 +74,13 @@ void WaitUntilUs(std::uint64_t deadlineUs) {
 void ShutdownHost() {
     if (gHostShutDown) return;
     gHostShutDown = true;
+    for (const auto hook : gShutdownHooks) hook();
     CurrentHost().Shutdown();
+}
+
+void AtShutdown(void (*hook)()) {
+    if (std::find(gShutdownHooks.begin(), gShutdownHooks.end(), hook) == gShutdownHooks.end())
+        gShutdownHooks.push_back(hook);
 }
 
 void AttachHost(Host& host, const MachineOptions& options) {

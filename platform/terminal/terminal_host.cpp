@@ -215,6 +215,17 @@ audio::Mixer* TerminalHost::OpenedMixer() {
     return mixer_.get();
 }
 
+bool TerminalHost::HasAudioOutput() {
+    const audio::Mixer* mixer = OpenedMixer();
+    return mixer != nullptr && mixer->HasDevice();
+}
+
+bool TerminalHost::PlayMusic(audio::MusicSource* source) {
+    if (!HasAudioOutput()) return false;
+    mixer_->SetMusic(source);
+    return true;
+}
+
 void TerminalHost::QuerySize() {
     winsize size{};
     if (::ioctl(options_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
