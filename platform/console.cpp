@@ -26,6 +26,7 @@ struct Console {
     std::uint8_t normalAttr = 0x07;
     CursorShape shape;
     bool activated = false;
+    bool blink = true;
 };
 Console gConsole;
 
@@ -37,6 +38,15 @@ std::uint8_t* Cells() {
     return gConsole.biosMode == 7 ? Memory() + kMonoTextBase : Memory() + kColourTextBase;
 }
 std::uint8_t* CellAt(int x, int y) { return Cells() + 2 * (y * gConsole.columns + x); }
+
+// Blanks in light grey on black, as a mode set leaves the screen. Every run
+// of the machine starts with one, so the loop must stay cheap.
+void BlankCells(std::uint8_t* cells, std::uint32_t bytes) {
+    for (std::uint32_t i = 0; i < bytes; i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
+    }
+}
 
 void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
     std::uint8_t* cell = CellAt(fromX, y);
@@ -179,15 +189,12 @@ void Enter() {
 
 ScreenView CurrentScreen() {
     const Console& c = gConsole;
-    return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape};
+    return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape, c.blink};
 }
 
 void ResetConsole() {
     gConsole = Console{};
-    for (std::uint32_t i = 0; i < kColourTextBytes; i += 2) {
-        Memory()[kColourTextBase + i] = ' ';
-        Memory()[kColourTextBase + i + 1] = 0x07;
-    }
+    BlankCells(Memory() + kColourTextBase, kColourTextBytes);
 }
 
 bool DisplayActivated() { return gConsole.activated; }
@@ -222,10 +229,7 @@ void SetTextMode(std::uint16_t mode) {
     c.rows = font8x8 && bios != 7 ? 50 : 25;
     const std::uint32_t base = bios == 7 ? pc::kMonoTextBase : pc::kColourTextBase;
     const std::uint32_t bytes = bios == 7 ? pc::kMonoTextBytes : pc::kColourTextBytes;
-    for (std::uint32_t i = 0; i < bytes; i += 2) {
-        pc::Memory()[base + i] = ' ';
-        pc::Memory()[base + i + 1] = 0x07;
-    }
+    pc::BlankCells(pc::Memory() + base, bytes);
     c.left = 0;
     c.top = 0;
     c.right = c.columns - 1;
@@ -234,10 +238,16 @@ void SetTextMode(std::uint16_t mode) {
     c.y = 0;
     c.attr = c.normalAttr;
     c.shape = pc::CursorShape{};
+    c.blink = true;
     if (!c.activated) {
         c.activated = true;
         pc::CurrentHost().Activate();
     }
+}
+
+void SetBlinkEnabled(bool enabled) {
+    pc::Enter();
+    gConsole.blink = enabled;
 }
 
 void ClearWindow() {

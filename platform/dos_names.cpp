@@ -159,7 +159,8 @@ void NameNewEntries(FolderNames& folder, const std::vector<std::string>& hostNam
         // Every alias of a stem is made of its first six characters at most.
         std::uint32_t& n = folder.nextNumber[base.substr(0, 6) + "." + ext];
         for (n = std::max(n, 1u); n <= 9'999'999; ++n) {
-            const std::string tag = "~" + std::to_string(n);
+            std::string tag = "~";
+            tag += std::to_string(n);
             std::string alias = base.substr(0, 8 - tag.size()) + tag;
             if (!ext.empty()) alias += "." + ext;
             if (folder.taken.insert(alias).second) {

@@ -7,6 +7,10 @@
 
 namespace pc {
 
+namespace audio {
+class MusicSource;
+}
+
 // Thrown by a host that ends the run on its own (the headless host when the
 // test's time is up); the machine then returns kStoppedByHost.
 struct HostStop {};
@@ -49,6 +53,13 @@ class Host {
 
     // The speaker's tone changed; 0 is silence.
     virtual void SpeakerTone(unsigned /*hz*/) {}
+
+    // An audio output exists to play music on.
+    virtual bool HasAudioOutput() { return false; }
+    // The music the audio output pulls from now on, or none (nullptr); the
+    // previous source is no longer read once this returns. False when nothing
+    // will pull it: the caller then keeps the music's time itself.
+    virtual bool PlayMusic(audio::MusicSource* /*source*/) { return false; }
 
     // A child program takes over the console, then gives it back.
     virtual void SuspendForChild() {}

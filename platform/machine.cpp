@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -12,6 +13,7 @@ namespace {
 Host* gHost = nullptr;
 MachineOptions gOptions;
 bool gHostShutDown = false;
+std::vector<void (*)()> gShutdownHooks;
 
 // The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
@@ -68,7 +70,13 @@ void WaitUntilUs(std::uint64_t deadlineUs) {
 void ShutdownHost() {
     if (gHostShutDown) return;
     gHostShutDown = true;
+    for (const auto hook : gShutdownHooks) hook();
     CurrentHost().Shutdown();
+}
+
+void AtShutdown(void (*hook)()) {
+    if (std::find(gShutdownHooks.begin(), gShutdownHooks.end(), hook) == gShutdownHooks.end())
+        gShutdownHooks.push_back(hook);
 }
 
 void AttachHost(Host& host, const MachineOptions& options) {

@@ -40,6 +40,10 @@ void BusyPasses(std::uint64_t passes);
 void WaitUntilUs(std::uint64_t deadlineUs);
 // Shuts the host down once, whichever way out comes first.
 void ShutdownHost();
+// A part of the machine that holds on to the host (the MOD player's music)
+// lets go of it here: the hook runs on every way out, before the host shuts
+// down. Registering the same hook again does nothing.
+void AtShutdown(void (*hook)());
 
 // The run begins on the host with the options, and ends; between the two,
 // every call above reaches that host. Boot does this around the program.

@@ -43,7 +43,8 @@ Settings ReadSettings() {
         s.machine.startDir = cwd;
         std::free(cwd);
     } else {
-        s.machine.startDir = "/";
+        // Moved in whole: g++ 12 -O2 warns falsely on assigning the literal.
+        s.machine.startDir = std::string("/");
     }
     s.machine.randomSeed = static_cast<std::uint32_t>(std::time(nullptr));
 

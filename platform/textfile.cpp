@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/dos_errors.h"
@@ -18,6 +19,11 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 16384;
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
+// The handle of a file served from memory: above any descriptor the host gives.
+constexpr int kMemoryHandle = INT_MAX;
+
+std::string gServedName;
+std::string_view gServedBytes;
 
 void RequireOpen(const TextFile& file, const char* operation) {
     if (file.handle < 0)
@@ -28,13 +34,18 @@ void RequireOpen(const TextFile& file, const char* operation) {
 bool Fill(TextFile& file) {
     if (file.next < file.filled) return true;
     if (file.physicalEnd) return false;
-    ssize_t got;
-    do {
-        got = ::read(file.handle, file.buffer.data(), file.buffer.size());
-    } while (got < 0 && errno == EINTR);
+    const std::uint64_t left = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
+    const std::size_t want =
+        left < file.buffer.size() ? static_cast<std::size_t>(left) : file.buffer.size();
+    ssize_t got = 0;
+    while (want > 0) {
+        got = ::read(file.handle, file.buffer.data(), want);
+        if (got >= 0 || errno != EINTR) break;
+    }
     if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
     file.next = 0;
     file.filled = static_cast<std::size_t>(got);
+    file.readBytes += static_cast<std::uint64_t>(got);
     file.clearTo = 0;
     if (got == 0) file.physicalEnd = true;
     return got > 0;
@@ -49,14 +60,17 @@ void TopUp(TextFile& file, std::size_t want) {
     file.next = 0;
     file.filled = left;
     while (file.filled < want && !file.physicalEnd) {
-        ssize_t got;
-        do {
-            got = ::read(file.handle, file.buffer.data() + file.filled,
-                         file.buffer.size() - file.filled);
-        } while (got < 0 && errno == EINTR);
+        const std::uint64_t rest = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
+        const std::size_t room = std::min<std::uint64_t>(file.buffer.size() - file.filled, rest);
+        ssize_t got = 0;
+        while (room > 0) {
+            got = ::read(file.handle, file.buffer.data() + file.filled, room);
+            if (got >= 0 || errno != EINTR) break;
+        }
         if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
         if (got == 0) file.physicalEnd = true;
         file.filled += static_cast<std::size_t>(got);
+        file.readBytes += static_cast<std::uint64_t>(got);
     }
 }
 
@@ -81,6 +95,8 @@ bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* err
     file.filled = 0;
     file.clearTo = 0;
     file.physicalEnd = false;
+    file.readBytes = 0;
+    file.endAt = UINT64_MAX;
     if (error != nullptr) *error = 0;
     return true;
 }
@@ -113,6 +129,22 @@ bool EntryIgnoringCase(int folderFd, std::string& name) {
     return true;
 }
 
+// The file served from memory when it is the one named.
+bool OpenedServed(TextFile& file, std::string_view name, int* error) {
+    if (gServedName.empty() || name != gServedName) return false;
+    file.handle = kMemoryHandle;
+    file.name = std::string(name);
+    file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
+    file.next = 0;
+    file.filled = file.buffer.size();
+    file.clearTo = 0;
+    file.physicalEnd = true;
+    file.readBytes = file.filled;
+    file.endAt = UINT64_MAX;
+    if (error != nullptr) *error = 0;
+    return true;
+}
+
 int OpenedAt(int folderFd, const std::string& path, int& fd) {
     const int refused = pc::OpenRegularFileAt(folderFd, path, O_RDONLY, fd);
     return refused != 0 ? pc::DosErrorFromErrno(refused) : 0;
@@ -124,6 +156,7 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     pc::MarkWork();
     // Opening an open file starts it again, as the run-time library does.
     CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
     std::string host;
     int failure = pc::ResolveFile(name, host);
     int fd = -1;
@@ -134,6 +167,7 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
 bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) {
     pc::MarkWork();
     CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
     const int folder = pc::OpenFolderPath(pc::Options().startDir);
     int fd = -1;
     int failure = doserror::PathNotFound;
@@ -152,6 +186,7 @@ bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) 
 bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error) {
     pc::MarkWork();
     CloseTextFile(file);
+    if (OpenedServed(file, hostPath, error)) return true;
     int fd = -1;
     const int failure =
         hostPath.empty() ? doserror::FileNotFound : OpenedAt(AT_FDCWD, hostPath, fd);
@@ -226,8 +261,25 @@ bool AtFileEnd(TextFile& file) {
 }
 
 void CloseTextFile(TextFile& file) {
-    if (file.handle >= 0) ::close(file.handle);
+    if (file.handle >= 0 && file.handle != kMemoryHandle) ::close(file.handle);
     file.handle = -1;
     file.buffer.clear();
     file.buffer.shrink_to_fit();
+}
+
+void EndTextFileAt(TextFile& file, std::uint64_t bytes) {
+    RequireOpen(file, "limiting");
+    file.endAt = bytes;
+    // Bytes already buffered past the end are dropped.
+    const std::uint64_t bufferStart = file.readBytes - file.filled;
+    if (bytes < file.readBytes) {
+        file.filled = bytes > bufferStart ? static_cast<std::size_t>(bytes - bufferStart) : 0;
+        file.next = std::min(file.next, file.filled);
+        file.clearTo = std::min(file.clearTo, file.filled);
+    }
+}
+
+void ServeTextFileFromMemory(std::string_view name, std::string_view bytes) {
+    gServedName = std::string(name);
+    gServedBytes = bytes;
 }

@@ -184,13 +184,15 @@ TEST(Tmux, SuspendGivesTheTerminalBackAndContinueRepaints) {
 }
 
 TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
+    // The child says when it has printed all it will, and holds the terminal
+    // until the test's Ctrl+C, however slowly the machine runs.
     Pane pane(kDemo, [](const std::filesystem::path& dir) {
         std::ofstream(dir / "child.sh")
-            << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon' ; sleep 1\n";
+            << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon'; echo CHILD-WAITS; sleep 600\n";
     });
     ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
     pane.Keys("r");
-    ASSERT_TRUE(pane.WaitFor("CHILD-RAN")) << pane.Screen();
+    ASSERT_TRUE(pane.WaitFor("CHILD-WAITS")) << pane.Screen();
     EXPECT_NE(pane.Screen().find("\nicanon"), std::string::npos)
         << "line input as found: " << pane.Screen();
     EXPECT_NE(pane.Screen().find("HELLO TERMINAL"), std::string::npos)

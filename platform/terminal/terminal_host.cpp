@@ -176,6 +176,7 @@ void TerminalHost::Activate() {
     mixerOpening_ = std::async(std::launch::async, [this] {
         auto mixer = std::make_unique<audio::Mixer>();
         mixer->Start(NowUs());
+        audio::ReleaseThreadState();
         return mixer;
     });
     active_ = true;
@@ -204,9 +205,13 @@ void TerminalHost::SuspendForChild() {
     const int row = std::clamp(screen.cursorY - view_.top, 0, view_.rows - 1) + 1;
     const int column = std::clamp(screen.cursorX - view_.left, 0, view_.columns - 1) * width + 1;
     std::string handOver = RestoreSequence();
-    handOver.resize(handOver.size() -
-                    std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
-    handOver += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    handOver.erase(handOver.size() -
+                   std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
+    handOver += "\x1b[";
+    handOver += std::to_string(row);
+    handOver += ';';
+    handOver += std::to_string(column);
+    handOver += 'H';
     tty_.SetRestore(handOver);
     LeaveDisplay();
     tty_.SetRestore(RestoreSequence());
@@ -238,6 +243,17 @@ void TerminalHost::SpeakerTone(unsigned hz) {
 audio::Mixer* TerminalHost::OpenedMixer() {
     if (mixerOpening_.valid()) mixer_ = mixerOpening_.get();
     return mixer_.get();
+}
+
+bool TerminalHost::HasAudioOutput() {
+    const audio::Mixer* mixer = OpenedMixer();
+    return mixer != nullptr && mixer->HasDevice();
+}
+
+bool TerminalHost::PlayMusic(audio::MusicSource* source) {
+    if (!HasAudioOutput()) return false;
+    mixer_->SetMusic(source);
+    return true;
 }
 
 void TerminalHost::QuerySize() {

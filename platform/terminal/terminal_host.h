@@ -47,6 +47,8 @@ class TerminalHost final : public Host {
     void Activate() override;
     void Teletype(std::string_view text) override;
     void SpeakerTone(unsigned hz) override;
+    bool HasAudioOutput() override;
+    bool PlayMusic(audio::MusicSource* source) override;
     void SuspendForChild() override;
     void ResumeAfterChild() override;
     void Shutdown() override;

@@ -137,6 +137,10 @@ void Session::At(std::uint64_t atMs, std::function<void()> probe) {
     script_.push_back([atMs, probe](pc::HeadlessHost& h) { h.AtProbe(atMs * 1000, probe); });
 }
 
+void Session::WithoutAudioOutput() {
+    script_.push_back([](pc::HeadlessHost& host) { host.SetAudioOutput(false); });
+}
+
 int Session::Run(std::uint64_t stopMs, std::function<void()> program) {
     host_ = std::make_unique<pc::HeadlessHost>(stopMs * 1000);
     for (const auto& add : script_) add(*host_);

@@ -47,6 +47,8 @@ class Session {
                std::uint64_t holdMs = 39);
 
     pc::MachineOptions& Options() { return options_; }
+    // The machine has no audio output: no sound card is found, music plays into silence.
+    void WithoutAudioOutput();
 
     // Runs the program (the real one when none is given; else a body of the
     // test's own, which may capture the test's locals) until it ends or waits

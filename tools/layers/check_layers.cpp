@@ -24,8 +24,10 @@ namespace {
 const std::map<std::string, std::set<std::string>> kMayInclude{
     {"platform", {"seam"}},
     {"seam", {"platform"}},
-    {"platform/headless", {"platform", "seam"}},
+    {"platform/headless", {"platform", "seam", "platform/audio"}},
     {"platform/audio", {}},
+    // The MOD player kit: a device of the machine whose music a host's audio output pulls.
+    {"platform/mod", {"platform", "seam", "platform/audio"}},
     {"platform/terminal", {"platform", "seam", "platform/audio"}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
@@ -33,11 +35,12 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"files", {"appstate", "services", "screens", "platform"}},
     {"ansi", {"appstate", "files", "services", "screens", "platform"}},
     {"ui", {"appstate", "files", "services", "screens", "platform"}},
-    {"mod", {"appstate", "files", "services", "screens", "platform"}},
-    {"app", {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform"}},
+    {"mod", {"appstate", "files", "services", "screens", "platform", "platform/mod"}},
+    {"app",
+     {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "platform/mod"}},
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio"}},
+      "platform/headless", "platform/terminal", "platform/audio", "platform/mod"}},
     // The screen tools share only the glyph table of the terminal host.
     {"tools", {"screens", "platform/terminal"}},
 };
