@@ -10,12 +10,10 @@
 namespace pc {
 namespace {
 
-Host* gHost = nullptr;
 MachineOptions gOptions;
 bool gHostShutDown = false;
 std::vector<void (*)()> gShutdownHooks;
 
-// The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
   public:
     std::uint64_t NowUs() override { return 0; }
@@ -26,9 +24,8 @@ NoHost gNoHost;
 
 }  // namespace
 
-Host& CurrentHost() { return gHost != nullptr ? *gHost : gNoHost; }
+Host& StandingStillHost() { return gNoHost; }
 const MachineOptions& Options() { return gOptions; }
-std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
 void DueSafePoint() {
     if (InInterrupt()) return;

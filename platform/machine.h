@@ -8,9 +8,14 @@
 
 namespace pc {
 
-Host& CurrentHost();
+// The host the machine runs on, null while none is attached.
+inline Host* gHost = nullptr;
+// The host a machine that is not running talks to: time stands still.
+Host& StandingStillHost();
+// Inline, with NowUs: every console call's safe point reads the clock.
+inline Host& CurrentHost() { return gHost != nullptr ? *gHost : StandingStillHost(); }
 const MachineOptions& Options();
-std::uint64_t NowUs();
+inline std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
 // Before this time a safe point has nothing to do but look at the clock: no
 // tick, no queued key event and nothing of the host's falls due.
