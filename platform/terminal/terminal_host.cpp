@@ -166,9 +166,13 @@ void TerminalHost::ProbeFeatures() {
 void TerminalHost::Activate() {
     if (active_) return;
     ProbeFeatures();
-    if (tmuxClientTerm_.valid()) tmuxClient_ = tmuxClientTerm_.get();
-    colours_ = ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
-                             features_.tmux ? tmuxClient_ : "");
+    const auto plan = [this](const std::string& tmuxClient) {
+        return ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
+                             features_.tmux ? tmuxClient : "");
+    };
+    // tmux's answer is waited for only where it can change the colours.
+    if (tmuxClientTerm_.valid() && plan("") != plan("linux")) tmuxClient_ = tmuxClientTerm_.get();
+    colours_ = plan(tmuxClient_);
     encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
     // Finding and opening a sound device can take a tenth of a second, more
