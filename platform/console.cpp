@@ -133,6 +133,19 @@ std::size_t StoreCodes(const std::uint8_t* codes, std::size_t most, std::uint8_t
                 std::memcpy(cell + 2 * n + 8, &high, 8);
             }
         }
+        // A run's last few codes four at a time where none is low: most
+        // runs between two sequences are short.
+        if constexpr (std::endian::native == std::endian::little) {
+            if (n + 4 <= most) {
+                std::uint32_t four;
+                std::memcpy(&four, codes + n, 4);
+                if (!AnyBelow14(four | 0xFFFFFFFF00000000u)) {
+                    const std::uint64_t cells = FourCells(four, attrs);
+                    std::memcpy(cell + 2 * n, &cells, 8);
+                    n += 4;
+                }
+            }
+        }
         // The eight that held a low code, one at a time.
         for (const std::size_t stop = std::min(most, n + 8); n < stop; ++n) {
             if (IsControlCode(codes[n])) return n;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +28,8 @@ constexpr std::uint64_t kFrameUs = 16'667;       // about 60 frames a second
 constexpr std::uint64_t kBlinkHalfUs = 228'571;  // 16 frames of the VGA's 70 Hz
 constexpr std::uint64_t kEscTimeoutUs = 30'000;  // a lone Esc, not the start of a sequence
 constexpr std::uint64_t kReadEveryUs = 1'000;
+// How often a waiting program looks for tmux's answer while it is out.
+constexpr std::uint64_t kTmuxLookUs = 1'000;
 constexpr std::uint64_t kPasteEveryUs = 2'000;
 constexpr int kFeatureWaitMs = 300;
 // A paste this long is a mistake, not input: the rest is dropped rather than
@@ -166,13 +169,12 @@ void TerminalHost::ProbeFeatures() {
 void TerminalHost::Activate() {
     if (active_) return;
     ProbeFeatures();
-    const auto plan = [this](const std::string& tmuxClient) {
-        return ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
-                             features_.tmux ? tmuxClient : "");
-    };
-    // tmux's answer is waited for only where it can change the colours.
-    if (tmuxClientTerm_.valid() && plan("") != plan("linux")) tmuxClient_ = tmuxClientTerm_.get();
-    colours_ = plan(tmuxClient_);
+    // tmux's answer matters only where it can change the colours. It takes
+    // milliseconds: the first frames go out in the colours chosen without
+    // it, and the whole screen again should the answer change them.
+    awaitingTmux_ = tmuxClientTerm_.valid() && PlanColours("") != PlanColours("linux");
+    TakeTmuxAnswer();
+    colours_ = PlanColours(tmuxClient_);
     encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
     // Finding and opening a sound device can take a tenth of a second, more
@@ -188,6 +190,35 @@ void TerminalHost::Activate() {
     Present(NowUs());
     // The mode was set to draw on: what is drawn next goes out as soon as the
     // program waits, not at the deadline the cleared screen set.
+    firstFrameDue_ = true;
+}
+
+ColourPlan TerminalHost::PlanColours(const std::string& tmuxClient) const {
+    return ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
+                         features_.tmux ? tmuxClient : "");
+}
+
+bool TerminalHost::TakeTmuxAnswer() {
+    if (!awaitingTmux_ ||
+        tmuxClientTerm_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    awaitingTmux_ = false;
+    tmuxClient_ = tmuxClientTerm_.get();
+    return true;
+}
+
+void TerminalHost::RecolourOnTmuxAnswer() {
+    if (!TakeTmuxAnswer()) return;
+    const ColourPlan colours = PlanColours(tmuxClient_);
+    if (colours == colours_) return;
+    if (colours.palette != colours_.palette)
+        Write(RestorePalette(colours_.palette) + LoadVgaPalette(colours.palette));
+    colours_ = colours;
+    encode_.depth = colours_.depth;
+    tty_.SetRestore(RestoreSequence());
+    // The terminal shows the other colours: the next frame is whole, and
+    // goes out as soon as the program waits.
+    shadow_ = Shadow{};
     firstFrameDue_ = true;
 }
 
@@ -492,6 +523,7 @@ bool TerminalHost::LastFrameStillStands(std::uint64_t nowUs) const {
 
 void TerminalHost::Present(std::uint64_t nowUs) {
     if (!active_ || suspended_ || !tty_.Entered()) return;
+    RecolourOnTmuxAnswer();
     nextFrameUs_ = nowUs + kFrameUs;
     firstFrameDue_ = false;
     if (LastFrameStillStands(nowUs)) return;
@@ -543,6 +575,9 @@ void TerminalHost::Idle(std::uint64_t deadlineUs) {
             }
             wake = std::min(wake, lastPasteUs_ + kPasteEveryUs);
         }
+        RecolourOnTmuxAnswer();
+        // The answer is looked for often while it is out, even in a long wait.
+        if (awaitingTmux_) wake = std::min(wake, now + kTmuxLookUs);
         if (!LastFrameStillStands(now)) {
             if (now >= nextFrameUs_ || firstFrameDue_)
                 Present(now);

@@ -76,6 +76,11 @@ class TerminalHost final : public Host {
     bool LastFrameStillStands(std::uint64_t nowUs) const;
     std::string FrameInputs(std::uint64_t nowUs) const;
     void Present(std::uint64_t nowUs);
+    ColourPlan PlanColours(const std::string& tmuxClient) const;
+    // True once tmux's answer, where it matters, has come and been taken.
+    bool TakeTmuxAnswer();
+    // The colours the answer chooses, and the whole screen in them.
+    void RecolourOnTmuxAnswer();
     int WantedMouseMode() const;
     void UpdateMouseReporting();
     void QuerySize();
@@ -125,6 +130,8 @@ class TerminalHost final : public Host {
     // Asked of tmux from construction on, beside the program's own start.
     std::future<std::string> tmuxClientTerm_;
     std::string tmuxClient_;
+    // Until tmux answers where its answer can change the colours.
+    bool awaitingTmux_ = false;
     // Last, so it is waited for before anything it uses goes.
     std::future<std::unique_ptr<audio::Mixer>> mixerOpening_;
 };
