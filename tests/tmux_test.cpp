@@ -269,4 +269,27 @@ TEST(Tmux, ATallModeInASmallTerminalPansWithShiftArrows) {
     EXPECT_EQ(pane.Screen().find("Shift+arrows"), std::string::npos);
 }
 
+TEST(Tmux, TmuxOnTheLinuxConsoleAnsweringLateRepaintsTheScreenInSixteenColours) {
+    // A tmux that takes a second to say its terminal is the Linux console,
+    // where 16 colours come closer than the 24-bit ones drawn meanwhile.
+    Pane pane("env -u COLORTERM PATH=bin:$PATH " + std::string(ANSIVIEW_TERMINAL_DEMO),
+              [](const std::filesystem::path& dir) {
+                  std::filesystem::create_directories(dir / "bin");
+                  std::ofstream(dir / "bin" / "tmux") << "#!/bin/sh\nsleep 1\necho linux\n";
+                  std::filesystem::permissions(dir / "bin" / "tmux",
+                                               std::filesystem::perms::owner_all);
+              });
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    EXPECT_NE(pane.Colours().find("38;2;"), std::string::npos) << "drawn before the answer";
+    bool sixteen = false;
+    for (int i = 0; i < 100 && !sixteen; ++i) {
+        const std::string colours = pane.Colours();
+        sixteen = colours.find("38;2;") == std::string::npos &&
+                  colours.find("48;2;") == std::string::npos &&
+                  pane.Screen().find("HELLO TERMINAL") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(sixteen) << pane.Colours();
+}
+
 }  // namespace
