@@ -26,6 +26,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"seam", {"platform"}},
     {"platform/headless", {"platform", "seam"}},
     {"platform/audio", {}},
+    {"platform/render", {}},
+    {"platform/window", {"platform", "seam", "platform/audio", "platform/render"}},
     {"platform/terminal", {"platform", "seam", "platform/audio"}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
@@ -37,9 +39,10 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"app", {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform"}},
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio"}},
-    // The screen tools share only the glyph table of the terminal host.
-    {"tools", {"screens", "platform/terminal"}},
+      "platform/headless", "platform/terminal", "platform/audio", "platform/window"}},
+    // The screen tools share the glyph table of the terminal host and the
+    // window's renderer.
+    {"tools", {"screens", "platform/terminal", "platform/render"}},
 };
 
 // Folders that build programs of their own over any library, and the
