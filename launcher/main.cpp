@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/window/window_host.h"
 
 namespace {
 
@@ -42,10 +43,32 @@ int main() {
         PrintScreen();
         return code == pc::kStoppedByHost ? 0 : code;
     }
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    // Started from a desktop (no terminal, a display): the window.
+    if (settings.host == pc::HostKind::Window ||
+        (!settings.hostChosen && !terminal && pc::window::DisplayAvailable())) {
+        int code = 0;
+        int endSignal = 0;
+        {
+            pc::window::WindowHost host(settings.aspect);
+            std::string error;
+            if (!host.Open(error)) {
+                std::fprintf(stderr, "ansiview: %s\n", error.c_str());
+                return 2;
+            }
+            code = pc::RunMachine(host, settings.machine, ProgramMain);
+            endSignal = host.EndSignal();
+        }
+        if (endSignal != 0) {
+            std::signal(endSignal, SIG_DFL);
+            std::raise(endSignal);
+        }
+        return code == pc::kStoppedByHost ? 0 : code;
+    }
+    if (!terminal) {
         std::fprintf(stderr,
                      "ansiview: standard input and output must be a terminal (or set "
-                     "ANSIVIEW_HOST=headless)\n");
+                     "ANSIVIEW_HOST=window or headless)\n");
         return 2;
     }
     int code = 0;

@@ -1,0 +1,354 @@
+#include "platform/window/window_host.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/audio/mixer.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+namespace pc::window {
+namespace {
+
+constexpr std::uint64_t kFrameUs = 14'286;  // the VGA's 70 frames a second
+constexpr std::uint64_t kEventsEveryUs = 1'000;
+constexpr std::uint64_t kRepeatDelayUs = 500'000;
+constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
+constexpr int kMonitorHeight = 540;               // 400 lines on a 4:3 picture 720 wide
+
+std::uint64_t MonotonicNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+bool AnyBlinking(const ScreenView& screen) {
+    for (int i = 0; i < screen.columns * screen.rows; ++i)
+        if ((screen.cells[2 * i + 1] & 0x80) != 0) return true;
+    return false;
+}
+
+render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer) {
+    render::Screen s;
+    s.biosMode = view.biosMode;
+    s.columns = view.columns;
+    s.rows = view.rows;
+    s.cells = view.cells;
+    s.cursorX = view.cursorX;
+    s.cursorY = view.cursorY;
+    s.cursorStart = view.cursor.start;
+    s.cursorEnd = view.cursor.end;
+    if (pointer.visible) {
+        s.pointerColumn = render::PointerColumn(pointer.x, view.columns);
+        s.pointerRow = render::PointerRow(pointer.y);
+    }
+    return s;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+WindowHost::WindowHost(Aspect aspect) : aspect_(aspect), epochNs_(MonotonicNs()) {}
+
+WindowHost::~WindowHost() { Shutdown(); }
+
+bool WindowHost::Open(std::string& error) {
+    if (!render::LoadFonts(fonts_, error)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t WindowHost::NowUs() { return (MonotonicNs() - epochNs_) / 1000; }
+
+void WindowHost::Teletype(std::string_view text) {
+    if (active_) return;
+    // Before the display starts, as on the PC's screen before the program's
+    // own: where the program was started from, if anywhere.
+    if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return;
+}
+
+void WindowHost::Activate() {
+    if (active_) return;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    window_ =
+        SDL_CreateWindow("ansiview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, render::kWidth,
+                         render::kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) throw HostStop{};
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) throw HostStop{};
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 render::kWidth, render::kHeight);
+    if (texture_ == nullptr) throw HostStop{};
+    FitWindow();
+    SDL_ShowCursor(SDL_DISABLE);
+    mixer_ = std::make_unique<audio::Mixer>();
+    mixer_->Start(NowUs());
+    active_ = true;
+    Present(NowUs(), true);
+}
+
+void WindowHost::FitWindow() {
+    // The largest whole scale that leaves room for the desktop's panels and the frame.
+    SDL_Rect usable{0, 0, render::kWidth, render::kHeight};
+    SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
+    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
+    const int scale =
+        std::max(1, std::min((usable.w * 9 / 10) / render::kWidth, (usable.h * 9 / 10) / height));
+    SDL_SetWindowSize(window_, render::kWidth * scale, height * scale);
+    SDL_SetWindowMinimumSize(window_, render::kWidth / 2, height / 2);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void WindowHost::Shutdown() {
+    if (mixer_) mixer_.reset();
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (active_ || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    active_ = false;
+}
+
+void WindowHost::SpeakerTone(unsigned hz) {
+    if (mixer_) mixer_->SpeakerTone(hz, NowUs());
+}
+
+void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
+    int outW = render::kWidth, outH = render::kHeight;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
+    const int scale = std::min(outW / render::kWidth, outH / height);
+    if (scale >= 1) {
+        w = render::kWidth * scale;
+        h = height * scale;
+    } else {
+        // A window made smaller than the picture: the largest that fits, in proportion.
+        w = std::min(outW, outH * render::kWidth / height);
+        h = w * height / render::kWidth;
+    }
+    x = (outW - w) / 2;
+    y = (outH - h) / 2;
+}
+
+std::string WindowHost::FrameInputs(std::uint64_t nowUs) const {
+    const ScreenView screen = CurrentScreen();
+    const MousePointer pointer = CurrentMousePointer();
+    const render::Phases phases = render::PhasesAt(nowUs);
+    // A phase matters only while something shows it.
+    const int state[] = {screen.mode,
+                         screen.columns,
+                         screen.rows,
+                         screen.cursorX,
+                         screen.cursorY,
+                         screen.cursor.start,
+                         screen.cursor.end,
+                         pointer.visible,
+                         pointer.x,
+                         pointer.y,
+                         phases.blinkOn && AnyBlinking(screen),
+                         phases.cursorOn && !screen.cursor.Hidden()};
+    std::string inputs(reinterpret_cast<const char*>(state), sizeof state);
+    inputs.append(reinterpret_cast<const char*>(screen.cells),
+                  static_cast<std::size_t>(2 * screen.columns * screen.rows));
+    return inputs;
+}
+
+void WindowHost::Present(std::uint64_t nowUs, bool force) {
+    if (!active_) return;
+    nextFrameUs_ = nowUs + kFrameUs;
+    std::string inputs = FrameInputs(nowUs);
+    if (!force && !exposed_ && inputs == shownInputs_) return;
+    shownInputs_ = std::move(inputs);
+    exposed_ = false;
+    render::Draw(RenderScreen(CurrentScreen(), CurrentMousePointer()), fonts_,
+                 render::PhasesAt(nowUs), image_);
+    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(),
+                      render::kWidth * static_cast<int>(sizeof(render::Rgb)));
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dest;
+    Destination(dest.x, dest.y, dest.w, dest.h);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+}
+
+bool WindowHost::ReadBack(render::Image& image) {
+    if (!active_) return false;
+    // Drawn again without presenting, so the back buffer holds this frame.
+    Present(NowUs(), true);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dest;
+    Destination(dest.x, dest.y, dest.w, dest.h);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    if (dest.w != render::kWidth || dest.h != render::kHeight) return false;
+    image.width = dest.w;
+    image.height = dest.h;
+    image.pixels.assign(static_cast<std::size_t>(dest.w) * dest.h, 0);
+    return SDL_RenderReadPixels(renderer_, &dest, SDL_PIXELFORMAT_RGB888, image.pixels.data(),
+                                dest.w * static_cast<int>(sizeof(render::Rgb))) == 0;
+}
+
+void WindowHost::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    exposed_ = true;
+}
+
+void WindowHost::SaveScreenshot() {
+    // A new name each time; a file already there keeps its picture.
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ansiview-%04d.png", n);
+        if (render::WriteNewPng(image_, name)) {
+            lastScreenshot_ = name;
+            return;
+        }
+        if (::access(name, F_OK) != 0) return;  // not there, yet not writable: no folder for it
+    }
+}
+
+void WindowHost::MouseAt(int windowX, int windowY) {
+    // Window points to the renderer's pixels (they differ on a high-density display).
+    int winW = 1, winH = 1, outW = 1, outH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const int px = windowX * outW / std::max(1, winW), py = windowY * outH / std::max(1, winH);
+    int x, y, w, h;
+    Destination(x, y, w, h);
+    const ScreenView screen = CurrentScreen();
+    const int column =
+        std::clamp((px - x) * screen.columns / std::max(1, w), 0, screen.columns - 1);
+    const int row = std::clamp((py - y) * screen.rows / std::max(1, h), 0, screen.rows - 1);
+    // The text-mode driver moves a cell at a time, in its units.
+    HostMouseMove(column * (640 / screen.columns), row * 8);
+}
+
+void WindowHost::Key(const SDL_Event& event, bool press) {
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (event.key.repeat != 0) return;  // the PC's own repeat stands in for the desktop's
+    if (press && key == SDL_SCANCODE_F11) return ToggleFullscreen();
+    if (press && key == SDL_SCANCODE_F12) return SaveScreenshot();
+    if (key == SDL_SCANCODE_F11 || key == SDL_SCANCODE_F12) return;
+    if (press && key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)
+        return ToggleFullscreen();
+    const SDL_Keymod mod = SDL_GetModState();
+    ShiftState state;
+    state.shift = (mod & KMOD_SHIFT) != 0;
+    state.ctrl = (mod & KMOD_CTRL) != 0;
+    state.alt = (mod & KMOD_ALT) != 0;
+    state.capsLock = (mod & KMOD_CAPS) != 0;
+    state.numLock = (mod & KMOD_NUM) != 0;
+    const std::optional<KeyEvent> translated = TranslateKey(key, press, state);
+    if (!translated) return;
+    HostKeyEvent(*translated);
+    if (press && !IsShiftKey(translated->scan)) {
+        repeating_ = *translated;
+        repeatKey_ = ScanOf(key);
+        repeatHeld_ = true;
+        nextRepeatUs_ = NowUs() + kRepeatDelayUs;
+    } else if (!press && ScanOf(key) == repeatKey_) {
+        repeatHeld_ = false;
+    }
+}
+
+void WindowHost::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeatHeld_ = false;
+            exposed_ = true;
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Key(event, event.type == SDL_KEYDOWN);
+            return;
+        case SDL_MOUSEMOTION:
+            MouseAt(event.motion.x, event.motion.y);
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            MouseAt(event.button.x, event.button.y);
+            const std::uint8_t bit = event.button.button == SDL_BUTTON_LEFT     ? 1
+                                     : event.button.button == SDL_BUTTON_RIGHT  ? 2
+                                     : event.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                                : 0;
+            buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+            HostMouseButtons(buttons_);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void WindowHost::HandleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event);
+    const std::uint64_t now = NowUs();
+    if (repeatHeld_ && now >= nextRepeatUs_) {
+        HostKeyEvent(repeating_);
+        nextRepeatUs_ = now + kRepeatEveryUs;
+    }
+    if (closed_) throw HostStop{};
+}
+
+std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) const {
+    const ScreenView screen = CurrentScreen();
+    std::uint64_t next = UINT64_MAX;
+    if (AnyBlinking(screen)) next = (nowUs / render::kBlinkHalfUs + 1) * render::kBlinkHalfUs;
+    if (!screen.cursor.Hidden())
+        next = std::min(next, (nowUs / render::kCursorHalfUs + 1) * render::kCursorHalfUs);
+    return next;
+}
+
+void WindowHost::Pump() {
+    if (closed_) throw HostStop{};
+    if (!active_) return;
+    const std::uint64_t now = NowUs();
+    if (now >= nextEventsUs_) {
+        nextEventsUs_ = now + kEventsEveryUs;
+        HandleEvents();
+    }
+    if (now >= nextFrameUs_) Present(now, false);
+}
+
+void WindowHost::Idle(std::uint64_t deadlineUs) {
+    if (!active_) return;
+    std::uint64_t now = NowUs();
+    HandleEvents();
+    if (now >= nextFrameUs_) Present(now, false);
+    std::uint64_t wake = std::min(deadlineUs, NextPhaseUs(now));
+    if (shownInputs_ != FrameInputs(now)) wake = std::min(wake, nextFrameUs_);
+    if (repeatHeld_) wake = std::min(wake, nextRepeatUs_);
+    if (wake <= now) return;
+    const int timeoutMs =
+        static_cast<int>(std::min<std::uint64_t>((wake - now + 999) / 1000, 1000));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) Handle(event);
+    HandleEvents();
+    now = NowUs();
+    if (now >= nextFrameUs_) Present(now, false);
+}
+
+}  // namespace pc::window
