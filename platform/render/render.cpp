@@ -57,46 +57,48 @@ bool CursorLines(std::uint8_t start, std::uint8_t end, int cellHeight, int& firs
     return true;
 }
 
-void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image) {
-    image.width = kWidth;
-    image.height = kHeight;
-    image.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
+void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, int r, Image& image) {
     const bool small = screen.rows > 25;
     const int cellHeight = small ? 8 : 16;
     const int dot = screen.columns <= 40 ? 2 : 1;  // 40 columns: every dot twice as wide
+    if (r < 0 || c < 0 || r >= std::min(screen.rows, kHeight / cellHeight) ||
+        c >= std::min(screen.columns, kWidth / (9 * dot)))
+        return;
     const std::uint8_t* font = small ? fonts.small.data() : fonts.tall.data();
-    const bool mono = screen.biosMode == 7;
+    const std::uint8_t* cell = screen.cells + 2 * (r * screen.columns + c);
+    const std::uint8_t ch = cell[0];
+    std::uint8_t attr = cell[1];
+    // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
+    if (c == screen.pointerColumn && r == screen.pointerRow)
+        attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
+    const CellLook look =
+        screen.biosMode == 7 ? MonoLook(attr, phases.blinkOn) : ColourLook(attr, phases.blinkOn);
+    // The line-drawing characters carry their eighth dot into the ninth.
+    const bool lineGraphic = ch >= 0xC0 && ch <= 0xDF;
     int cursorFirst = 0, cursorLast = -1;
-    const bool cursor = phases.cursorOn && CursorLines(screen.cursorStart, screen.cursorEnd,
-                                                       cellHeight, cursorFirst, cursorLast);
-    const int rows = std::min(screen.rows, kHeight / cellHeight);
-    const int columns = std::min(screen.columns, kWidth / (9 * dot));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const std::uint8_t* cell = screen.cells + 2 * (r * screen.columns + c);
-            const std::uint8_t ch = cell[0];
-            std::uint8_t attr = cell[1];
-            // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
-            if (c == screen.pointerColumn && r == screen.pointerRow)
-                attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
-            const CellLook look =
-                mono ? MonoLook(attr, phases.blinkOn) : ColourLook(attr, phases.blinkOn);
-            // The line-drawing characters carry their eighth dot into the ninth.
-            const bool lineGraphic = ch >= 0xC0 && ch <= 0xDF;
-            const bool hasCursor = cursor && c == screen.cursorX && r == screen.cursorY;
-            for (int y = 0; y < cellHeight; ++y) {
-                std::uint16_t bits = static_cast<std::uint16_t>(font[ch * cellHeight + y] << 1);
-                if (lineGraphic) bits |= (bits >> 1) & 1;
-                if (look.underline && y == cellHeight - kUnderlineFromBottom) bits = 0x1FF;
-                if (hasCursor && y >= cursorFirst && y <= cursorLast) bits = 0x1FF;
-                Rgb* out = &image.pixels[static_cast<std::size_t>(r * cellHeight + y) * kWidth +
-                                         static_cast<std::size_t>(c * 9 * dot)];
-                for (int x = 0; x < 9; ++x) {
-                    const Rgb colour = (bits >> (8 - x)) & 1 ? look.fg : look.bg;
-                    for (int d = 0; d < dot; ++d) *out++ = colour;
-                }
-            }
+    if (phases.cursorOn && c == screen.cursorX && r == screen.cursorY)
+        CursorLines(screen.cursorStart, screen.cursorEnd, cellHeight, cursorFirst, cursorLast);
+    for (int y = 0; y < cellHeight; ++y) {
+        std::uint16_t bits = static_cast<std::uint16_t>(font[ch * cellHeight + y] << 1);
+        if (lineGraphic) bits |= (bits >> 1) & 1;
+        if (look.underline && y == cellHeight - kUnderlineFromBottom) bits = 0x1FF;
+        if (y >= cursorFirst && y <= cursorLast) bits = 0x1FF;
+        Rgb* out = &image.pixels[static_cast<std::size_t>(r * cellHeight + y) * kWidth +
+                                 static_cast<std::size_t>(c * 9 * dot)];
+        for (int x = 0; x < 9; ++x) {
+            const Rgb colour = (bits >> (8 - x)) & 1 ? look.fg : look.bg;
+            for (int d = 0; d < dot; ++d) *out++ = colour;
         }
+    }
+}
+
+void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image) {
+    image.width = kWidth;
+    image.height = kHeight;
+    image.pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
+    std::fill(image.pixels.begin(), image.pixels.end(), 0);
+    for (int r = 0; r < screen.rows; ++r)
+        for (int c = 0; c < screen.columns; ++c) DrawCell(screen, fonts, phases, c, r, image);
 }
 
 }  // namespace pc::render

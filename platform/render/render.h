@@ -81,6 +81,12 @@ struct Image {
 
 // Draws the screen into a 720 x 400 image.
 void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image);
+// Draws one cell (column, row from 0) into an image Draw made, for a host
+// that redraws only what changed; a cell covers CellPixelWidth by CellPixelHeight pixels.
+void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int column, int row,
+              Image& image);
+inline int CellPixelHeight(const Screen& screen) { return screen.rows > 25 ? 8 : 16; }
+inline int CellPixelWidth(const Screen& screen) { return screen.columns <= 40 ? 18 : 9; }
 
 // Writes an RGB PNG; false when the file cannot be written.
 bool WritePng(const Image& image, const std::string& path);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/audio/mixer.h"
@@ -84,17 +85,13 @@ void WindowHost::Teletype(std::string_view text) {
 
 void WindowHost::Activate() {
     if (active_) return;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The desktop's own frame buffer: a frame of a few changed cells needs no
+    // GPU, nor a software GL behind the surface where there is none.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ =
         SDL_CreateWindow("ansiview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, render::kWidth,
                          render::kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) throw HostStop{};
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) throw HostStop{};
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 render::kWidth, render::kHeight);
-    if (texture_ == nullptr) throw HostStop{};
     FitWindow();
     SDL_ShowCursor(SDL_DISABLE);
     mixer_ = std::make_unique<audio::Mixer>();
@@ -117,11 +114,7 @@ void WindowHost::FitWindow() {
 
 void WindowHost::Shutdown() {
     if (mixer_) mixer_.reset();
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     if (active_ || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     active_ = false;
@@ -133,7 +126,7 @@ void WindowHost::SpeakerTone(unsigned hz) {
 
 void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
     int outW = render::kWidth, outH = render::kHeight;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_GetWindowSizeInPixels(window_, &outW, &outH);
     const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
     const int scale = std::min(outW / render::kWidth, outH / height);
     if (scale >= 1) {
@@ -148,62 +141,138 @@ void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
     y = (outH - h) / 2;
 }
 
-std::string WindowHost::FrameInputs(std::uint64_t nowUs) const {
+std::string WindowHost::FrameState(std::uint64_t nowUs) const {
     const ScreenView screen = CurrentScreen();
-    const MousePointer pointer = CurrentMousePointer();
+    const render::Screen drawn = RenderScreen(screen, CurrentMousePointer());
     const render::Phases phases = render::PhasesAt(nowUs);
-    // A phase matters only while something shows it.
+    int first = 0, last = 0;
+    const bool cursorShows =
+        phases.cursorOn && render::CursorLines(drawn.cursorStart, drawn.cursorEnd,
+                                               render::CellPixelHeight(drawn), first, last);
+    // A phase matters only while something shows it; the cursor's place only while it shows.
     const int state[] = {screen.mode,
                          screen.columns,
                          screen.rows,
-                         screen.cursorX,
-                         screen.cursorY,
-                         screen.cursor.start,
-                         screen.cursor.end,
-                         pointer.visible,
-                         pointer.x,
-                         pointer.y,
-                         phases.blinkOn && AnyBlinking(screen),
-                         phases.cursorOn && !screen.cursor.Hidden()};
-    std::string inputs(reinterpret_cast<const char*>(state), sizeof state);
-    inputs.append(reinterpret_cast<const char*>(screen.cells),
-                  static_cast<std::size_t>(2 * screen.columns * screen.rows));
-    return inputs;
+                         cursorShows ? screen.cursorX : -1,
+                         cursorShows ? screen.cursorY : -1,
+                         cursorShows ? first : -1,
+                         cursorShows ? last : -1,
+                         drawn.pointerColumn,
+                         drawn.pointerRow,
+                         phases.blinkOn && AnyBlinking(screen)};
+    return std::string(reinterpret_cast<const char*>(state), sizeof state);
+}
+
+bool WindowHost::Unchanged(std::uint64_t nowUs) const {
+    const ScreenView screen = CurrentScreen();
+    const std::size_t bytes = static_cast<std::size_t>(2 * screen.columns * screen.rows);
+    return !exposed_ && shownCells_.size() == bytes &&
+           std::memcmp(shownCells_.data(), screen.cells, bytes) == 0 &&
+           FrameState(nowUs) == shownState_;
 }
 
 void WindowHost::Present(std::uint64_t nowUs, bool force) {
     if (!active_) return;
     nextFrameUs_ = nowUs + kFrameUs;
-    std::string inputs = FrameInputs(nowUs);
-    if (!force && !exposed_ && inputs == shownInputs_) return;
-    shownInputs_ = std::move(inputs);
+    const ScreenView view = CurrentScreen();
+    const render::Screen screen = RenderScreen(view, CurrentMousePointer());
+    const render::Phases phases = render::PhasesAt(nowUs);
+    const std::size_t bytes = static_cast<std::size_t>(2 * view.columns * view.rows);
+    std::string state = FrameState(nowUs);
+    const bool whole = force || exposed_ || state != shownState_ || shownCells_.size() != bytes;
+    int top = view.rows, bottom = -1;
+    if (whole) {
+        render::Draw(screen, fonts_, phases, image_);
+        top = 0;
+        bottom = view.rows - 1;
+    } else {
+        // Only the cells that changed: an animation of a few cells costs a few cells.
+        for (int r = 0; r < view.rows; ++r)
+            for (int c = 0; c < view.columns; ++c) {
+                const std::size_t at = static_cast<std::size_t>(2 * (r * view.columns + c));
+                if (std::memcmp(&shownCells_[at], view.cells + at, 2) == 0) continue;
+                render::DrawCell(screen, fonts_, phases, c, r, image_);
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+            }
+        if (bottom < 0) return;
+    }
+    shownState_ = std::move(state);
+    shownCells_.assign(reinterpret_cast<const char*>(view.cells), bytes);
     exposed_ = false;
-    render::Draw(RenderScreen(CurrentScreen(), CurrentMousePointer()), fonts_,
-                 render::PhasesAt(nowUs), image_);
-    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(),
-                      render::kWidth * static_cast<int>(sizeof(render::Rgb)));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Rect dest;
-    Destination(dest.x, dest.y, dest.w, dest.h);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+    const int cellHeight = render::CellPixelHeight(screen);
+    Show(top * cellHeight, (bottom + 1) * cellHeight, whole);
+}
+
+void WindowHost::Show(int firstLine, int endLine, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    int x, y, w, h;
+    Destination(x, y, w, h);
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    // The picture's lines firstLine..endLine, scaled nearest-neighbour into
+    // the window's own pixels: only those go to the display.
+    const int top = y + (firstLine * h + render::kHeight - 1) / render::kHeight;
+    const int bottom = y + (endLine * h + render::kHeight - 1) / render::kHeight;
+    // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
+    if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w) {
+        std::vector<Uint32> row(static_cast<std::size_t>(w));
+        render::Rgb last = 0;
+        Uint32 mapped = SDL_MapRGB(surface->format, 0, 0, 0);
+        for (int dy = std::max(top, 0); dy < std::min(bottom, surface->h); ++dy) {
+            const int sy = (dy - y) * render::kHeight / h;
+            const render::Rgb* src = &image_.pixels[static_cast<std::size_t>(sy) * render::kWidth];
+            for (int dx = 0; dx < w; ++dx) {
+                const render::Rgb c = src[dx * render::kWidth / w];
+                if (c != last) {
+                    last = c;
+                    mapped =
+                        SDL_MapRGB(surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+                }
+                row[static_cast<std::size_t>(dx)] = mapped;
+            }
+            std::memcpy(static_cast<Uint8*>(surface->pixels) +
+                            static_cast<std::size_t>(dy) * surface->pitch +
+                            static_cast<std::size_t>(x) * 4,
+                        row.data(), row.size() * 4);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect changed{x, top, w, bottom - top};
+        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    }
 }
 
 bool WindowHost::ReadBack(render::Image& image) {
     if (!active_) return false;
-    // Drawn again without presenting, so the back buffer holds this frame.
     Present(NowUs(), true);
-    SDL_RenderClear(renderer_);
-    SDL_Rect dest;
-    Destination(dest.x, dest.y, dest.w, dest.h);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    if (dest.w != render::kWidth || dest.h != render::kHeight) return false;
-    image.width = dest.w;
-    image.height = dest.h;
-    image.pixels.assign(static_cast<std::size_t>(dest.w) * dest.h, 0);
-    return SDL_RenderReadPixels(renderer_, &dest, SDL_PIXELFORMAT_RGB888, image.pixels.data(),
-                                dest.w * static_cast<int>(sizeof(render::Rgb))) == 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    int x, y, w, h;
+    Destination(x, y, w, h);
+    if (surface == nullptr || w != render::kWidth || h != render::kHeight) return false;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int dy = 0; dy < h; ++dy)
+        for (int dx = 0; dx < w; ++dx) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel,
+                        static_cast<const Uint8*>(surface->pixels) +
+                            static_cast<std::size_t>(y + dy) * surface->pitch +
+                            static_cast<std::size_t>(x + dx) * surface->format->BytesPerPixel,
+                        surface->format->BytesPerPixel);
+            Uint8 r, g, b;
+            SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+            image.pixels[static_cast<std::size_t>(dy) * w + dx] =
+                static_cast<render::Rgb>(r << 16 | g << 8 | b);
+        }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -229,7 +298,7 @@ void WindowHost::MouseAt(int windowX, int windowY) {
     // Window points to the renderer's pixels (they differ on a high-density display).
     int winW = 1, winH = 1, outW = 1, outH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_GetWindowSizeInPixels(window_, &outW, &outH);
     const int px = windowX * outW / std::max(1, winW), py = windowY * outH / std::max(1, winH);
     int x, y, w, h;
     Destination(x, y, w, h);
@@ -339,7 +408,7 @@ void WindowHost::Idle(std::uint64_t deadlineUs) {
     HandleEvents();
     if (now >= nextFrameUs_) Present(now, false);
     std::uint64_t wake = std::min(deadlineUs, NextPhaseUs(now));
-    if (shownInputs_ != FrameInputs(now)) wake = std::min(wake, nextFrameUs_);
+    if (!Unchanged(now)) wake = std::min(wake, nextFrameUs_);
     if (repeatHeld_) wake = std::min(wake, nextRepeatUs_);
     if (wake <= now) return;
     const int timeoutMs =

@@ -15,8 +15,6 @@
 #include "platform/window/keymap.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace pc::audio {
@@ -59,7 +57,11 @@ class WindowHost final : public Host {
     void Key(const SDL_Event& event, bool press);
     void MouseAt(int windowX, int windowY);
     void Present(std::uint64_t nowUs, bool force);
-    std::string FrameInputs(std::uint64_t nowUs) const;
+    // Puts the picture's lines [firstLine, endLine) on the window; all of it when whole.
+    void Show(int firstLine, int endLine, bool whole);
+    // What a frame is made of besides the cells, so an unchanged screen costs a compare.
+    std::string FrameState(std::uint64_t nowUs) const;
+    bool Unchanged(std::uint64_t nowUs) const;
     void FitWindow();
     void ToggleFullscreen();
     void SaveScreenshot();
@@ -71,15 +73,14 @@ class WindowHost final : public Host {
     render::Fonts fonts_;
     render::Image image_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     std::unique_ptr<audio::Mixer> mixer_;
     std::uint64_t epochNs_ = 0;
     bool active_ = false;
     bool closed_ = false;
     bool fullscreen_ = false;
-    std::string shownInputs_;
-    bool exposed_ = true;  // the window needs drawing whatever changed
+    std::string shownState_;
+    std::string shownCells_;  // video memory as the last frame showed it
+    bool exposed_ = true;     // the window needs drawing whatever changed
     std::uint64_t nextFrameUs_ = 0;
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
