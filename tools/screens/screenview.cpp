@@ -4,6 +4,8 @@
 //   screenview NAME [--png FILE] [--quiet]
 //   screenview --all DIR        (a PNG of every screen and the logo)
 //   screenview --sheet FILE COLUMNS NAME...   (half-size pictures side by side)
+//   screenview --memory FILE MODE --png OUT   (video memory as saved, in a text mode:
+//                                             0-3 or 7, plus 256 for 50 rows)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,8 @@ namespace {
 
 struct Picture {
     int rows = 25;
+    int columns = 80;
+    std::uint8_t biosMode = 3;
     std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(80 * 50 * 2, 0);
 };
 
@@ -67,6 +71,8 @@ using pc::render::Image;
 Image Draw(const Picture& pic, const pc::render::Fonts& fonts) {
     pc::render::Screen screen;
     screen.rows = pic.rows;
+    screen.columns = pic.columns;
+    screen.biosMode = pic.biosMode;
     screen.cells = pic.cells.data();
     Image img;
     pc::render::Draw(screen, fonts, pc::render::Phases{}, img);
@@ -127,6 +133,23 @@ int main(int argc, char** argv) {
                 return std::fprintf(stderr, "cannot write %s\n", n.c_str()), 1;
         }
         return 0;
+    }
+    if (args[0] == "--memory" && args.size() == 5 && args[3] == "--png") {
+        if (!fontLoaded) return std::fprintf(stderr, "%s\n", fontError.c_str()), 1;
+        const int mode = std::atoi(args[2].c_str());
+        Picture pic;
+        pic.biosMode = static_cast<std::uint8_t>(mode & 0xFF);
+        pic.columns = pic.biosMode <= 1 ? 40 : 80;
+        pic.rows = (mode & 256) != 0 && pic.biosMode != 7 ? 50 : 25;
+        FILE* in = std::fopen(args[1].c_str(), "rb");
+        const std::size_t bytes = static_cast<std::size_t>(2 * pic.columns * pic.rows);
+        const bool read = in != nullptr && std::fread(pic.cells.data(), 1, bytes, in) == bytes;
+        if (in != nullptr) std::fclose(in);
+        if (!read)
+            return std::fprintf(stderr, "cannot read %zu bytes of %s\n", bytes, args[1].c_str()), 1;
+        return pc::render::WritePng(Draw(pic, font), args[4])
+                   ? 0
+                   : (std::fprintf(stderr, "cannot write %s\n", args[4].c_str()), 1);
     }
     if (args[0] == "--sheet" && args.size() >= 4) {
         if (!fontLoaded) return std::fprintf(stderr, "%s\n", fontError.c_str()), 1;
