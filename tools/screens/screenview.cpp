@@ -4,6 +4,7 @@
 //   screenview NAME [--png FILE] [--quiet]
 //   screenview --all DIR        (a PNG of every screen and the logo)
 //   screenview --sheet FILE COLUMNS NAME...   (half-size pictures side by side)
+//   screenview --icon FILE                    (the title's monitor, for the desktop entry)
 //   screenview --memory FILE MODE --png OUT   (video memory as saved, in a text mode:
 //                                             0-3 or 7, plus 256 for 50 rows)
 #include <algorithm>
@@ -133,6 +134,24 @@ int main(int argc, char** argv) {
                 return std::fprintf(stderr, "cannot write %s\n", n.c_str()), 1;
         }
         return 0;
+    }
+    if (args[0] == "--icon" && args.size() == 2) {
+        if (!fontLoaded) return std::fprintf(stderr, "%s\n", fontError.c_str()), 1;
+        Picture pic;
+        Render("MainMenuScreen25", pic);
+        const Image title = Draw(pic, font);
+        // The monitor of the title's left side, columns 1-18 and rows 7-15, on a square of black.
+        constexpr int kLeft = 0, kTop = 6 * 16, kWidth = 18 * 9, kHeight = 9 * 16;
+        Image icon;
+        icon.width = icon.height = kWidth;
+        icon.pixels.assign(static_cast<std::size_t>(kWidth) * kWidth, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                icon.pixels[static_cast<std::size_t>(y + (kWidth - kHeight) / 2) * kWidth + x] =
+                    title.At(kLeft + x, kTop + y);
+        return pc::render::WritePng(icon, args[1])
+                   ? 0
+                   : (std::fprintf(stderr, "cannot write %s\n", args[1].c_str()), 1);
     }
     if (args[0] == "--memory" && args.size() == 5 && args[3] == "--png") {
         if (!fontLoaded) return std::fprintf(stderr, "%s\n", fontError.c_str()), 1;
