@@ -11,6 +11,11 @@
 
 namespace {
 
+// Without a delay the elements between two key polls run as one stretch, so
+// short that a key still counts at once: up to 64 elements, a few
+// microseconds even of screen clears.
+constexpr std::uint32_t kElementsPerPoll = 64;
+
 // True when a key ended the wait, false for a click. A key poll with no work
 // since the last one sleeps until the next tick, so after a click none is made.
 bool WaitForKeyOrClick() {
@@ -24,9 +29,10 @@ bool WaitForKeyOrClick() {
     }
 }
 
-// The key poll between two elements; false when ESC ends the display.
-bool PollDisplayKeys(std::uint16_t mode) {
-    if (!KeyWaiting()) return true;
+// The key poll between two stretches of elements, each of which would have
+// polled on its own; false when ESC ends the display.
+bool PollDisplayKeys(std::uint16_t mode, std::uint32_t elements) {
+    if (!KeyWaitingAfter(elements)) return true;
     App.LastKey = ReadKeyCode();
     if (App.LastKey == kEscape) return false;
     if (App.LastKey == 'p' || App.LastKey == 'P') {
@@ -34,6 +40,15 @@ bool PollDisplayKeys(std::uint16_t mode) {
         App.LastKey = ReadKeyCode();
     }
     if (App.LastKey == 's' || App.LastKey == 'S') WriteSnapshot(mode);
+    return true;
+}
+
+// The ESC that stopped a music sequence is the display's own key.
+bool MusicStoppedByEscape() {
+    if (App.MusicStopped == 0) return false;
+    App.MusicStopped = 0;
+    TakeWaitingEscape();
+    App.LastKey = kEscape;
     return true;
 }
 
@@ -47,13 +62,21 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     OpenTextFile(App.AnsiFile, name);
 
     bool more = true;
+    std::uint32_t elements = 1;
     while (more) {
-        if (!PollDisplayKeys(mode)) {
+        bool escape = !PollDisplayKeys(mode, elements);
+        if (!escape) {
+            if (delayMs == 0)
+                elements = AnsiElements(kElementsPerPoll, more);
+            else
+                more = AnsiElement(delayMs);
+            escape = MusicStoppedByEscape();
+        }
+        if (escape) {
             SetTextMode(3);
             CloseTextFile(App.AnsiFile);
             return;
         }
-        more = AnsiElement(delayMs);
     }
     CloseTextFile(App.AnsiFile);
 

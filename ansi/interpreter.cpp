@@ -1,7 +1,9 @@
 #include "ansi/interpreter.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "ansi/music.h"
 #include "ansi/sequence.h"
@@ -16,11 +18,17 @@ constexpr char kShiftOut = 14;
 // ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
 constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
+constexpr char kBell = 7;
+// Every sequence the interpreter knows is decided within this many
+// characters after its introducer.
+constexpr std::size_t kLongestSequence = 10;
+
 // One character of the file, or nothing at a line end or the file's end.
 bool Fetch(char& c) {
-    const std::string got = ReadTextChars(App.AnsiFile, 1);
+    const std::string_view got = PeekTextRun(App.AnsiFile, 1);
     if (got.empty()) return false;
     c = got[0];
+    TakeTextChars(App.AnsiFile, 1);
     return true;
 }
 
@@ -108,9 +116,16 @@ void CollectAndPlayMusic() {
     char c = 0;
     if (!Fetch(c)) return;
     for (;;) {
-        if (!Fetch(c)) return;
-        if (c == kShiftOut) break;
-        if (App.MusicText.size() < kMusicTextLength) App.MusicText.push_back(c);
+        const std::string_view run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+        if (run.empty()) return;
+        const std::size_t end = std::min(run.find(kShiftOut), run.size());
+        const std::size_t room = kMusicTextLength - App.MusicText.size();
+        App.MusicText.append(run.substr(0, std::min(end, room)));
+        if (end < run.size()) {
+            TakeTextChars(App.AnsiFile, end + 1);
+            break;
+        }
+        TakeTextChars(App.AnsiFile, end);
     }
     PlayMusic(App.MusicText);
 }
@@ -162,26 +177,46 @@ void Act(const AnsiCommand& c) {
     }
 }
 
-void EscapeSequence() {
-    char introducer = 0;
-    if (!Fetch(introducer)) return;
-    std::string fetched;
-    for (;;) {
-        const SequenceDecision decision = DecideSequence(fetched);
-        if (!decision.needMore) {
-            Act(decision.command);
-            return;
-        }
-        char c = 0;
-        if (!Fetch(c)) return;
-        fetched.push_back(c);
-    }
+// The sequence at the start of the run (its ESC): the introducer and the
+// characters it needs, decided at once on what the file holds before its
+// line end. Fetched one at a time, the same characters would be taken.
+SequenceDecision DecideAt(std::string_view run) {
+    if (run.size() < 2) return SequenceDecision{false, AnsiCommand{}, run.size()};
+    const std::string_view after = run.substr(2, kLongestSequence);
+    SequenceDecision decision = DecideSequence(after);
+    // Cut short by the line end: what there was is taken, to no effect.
+    if (decision.needMore) decision = SequenceDecision{false, AnsiCommand{}, after.size()};
+    decision.length += 2;
+    return decision;
 }
 
-void PlainElement(const std::string& text, std::uint16_t delayMs) {
+void EscapeSequence() {
+    const SequenceDecision decision = DecideAt(PeekTextRun(App.AnsiFile, 2 + kLongestSequence));
+    TakeTextChars(App.AnsiFile, decision.length);
+    Act(decision.command);
+}
+
+void PlainElement(std::string_view text, std::uint16_t delayMs) {
     ++App.DisplayState.PlainCount;
     if (App.DisplayState.PlainCount % 2 == 0) WaitMs(delayMs);
     if (!text.empty()) WriteConsole(text);
+}
+
+// Step 4 of an element: false once the file has ended.
+bool AfterElement() {
+    if (!AtLineEnd(App.AnsiFile)) return true;
+    SkipTextLine(App.AnsiFile);
+    WriteConsole("\r\n");
+    return !AtFileEnd(App.AnsiFile);
+}
+
+// Plain text up to the next sequence, line end or bell, and at most `most`
+// characters: each one a plain element.
+std::size_t PlainRunLength(std::string_view run, std::size_t most) {
+    const std::size_t length = std::min(run.size(), most);
+    std::size_t n = 0;
+    while (n < length && run[n] != static_cast<char>(kEscape) && run[n] != kBell) ++n;
+    return n;
 }
 
 }  // namespace
@@ -196,15 +231,64 @@ void StartDisplayState() {
 }
 
 bool AnsiElement(std::uint16_t delayMs) {
-    const std::string first = ReadTextChars(App.AnsiFile, 1);
-    if (first.size() == 1 && first[0] == static_cast<char>(kEscape))
+    const std::string_view first = PeekTextRun(App.AnsiFile, 1);
+    if (!first.empty() && first[0] == static_cast<char>(kEscape)) {
         EscapeSequence();
-    else
+    } else {
+        TakeTextChars(App.AnsiFile, first.size());
         PlainElement(first, delayMs);
-    if (!AtLineEnd(App.AnsiFile)) return true;
-    SkipTextLine(App.AnsiFile);
-    WriteConsole("\r\n");
-    return !AtFileEnd(App.AnsiFile);
+    }
+    return AfterElement();
+}
+
+std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
+    std::uint32_t done = 0;
+    more = true;
+    // What is left of the run from the file's position: taken as it is used.
+    std::string_view run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+    while (done < most) {
+        bool last = false;
+        if (run.empty()) {
+            PlainElement(run, 0);
+            ++done;
+        } else if (run[0] == static_cast<char>(kEscape)) {
+            if (run.size() < 2 + kLongestSequence) run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+            const SequenceDecision decision = DecideAt(run);
+            const AnsiOp op = decision.command.op;
+            // A tune takes time: the key poll before it comes first.
+            if (op == AnsiOp::Music && done > 0) return done;
+            TakeTextChars(App.AnsiFile, decision.length);
+            run.remove_prefix(decision.length);
+            Act(decision.command);
+            ++done;
+            // A tune reads on in the file; a new mode fills the whole video
+            // memory, so a stretch holds one.
+            if (op == AnsiOp::Music) run = {};
+            last = op == AnsiOp::Music || op == AnsiOp::TextMode;
+        } else if (run[0] == kBell) {
+            if (done > 0) return done;
+            TakeTextChars(App.AnsiFile, 1);
+            PlainElement(run.substr(0, 1), 0);
+            run.remove_prefix(1);
+            ++done;
+            last = true;
+        } else {
+            const std::size_t n = PlainRunLength(run, most - done);
+            App.DisplayState.PlainCount += static_cast<std::uint32_t>(n);
+            TakeTextChars(App.AnsiFile, n);
+            WriteConsole(run.substr(0, n));
+            run.remove_prefix(n);
+            done += static_cast<std::uint32_t>(n);
+        }
+        // The run holds no line end: before its end, the file is not at one.
+        if (run.empty()) {
+            more = AfterElement();
+            if (!more) return done;
+            if (!last) run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+        }
+        if (last) return done;
+    }
+    return done;
 }
 
 void SetAnsiColours(int type, int foreCode, int backCode) {

@@ -8,4 +8,10 @@ void StartDisplayState();
 // Reads and acts on one element (a plain character or one whole escape
 // sequence) and its line end. False once the file has ended.
 bool AnsiElement(std::uint16_t delayMs);
+// The elements AnsiElement(0) would read, up to `most` of them in a row,
+// with each stretch of plain text written to the console at once. Stops
+// before a tune or a bell that is not the first element, and after one, so
+// the caller's key poll falls where it would between single elements. The
+// count done; `more` false once the file has ended.
+std::uint32_t AnsiElements(std::uint32_t most, bool& more);
 void SetAnsiColours(int type, int foreCode, int backCode);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/appstate.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "platform/timer.h"
@@ -22,6 +23,7 @@ struct Player {
     double tempo = 120.0 / 4.0;
     double mode = kNormal;
     std::uint32_t lengthMs = 437;
+    bool stopped = false;  // ESC was pressed
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -84,9 +86,9 @@ void PlayNote(Player& p, char letter) {
     const double gapMs = soundMs / p.mode * (1 - p.mode);
     const double hz = std::round(std::pow(2.0, p.octave + semitone / 12.0));
     SpeakerOn(static_cast<unsigned>(hz));
-    WaitMs(WholeMs(soundMs));
+    p.stopped = WaitMsOrEscape(WholeMs(soundMs));
     SpeakerOff();
-    WaitMs(WholeMs(gapMs));
+    if (!p.stopped) p.stopped = WaitMsOrEscape(WholeMs(gapMs));
 }
 
 void SetOctave(Player& p) {
@@ -134,10 +136,13 @@ void SetMode(Player& p) {
 
 }  // namespace
 
+// ESC is the one key that acts during the music: it silences it at once,
+// however long the note, where every other key waits for the music's end.
 void PlayMusic(std::string_view text) {
     Player p;
     p.text = text;
-    while (p.at < text.size()) {
+    App.MusicStopped = 0;
+    while (p.at < text.size() && !p.stopped) {
         const char command = UpperAscii(text[p.at++]);
         switch (command) {
             case 'A':
@@ -158,7 +163,7 @@ void PlayMusic(std::string_view text) {
                 break;
             case 'P':
                 if (const std::optional<int> length = LengthOperand(p))
-                    WaitMs(WholeMs(DurationMs(p, *length)));
+                    p.stopped = WaitMsOrEscape(WholeMs(DurationMs(p, *length)));
                 break;
             case 'T':
                 SetTempo(p);
@@ -170,4 +175,5 @@ void PlayMusic(std::string_view text) {
                 break;
         }
     }
+    if (p.stopped) App.MusicStopped = 1;
 }

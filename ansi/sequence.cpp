@@ -15,10 +15,12 @@ int HexDigit(char c) {
 
 SequenceDecision More() { return SequenceDecision{}; }
 
-SequenceDecision Done(AnsiCommand command) { return SequenceDecision{false, command}; }
-SequenceDecision Nothing() { return Done(AnsiCommand{}); }
+SequenceDecision Done(AnsiCommand command, std::size_t length) {
+    return SequenceDecision{false, command, length};
+}
+SequenceDecision Nothing(std::size_t length) { return Done(AnsiCommand{}, length); }
 
-SequenceDecision Move(char direction, int count) {
+SequenceDecision Move(char direction, int count, std::size_t length) {
     AnsiCommand c;
     c.count = count;
     switch (direction) {
@@ -35,20 +37,21 @@ SequenceDecision Move(char direction, int count) {
             c.op = AnsiOp::CursorLeft;
             break;
     }
-    return Done(c);
+    return Done(c, length);
 }
 
 bool IsMove(char c) { return c >= 'A' && c <= 'D'; }
 
-SequenceDecision To(int column, int row) {
+SequenceDecision To(int column, int row, std::size_t length) {
     AnsiCommand c;
     c.op = AnsiOp::CursorTo;
     c.column = column;
     c.row = row;
-    return Done(c);
+    return Done(c, length);
 }
 
-SequenceDecision Colour(int form, int p1, int p2 = 0, int p3 = 0, bool third = false) {
+SequenceDecision Colour(std::size_t length, int form, int p1, int p2 = 0, int p3 = 0,
+                        bool third = false) {
     AnsiCommand c;
     c.op = AnsiOp::Colour;
     c.form = form;
@@ -56,13 +59,13 @@ SequenceDecision Colour(int form, int p1, int p2 = 0, int p3 = 0, bool third = f
     c.p2 = p2;
     c.p3 = p3;
     c.third = third;
-    return Done(c);
+    return Done(c, length);
 }
 
-SequenceDecision Simple(AnsiOp op) {
+SequenceDecision Simple(AnsiOp op, std::size_t length) {
     AnsiCommand c;
     c.op = op;
-    return Done(c);
+    return Done(c, length);
 }
 
 // s holds c1, c2, ... (s[0] is c1), so the characters of the decision steps
@@ -90,16 +93,16 @@ SequenceDecision TextModeSwitch(std::string_view s) {
             c.mode = 256;
             break;
         default:
-            return Nothing();
+            return Nothing(3);
     }
-    return Done(c);
+    return Done(c, 3);
 }
 
 SequenceDecision ColumnOnRowOne(std::string_view s) {
     if (s.size() < 3) return More();
-    if (EndsPosition(s[2])) return To(ParamValue(s.substr(1, 1)), 1);
+    if (EndsPosition(s[2])) return To(ParamValue(s.substr(1, 1)), 1, 3);
     if (s.size() < 4) return More();
-    return To(ParamValue(s.substr(1, 2)), 1);
+    return To(ParamValue(s.substr(1, 2)), 1, 4);
 }
 
 // c1 ; c3 ; c5 c6 c7 ...
@@ -109,10 +112,10 @@ SequenceDecision StepFour(std::string_view s) {
     const int c3 = ParamValue(s.substr(2, 1));
     if (s[6] == ';') {
         if (s.size() < 10) return More();
-        return Colour(7, c3, ParamValue(s.substr(4, 2)), ParamValue(s.substr(7, 2)));
+        return Colour(10, 7, c3, ParamValue(s.substr(4, 2)), ParamValue(s.substr(7, 2)));
     }
-    if (s[6] == 'm') return Colour(6, c1, c3, ParamValue(s.substr(4, 2)));
-    return Nothing();
+    if (s[6] == 'm') return Colour(7, 6, c1, c3, ParamValue(s.substr(4, 2)));
+    return Nothing(7);
 }
 
 // c1 ; c3 c4 c5 ..., c4 a digit
@@ -120,41 +123,41 @@ SequenceDecision StepFive(std::string_view s) {
     if (s.size() < 5) return More();
     const int c1 = ParamValue(s.substr(0, 1));
     const int c3c4 = ParamValue(s.substr(2, 2));
-    if (EndsPosition(s[4])) return To(c3c4, c1);
-    if (s[4] == 'm') return Colour(4, c1, c3c4);
-    if (s[4] != ';') return Nothing();
+    if (EndsPosition(s[4])) return To(c3c4, c1, 5);
+    if (s[4] == 'm') return Colour(5, 4, c1, c3c4);
+    if (s[4] != ';') return Nothing(5);
     if (s.size() < 7) return More();
-    if (!IsDigit(s[6])) return Colour(5, c1, c3c4);
+    if (!IsDigit(s[6])) return Colour(7, 5, c1, c3c4);
     if (s.size() < 8) return More();
-    return Colour(5, c1, c3c4, ParamValue(s.substr(5, 2)), true);
+    return Colour(8, 5, c1, c3c4, ParamValue(s.substr(5, 2)), true);
 }
 
 // c1 ; c3 ...
 SequenceDecision StepThree(std::string_view s) {
     if (s.size() < 3) return More();
     const int c1 = ParamValue(s.substr(0, 1));
-    if (EndsRowOnly(s[2])) return To(1, c1);
+    if (EndsRowOnly(s[2])) return To(1, c1, 3);
     if (s.size() < 4) return More();
     const char c4 = s[3];
-    if (EndsPosition(c4)) return To(ParamValue(s.substr(2, 1)), c1);
+    if (EndsPosition(c4)) return To(ParamValue(s.substr(2, 1)), c1, 4);
     if (c4 == ';') return StepFour(s);
     if (IsDigit(c4)) return StepFive(s);
-    if (c4 == 'm') return Colour(3, c1, ParamValue(s.substr(2, 1)));
-    return Nothing();
+    if (c4 == 'm') return Colour(4, 3, c1, ParamValue(s.substr(2, 1)));
+    return Nothing(4);
 }
 
 // c1 c2 ; c4 ...
 SequenceDecision StepSeven(std::string_view s) {
     if (s.size() < 4) return More();
     const int row = ParamValue(s.substr(0, 2));
-    if (EndsRowOnly(s[3])) return To(1, row);
+    if (EndsRowOnly(s[3])) return To(1, row, 4);
     if (s.size() < 5) return More();
-    if (EndsPosition(s[4])) return To(ParamValue(s.substr(3, 1)), row);
-    if (!IsDigit(s[4])) return Nothing();
+    if (EndsPosition(s[4])) return To(ParamValue(s.substr(3, 1)), row, 5);
+    if (!IsDigit(s[4])) return Nothing(5);
     if (s.size() < 6) return More();
-    if (EndsPosition(s[5])) return To(ParamValue(s.substr(3, 2)), row);
-    if (s[5] == 'm') return Colour(8, row, ParamValue(s.substr(3, 2)));
-    return Nothing();
+    if (EndsPosition(s[5])) return To(ParamValue(s.substr(3, 2)), row, 6);
+    if (s[5] == 'm') return Colour(6, 8, row, ParamValue(s.substr(3, 2)));
+    return Nothing(6);
 }
 
 // c1 c2 c3 ..., two digits
@@ -162,12 +165,12 @@ SequenceDecision StepSix(std::string_view s) {
     if (s.size() < 3) return More();
     const int c1c2 = ParamValue(s.substr(0, 2));
     const char c3 = s[2];
-    if (c3 == 'H') return To(1, c1c2);
-    if (IsMove(c3)) return Move(c3, c1c2);
-    if (c3 == 'm') return Colour(2, c1c2);
+    if (c3 == 'H') return To(1, c1c2, 3);
+    if (IsMove(c3)) return Move(c3, c1c2, 3);
+    if (c3 == 'm') return Colour(3, 2, c1c2);
     if (c3 == ';') return StepSeven(s);
-    if (IsDigit(c3)) return s.size() < 4 ? More() : Nothing();
-    return Nothing();
+    if (IsDigit(c3)) return s.size() < 4 ? More() : Nothing(4);
+    return Nothing(3);
 }
 
 // c1 c2 ..., c1 a digit
@@ -175,18 +178,21 @@ SequenceDecision StepTwo(std::string_view s) {
     if (s.size() < 2) return More();
     const int c1 = ParamValue(s.substr(0, 1));
     const char c2 = s[1];
-    if (c2 == 'H') return To(1, c1);
-    if (c2 == 'J') return Simple(AnsiOp::ClearScreen);
-    if (IsMove(c2)) return Move(c2, c1);
-    if (c2 == 'm') return Colour(1, c1);
+    if (c2 == 'H') return To(1, c1, 2);
+    if (c2 == 'J') return Simple(AnsiOp::ClearScreen, 2);
+    if (IsMove(c2)) return Move(c2, c1, 2);
+    if (c2 == 'm') return Colour(2, 1, c1);
     if (c2 == ';') return StepThree(s);
     if (IsDigit(c2)) return StepSix(s);
-    return Nothing();
+    return Nothing(2);
 }
 
 }  // namespace
 
 int ParamValue(std::string_view chars) {
+    if (chars.size() == 2 && IsDigit(chars[0]) && IsDigit(chars[1]))
+        return 10 * (chars[0] - '0') + (chars[1] - '0');
+    if (chars.size() == 1 && IsDigit(chars[0])) return chars[0] - '0';
     if (!chars.empty() && chars.front() == ' ') chars.remove_prefix(1);
     int sign = 1;
     if (!chars.empty() && (chars.front() == '+' || chars.front() == '-')) {
@@ -216,17 +222,17 @@ SequenceDecision DecideSequence(std::string_view s) {
         case 'B':
         case 'C':
         case 'D':
-            return Move(c1, 1);
+            return Move(c1, 1, 1);
         case 'H':
-            return To(1, 1);
+            return To(1, 1, 1);
         case 's':
-            return Simple(AnsiOp::SavePosition);
+            return Simple(AnsiOp::SavePosition, 1);
         case 'u':
-            return Simple(AnsiOp::RestorePosition);
+            return Simple(AnsiOp::RestorePosition, 1);
         case 'k':
-            return Simple(AnsiOp::ClearLine);
+            return Simple(AnsiOp::ClearLine, 1);
         case 'M':
-            return Simple(AnsiOp::Music);
+            return Simple(AnsiOp::Music, 1);
         case '=':
             return TextModeSwitch(s);
         case ';':
@@ -235,5 +241,5 @@ SequenceDecision DecideSequence(std::string_view s) {
             break;
     }
     if (IsDigit(c1)) return StepTwo(s);
-    return Nothing();
+    return Nothing(1);
 }

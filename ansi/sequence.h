@@ -2,6 +2,7 @@
 // The decision steps of the escape sequences the interpreter knows: a fixed
 // family of forms whose parameters have one or two characters. Deciding is
 // free of side effects; the interpreter fetches and acts.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,6 +38,9 @@ struct AnsiCommand {
 struct SequenceDecision {
     bool needMore = true;  // fetch one more character and decide again
     AnsiCommand command;
+    // Once decided: how many of the characters the sequence took. Decided on
+    // more characters than it takes, the decision is the same.
+    std::size_t length = 0;
 };
 
 // Decides on the characters fetched after the introducer so far.

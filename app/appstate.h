@@ -64,6 +64,9 @@ struct AppState {
     ByteFile CaptureFile;
     std::uint8_t LastKey = 0;
     std::string MusicText;
+    // Set by PlayMusic when an ESC cut the music short; the display then
+    // ends as ESC between elements ends it.
+    std::uint8_t MusicStopped = 0;
 
     // saver state; the interrupt handlers share these with the main flow
     std::uint8_t DisplayBusy = 0;
@@ -71,6 +74,8 @@ struct AppState {
     std::uint8_t SaverActive = 0;
     std::uint8_t SaverSaved = 0;
     std::array<std::uint8_t, kSaverBackupBytes> SaverBackup{};
+    // CurrentAttr when the screen was taken, given back with it.
+    std::uint8_t SaverAttr = 0;
     std::uint16_t LastMouseX = 0;
     std::uint16_t LastMouseY = 0;
     FarPtr PreviousKeyboardHandler;

@@ -3,10 +3,13 @@
 #include "ansi/list_commands.h"
 #include "app/appstate.h"
 #include "app/program.h"
+#include "mod/mod_dialog.h"
+#include "mod/volume_dialog.h"
 #include "platform/console.h"
 #include "platform/dosdir.h"
 #include "platform/failure.h"
 #include "platform/interrupts.h"
+#include "platform/mod/kit.h"
 #include "services/mouse_dialog.h"
 #include "ui/delay_meter.h"
 #include "ui/directory_prompt.h"
@@ -22,8 +25,7 @@ namespace {
 
 using MenuCommand = void (*)();
 
-// The command behind each main-menu entry, 1 to 13. An entry whose command
-// is not part of the program yet (the MOD music) runs nothing.
+// The command behind each main-menu entry, 1 to 13.
 const std::array<MenuCommand, kMenuEntries> kDispatch{
     // 1 Change Directory
     [] { DirectoryPrompt(App.StartDir, App.CurrentDir); },
@@ -36,13 +38,13 @@ const std::array<MenuCommand, kMenuEntries> kDispatch{
     // 5 Display Capture
     CaptureListCommand,
     // 6 Play/Stop MOD
-    nullptr,
+    [] { ModDialog(App.ModMask, App.ModVolume); },
     // 7 Change Delay
     [] { App.CharDelay = DelayMeter(static_cast<std::uint8_t>(App.CharDelay)); },
     // 8 Change Video Mode
     [] { VideoModeDialog(App.VideoMode); },
     // 9 Change MOD Volume
-    nullptr,
+    [] { VolumeDialog(App.ModVolume); },
     // 10 Screen Saver Timer
     [] { SaverTimerDialog(App.SaverTicks); },
     // 11 HELP & Information
@@ -81,6 +83,7 @@ void MainLoop() {
 }
 
 void ShutDown() {
+    ModStop();
     if (const int error = ChangeDir(App.StartDir); error != 0)
         IoFailure(error, "changing back to " + App.StartDir);
     SetVector(0x09, App.PreviousKeyboardHandler);

@@ -13,7 +13,7 @@ constexpr char kConfigFileName[] = "kq-zr495.cfg";
 }
 
 bool ReadConfigFile(int& error) {
-    if (!OpenTextFile(App.AnsiFile, kConfigFileName, &error)) return false;
+    if (!OpenStartFolderTextFile(App.AnsiFile, kConfigFileName, &error)) return false;
     for (int line = 1; line <= 4; ++line) SkipTextLine(App.AnsiFile);
     const std::string line5 = ReadTextChars(App.AnsiFile, 2);
     SkipTextLine(App.AnsiFile);

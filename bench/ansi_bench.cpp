@@ -2,21 +2,21 @@
 // headless host, beside plain scans of the same file as yardsticks.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "ansi/display.h"
-#include "ansi/interpreter.h"
 #include "app/appstate.h"
 #include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/textfile.h"
 #include "services/mouse_support.h"
 
 namespace {
@@ -72,22 +72,6 @@ void ShowProgram() {
     ShowAnsiFile(0, 3);
 }
 
-std::uint64_t gReaderSum = 0;
-
-void ReaderProgram() {
-    TextFile file;
-    OpenTextFile(file, kName);
-    for (;;) {
-        const std::string c = ReadTextChars(file, 1);
-        if (!c.empty()) gReaderSum += static_cast<std::uint8_t>(c[0]);
-        if (AtLineEnd(file)) {
-            SkipTextLine(file);
-            if (AtFileEnd(file)) break;
-        }
-    }
-    CloseTextFile(file);
-}
-
 double RunOnMachine(const std::filesystem::path& dir, void (*program)(), std::size_t fileBytes) {
     // Each busy key poll lets a microsecond of machine time pass: the time is
     // up soon after the drawing, in the end wait.
@@ -102,33 +86,46 @@ double RunOnMachine(const std::filesystem::path& dir, void (*program)(), std::si
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 16;
-    const std::size_t bytes = megabytes << 20;
+    // An argument that is a number of megabytes of generated art, or a file.
+    const std::string what = argc > 1 ? argv[1] : "16";
+    const bool generated = what.find_first_not_of("0123456789") == std::string::npos;
     char pattern[] = "/tmp/ansi-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     const std::filesystem::path dir = pattern;
-    const std::string art = GenerateArt(bytes);
+    std::string art;
+    if (generated) {
+        art = GenerateArt(std::stoul(what) << 20);
+    } else {
+        std::ifstream in(what, std::ios::binary);
+        art.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t bytes = art.size();
     std::ofstream(dir / "bench.ans", std::ios::binary)
         .write(art.data(), static_cast<std::streamsize>(art.size()));
     const double mb = static_cast<double>(art.size()) / (1 << 20);
 
-    const auto scanStart = std::chrono::steady_clock::now();
-    std::FILE* in = std::fopen((dir / "bench.ans").c_str(), "rb");
+    double scan = 1e9;
     std::uint64_t escapes = 0;
-    unsigned char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-        for (std::size_t i = 0; i < got; ++i) escapes += buffer[i] == 27;
-    std::fclose(in);
-    const double scan = Seconds(std::chrono::steady_clock::now() - scanStart);
+    for (int i = 0; i < 3; ++i) {
+        const auto scanStart = std::chrono::steady_clock::now();
+        std::FILE* in = std::fopen((dir / "bench.ans").c_str(), "rb");
+        escapes = 0;
+        unsigned char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            for (std::size_t k = 0; k < got; ++k) escapes += buffer[k] == 27;
+        std::fclose(in);
+        scan = std::min(scan, Seconds(std::chrono::steady_clock::now() - scanStart));
+    }
 
-    const double reader = RunOnMachine(dir, ReaderProgram, bytes);
-    const double shown = RunOnMachine(dir, ShowProgram, bytes);
+    // The best of a few runs of each, so a busy moment of the machine does not count.
+    double shown = 1e9;
+    for (int i = 0; i < 3; ++i) shown = std::min(shown, RunOnMachine(dir, ShowProgram, bytes));
 
     std::printf("file: %.1f MB, %llu escape sequences\n", mb,
                 static_cast<unsigned long long>(escapes));
     std::printf("byte scan (fread, count ESC):        %8.1f MB/s\n", mb / scan);
-    std::printf("text reader (ReadTextChars of 1):    %8.1f MB/s\n", mb / reader);
     std::printf("ShowAnsiFile, CharDelay 0:           %8.1f MB/s\n", mb / shown);
+    std::printf("interpreter / byte scan:             %8.3f\n", scan / shown);
     std::filesystem::remove_all(dir);
-    return gReaderSum == 0 ? 1 : 0;
+    return escapes == 0 ? 1 : 0;
 }

@@ -24,6 +24,7 @@ std::string_view Trimmed(std::string_view text) {
 std::string ArtistForName(std::string_view table, std::string_view fileName) {
     if (fileName.size() < 2) return std::string(kUnknownArtist);
     const std::string_view code = fileName.substr(0, 2);
+    if (code == kMultipleArtistsCode) return std::string(kMultipleArtists);
     while (!table.empty()) {
         const std::size_t end = table.find_first_of("\r\n");
         const std::string_view line = table.substr(0, end);
@@ -40,7 +41,7 @@ std::string ArtistForName(std::string_view table, std::string_view fileName) {
 std::string ReadArtistTable() {
     TextFile file;
     int error = 0;
-    if (!OpenTextFile(file, ArtistTablePath(), &error)) return {};
+    if (!OpenHostTextFile(file, ArtistTablePath(), &error)) return {};
     std::string text;
     for (std::uint8_t c = ReadTextChar(file); c != kEndOfFile && text.size() < kTableTextLimit;
          c = ReadTextChar(file))

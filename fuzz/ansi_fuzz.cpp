@@ -1,11 +1,9 @@
 // The ANSI interpreter and the music player over any bytes, on the headless
-// host. The first byte picks the text mode and the delay; the rest is the file.
-#include <unistd.h>
-
+// host. The first byte picks the text mode and the delay; the rest is the
+// file, served from memory, and its first 255 bytes are also played as music.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 #include "ansi/interpreter.h"
 #include "ansi/music.h"
@@ -15,11 +13,12 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "platform/textfile.h"
 
 namespace {
 
-std::string gDir;
-std::string gMusic;
+constexpr char kName[] = "FUZZ.ANS";
+std::string_view gMusic;
 std::uint16_t gMode = 3;
 std::uint16_t gDelayMs = 0;
 
@@ -28,7 +27,7 @@ void Program() {
     StartConsole();
     SetTextMode(gMode);
     StartDisplayState();
-    OpenTextFile(App.AnsiFile, "FUZZ.ANS");
+    OpenTextFile(App.AnsiFile, kName);
     while (AnsiElement(gDelayMs)) {}
     CloseTextFile(App.AnsiFile);
     PlayMusic(gMusic);
@@ -37,29 +36,19 @@ void Program() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (gDir.empty()) {
-        char pattern[] = "/tmp/ansi-fuzz-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) std::abort();
-        gDir = pattern;
-    }
     if (size == 0) return 0;
     constexpr std::uint16_t kModes[] = {3, 259, 1, 7};
     gMode = kModes[data[0] & 3];
     gDelayMs = (data[0] & 4) != 0 ? 1 : 0;
-    const std::string art(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string_view art(reinterpret_cast<const char*>(data + 1), size - 1);
     gMusic = art.substr(0, 255);
-    std::FILE* out = std::fopen((gDir + "/fuzz.ans").c_str(), "wb");
-    if (out == nullptr) std::abort();
-    std::fwrite(art.data(), 1, art.size(), out);
-    std::fclose(out);
+    ServeTextFileFromMemory(kName, art);
 
     // A day of virtual time is more than any music can take; past it the
     // host ends the run, which is no fault.
     pc::HeadlessHost host(24ull * 3600 * 1'000'000);
-    pc::MachineOptions options;
-    options.startDir = gDir;
-    const int exitCode = pc::RunMachine(host, options, Program);
-    if (exitCode != 0) std::abort();
+    const int exitCode = pc::RunMachine(host, pc::MachineOptions{}, Program);
+    if (exitCode != 0 && exitCode != pc::kStoppedByHost) std::abort();
     if (pc::SpeakerTone() != 0) std::abort();
     return 0;
 }

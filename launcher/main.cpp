@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "platform/boot.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
@@ -34,7 +35,7 @@ void PrintScreen() {
 int main() {
     pc::Settings settings = pc::ReadSettings();
     if (!settings.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", settings.error.c_str());
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());
         return 2;
     }
     if (settings.host == pc::HostKind::Headless) {

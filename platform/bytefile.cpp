@@ -19,11 +19,10 @@ void RequireOpen(const ByteFile& file, const char* operation) {
         IoFailure(doserror::FileNotOpen, std::string(operation) + " a byte file that is not open");
 }
 
+// The file descriptor, or -1 with errno set.
 int OpenHost(const std::string& host, int flags) {
-    int fd;
-    do {
-        fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    if (const int error = pc::OpenRegularFile(host, flags, fd); error != 0) errno = error;
     return fd;
 }
 
@@ -33,6 +32,16 @@ void Opened(ByteFile& file, int fd, bool writable, std::string_view name) {
     file.handle = fd;
     file.writable = writable;
     file.name = std::string(name);
+    file.madeHost.clear();
+}
+
+[[noreturn]] void WriteFailed(ByteFile& file, int error) {
+    if (!file.madeHost.empty()) {
+        ::close(file.handle);
+        file.handle = -1;
+        ::unlink(file.madeHost.c_str());
+    }
+    IoFailure(error, "writing " + file.name);
 }
 
 }  // namespace
@@ -51,6 +60,24 @@ void OpenByteFile(ByteFile& file, std::string_view name) {
     }
     if (fd < 0) IoFailure(pc::DosErrorFromErrno(errno), "opening " + std::string(name));
     Opened(file, fd, writable, name);
+}
+
+bool CreateNewByteFile(ByteFile& file, std::string_view name) {
+    pc::MarkWork();
+    std::string host;
+    const int error = pc::ResolveForCreate(name, host);
+    // A folder has the name.
+    if (error == doserror::AccessDenied) return false;
+    if (error != 0) IoFailure(error, "creating " + std::string(name));
+    int fd;
+    do {
+        fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) return false;
+    if (fd < 0) IoFailure(pc::DosErrorFromErrno(errno), "creating " + std::string(name));
+    Opened(file, fd, true, name);
+    file.madeHost = host;
+    return true;
 }
 
 void CreateByteFile(ByteFile& file, std::string_view name) {
@@ -86,8 +113,8 @@ void WriteFileByte(ByteFile& file, std::uint8_t value) {
         put = ::write(file.handle, &value, 1);
     } while (put < 0 && errno == EINTR);
     if (put < 0)
-        IoFailure(errno == EBADF ? 5 : pc::DosErrorFromErrno(errno), "writing " + file.name);
-    if (put == 0) IoFailure(doserror::DiskWrite, "writing " + file.name);
+        WriteFailed(file, errno == EBADF ? doserror::AccessDenied : pc::DosErrorFromErrno(errno));
+    if (put == 0) WriteFailed(file, doserror::DiskWrite);
 }
 
 std::uint32_t ByteFileSize(ByteFile& file) {
@@ -102,9 +129,16 @@ std::uint32_t ByteFileSize(ByteFile& file) {
 
 void CloseByteFile(ByteFile& file) {
     pc::MarkWork();
-    if (file.handle >= 0) ::close(file.handle);
+    // The data reaches the disk (or fails to) here on some file systems.
+    if (file.handle >= 0 && ::close(file.handle) != 0 && errno != EINTR && !file.madeHost.empty()) {
+        const int error = errno;
+        file.handle = -1;
+        ::unlink(file.madeHost.c_str());
+        IoFailure(pc::DosErrorFromErrno(error), "writing " + file.name);
+    }
     file.handle = -1;
     file.writable = false;
+    file.madeHost.clear();
 }
 
 bool OpenFileHandle(FileHandle& handle, std::string_view name) {

@@ -8,6 +8,9 @@ struct ByteFile {
     int handle = -1;
     bool writable = false;
     std::string name;
+    // A file this run made new: a write that fails removes it, so a failed
+    // file leaves nothing behind.
+    std::string madeHost;
 };
 
 // Opens an existing file at byte 0, for reading and writing where the file
@@ -15,6 +18,10 @@ struct ByteFile {
 void OpenByteFile(ByteFile& file, std::string_view name);
 // Creates the file, or empties an existing one.
 void CreateByteFile(ByteFile& file, std::string_view name);
+// Creates a file that does not exist yet, never through a link: false when
+// anything (a file, a folder, a link, even a dangling one) has the name.
+// Other failures are fatal.
+bool CreateNewByteFile(ByteFile& file, std::string_view name);
 std::uint8_t ReadFileByte(ByteFile& file);
 void WriteFileByte(ByteFile& file, std::uint8_t value);
 std::uint32_t ByteFileSize(ByteFile& file);

@@ -37,9 +37,18 @@ std::uint8_t* Cells() {
 }
 std::uint8_t* CellAt(int x, int y) { return Cells() + 2 * (y * gConsole.columns + x); }
 
+// Blanks in light grey on black, as a mode set leaves the screen. Every run
+// of the machine starts with one, so the loop must stay cheap.
+void BlankCells(std::uint8_t* cells, std::uint32_t bytes) {
+    for (std::uint32_t i = 0; i < bytes; i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
+    }
+}
+
 void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
-    for (int x = fromX; x <= toX; ++x) {
-        std::uint8_t* cell = CellAt(x, y);
+    std::uint8_t* cell = CellAt(fromX, y);
+    for (int x = fromX; x <= toX; ++x, cell += 2) {
         cell[0] = ' ';
         cell[1] = attr;
     }
@@ -48,8 +57,13 @@ void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
 void ScrollWindowUp() {
     Console& c = gConsole;
     const std::size_t bytes = static_cast<std::size_t>(2 * (c.right - c.left + 1));
-    for (int y = c.top; y < c.bottom; ++y)
-        std::memmove(CellAt(c.left, y), CellAt(c.left, y + 1), bytes);
+    if (c.left == 0 && c.right == c.columns - 1)
+        // Full-width rows lie one after another: the window moves in one go.
+        std::memmove(CellAt(0, c.top), CellAt(0, c.top + 1),
+                     bytes * static_cast<std::size_t>(c.bottom - c.top));
+    else
+        for (int y = c.top; y < c.bottom; ++y)
+            std::memmove(CellAt(c.left, y), CellAt(c.left, y + 1), bytes);
     FillRow(c.bottom, c.left, c.right, c.attr);
 }
 
@@ -76,6 +90,9 @@ void Bell() {
     WaitMs(kBellMs);
     SpeakerOff();
 }
+
+// The codes WriteConsole acts on rather than stores.
+bool IsControlCode(std::uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 
 void WriteCode(std::uint8_t ch) {
     Console& c = gConsole;
@@ -128,10 +145,7 @@ ScreenView CurrentScreen() {
 
 void ResetConsole() {
     gConsole = Console{};
-    for (std::uint32_t i = 0; i < kColourTextBytes; i += 2) {
-        Memory()[kColourTextBase + i] = ' ';
-        Memory()[kColourTextBase + i + 1] = 0x07;
-    }
+    BlankCells(Memory() + kColourTextBase, kColourTextBytes);
 }
 
 bool DisplayActivated() { return gConsole.activated; }
@@ -166,10 +180,7 @@ void SetTextMode(std::uint16_t mode) {
     c.rows = font8x8 && bios != 7 ? 50 : 25;
     const std::uint32_t base = bios == 7 ? pc::kMonoTextBase : pc::kColourTextBase;
     const std::uint32_t bytes = bios == 7 ? pc::kMonoTextBytes : pc::kColourTextBytes;
-    for (std::uint32_t i = 0; i < bytes; i += 2) {
-        pc::Memory()[base + i] = ' ';
-        pc::Memory()[base + i + 1] = 0x07;
-    }
+    pc::BlankCells(pc::Memory() + base, bytes);
     c.left = 0;
     c.top = 0;
     c.right = c.columns - 1;
@@ -244,8 +255,31 @@ void SetBackground(std::uint8_t colour) {
 
 void WriteConsole(std::string_view text) {
     pc::Enter();
-    if (!gConsole.activated) pc::CurrentHost().Teletype(text);
-    for (const char ch : text) pc::WriteCode(static_cast<std::uint8_t>(ch));
+    pc::Console& c = gConsole;
+    if (!c.activated) pc::CurrentHost().Teletype(text);
+    const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (pc::IsControlCode(codes[i])) {
+            pc::WriteCode(codes[i++]);
+            continue;
+        }
+        // Codes that are only stored, up to the window's right edge, in one pass.
+        const std::size_t room = static_cast<std::size_t>(c.right - c.x + 1);
+        std::size_t n = 0;
+        while (n < room && i + n < text.size() && !pc::IsControlCode(codes[i + n])) ++n;
+        std::uint8_t* cell = pc::CellAt(c.x, c.y);
+        for (std::size_t k = 0; k < n; ++k) {
+            cell[2 * k] = codes[i + k];
+            cell[2 * k + 1] = c.attr;
+        }
+        i += n;
+        c.x += static_cast<int>(n);
+        if (c.x > c.right) {
+            c.x = c.left;
+            pc::LineFeed();
+        }
+    }
 }
 
 std::string ReadLine() {

@@ -1,11 +1,14 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <set>
@@ -25,6 +28,16 @@ struct Drives {
 };
 Drives gDrives;
 
+// The DOS paths GetCurrentDir has handed out, with the host folder and drive
+// each stood for. Such a path leads back to its folder even where a walk by
+// names cannot (a parent that cannot be listed, a path cut to its first 255
+// characters).
+struct Reported {
+    std::string host;
+    char drive = 'C';
+};
+std::map<std::string, Reported> gReported;
+
 // The DOS names handed out in one host folder. They are kept for the whole
 // run, so an entry answers to the same name however often the folder is read,
 // and an alias is never handed to a second entry.
@@ -34,6 +47,12 @@ struct FolderNames {
     // Per alias stem, the first number not yet known to be taken: names are
     // never given back, so the search for the next alias starts there.
     std::map<std::string, std::uint32_t> nextNumber;
+    // The entries as last read, host name and DOS name, in host byte order.
+    std::vector<std::pair<std::string, std::string>> live;
+    // Which folder, changed when, as the listing was read; `trusted` once its
+    // last change lies far enough back that a newer one must show.
+    struct stat readAt {};
+    bool trusted = false;
 };
 std::map<std::string, FolderNames> gFolders;
 
@@ -140,7 +159,8 @@ void NameNewEntries(FolderNames& folder, const std::vector<std::string>& hostNam
         // Every alias of a stem is made of its first six characters at most.
         std::uint32_t& n = folder.nextNumber[base.substr(0, 6) + "." + ext];
         for (n = std::max(n, 1u); n <= 9'999'999; ++n) {
-            const std::string tag = "~" + std::to_string(n);
+            std::string tag = "~";
+            tag += std::to_string(n);
             std::string alias = base.substr(0, 8 - tag.size()) + tag;
             if (!ext.empty()) alias += "." + ext;
             if (folder.taken.insert(alias).second) {
@@ -151,10 +171,29 @@ void NameNewEntries(FolderNames& folder, const std::vector<std::string>& hostNam
     }
 }
 
-// The entries now in the host folder with their DOS names, in host byte order.
-bool NameFolder(const std::string& hostDir, NamePairs& live) {
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// File times come from a clock that moves in steps of a few milliseconds: a
+// change in the same step as the one before leaves the time as it was. A
+// listing is kept only once the folder's last change is this far back.
+constexpr std::time_t kSettledSeconds = 1;
+
+// The entries now in the host folder with their DOS names, in host byte
+// order; null when it cannot be read. Read again only once it has changed.
+const NamePairs* NameFolder(const std::string& hostDir) {
+    struct stat now {};
+    if (::stat(hostDir.c_str(), &now) != 0) return nullptr;
+    FolderNames& folder = gFolders[hostDir];
+    const struct stat& seen = folder.readAt;
+    if (folder.trusted && now.st_dev == seen.st_dev && now.st_ino == seen.st_ino &&
+        SameTime(now.st_mtim, seen.st_mtim) && SameTime(now.st_ctim, seen.st_ctim))
+        return &folder.live;
     DIR* d = ::opendir(hostDir.c_str());
-    if (d == nullptr) return false;
+    if (d == nullptr) return nullptr;
+    timespec readTime{};
+    ::clock_gettime(CLOCK_REALTIME, &readTime);
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
@@ -162,22 +201,28 @@ bool NameFolder(const std::string& hostDir, NamePairs& live) {
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
-    FolderNames& folder = gFolders[hostDir];
     NameNewEntries(folder, names);
-    live.clear();
+    folder.live.clear();
     for (auto& name : names) {
         const auto named = folder.dosByHost.find(name);
-        if (named != folder.dosByHost.end()) live.emplace_back(std::move(name), named->second);
+        if (named != folder.dosByHost.end())
+            folder.live.emplace_back(std::move(name), named->second);
     }
-    return true;
+    folder.readAt = now;
+    folder.trusted = readTime.tv_sec - now.st_mtim.tv_sec > kSettledSeconds;
+    return &folder.live;
 }
 
 std::string DosNameIn(const std::string& hostDir, const std::string& hostName) {
-    NamePairs live;
-    if (NameFolder(hostDir, live))
-        for (const auto& [host, dos] : live)
+    if (const NamePairs* live = NameFolder(hostDir))
+        for (const auto& [host, dos] : *live)
             if (host == hostName) return dos;
-    return UpperCopy(hostName).substr(0, 12);
+    // A folder that cannot be listed still shows a DOS name, made as the
+    // first alias of its stem would be.
+    if (std::string plain = PlainDosName(hostName); !plain.empty()) return plain;
+    std::string base, ext;
+    AliasParts(hostName, base, ext);
+    return base.substr(0, 6) + "~1" + (ext.empty() ? "" : "." + ext);
 }
 
 // The entry of the host folder that answers to the name: for a DOS path its
@@ -189,11 +234,11 @@ bool FindEntry(const std::string& hostDir, const std::string& name, bool native,
         found = name;
         return true;
     }
-    NamePairs live;
-    if (!NameFolder(hostDir, live)) return false;
+    const NamePairs* live = NameFolder(hostDir);
+    if (live == nullptr) return false;
     const std::string upper = UpperCopy(name);
     const auto pick = [&](auto&& matches) {
-        for (const auto& [host, dos] : live) {
+        for (const auto& [host, dos] : *live) {
             if (matches(host, dos)) {
                 found = host;
                 return true;
@@ -292,7 +337,37 @@ std::string Normalise(const std::string& path) {
     return Compose("/", kept);
 }
 
+// A folder GetCurrentDir named by this path, or by a longer one that the
+// path is the first 255 or more characters of, and that still exists.
+const Reported* ReportedFolder(std::string_view path) {
+    constexpr std::size_t kCutLength = 255;
+    const Reported* found = nullptr;
+    if (const auto exact = gReported.find(std::string(path)); exact != gReported.end()) {
+        found = &exact->second;
+    } else if (path.size() >= kCutLength) {
+        for (const auto& [dos, reported] : gReported)
+            if (dos.size() > path.size() && dos.compare(0, path.size(), path) == 0)
+                found = &reported;
+    }
+    if (found == nullptr) return nullptr;
+    const int fd = OpenFolderPath(found->host);
+    if (fd < 0) return nullptr;
+    ::close(fd);
+    return found;
+}
+
 }  // namespace
+
+int OpenFolderPath(const std::string& host) {
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : SplitOn(host, "/")) {
+        if (fd < 0) return -1;
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
 
 std::string PlainDosName(std::string_view hostName) {
     const std::size_t dot = hostName.find('.');
@@ -309,8 +384,8 @@ std::string PlainDosName(std::string_view hostName) {
 
 bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries) {
     entries.clear();
-    NamePairs live;
-    if (!NameFolder(hostDir, live)) return false;
+    const NamePairs* live = NameFolder(hostDir);
+    if (live == nullptr) return false;
     const auto describe = [](const std::string& path, DosEntry& entry) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) return false;
@@ -341,7 +416,7 @@ bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEn
             if (describe(Normalise(Join(hostDir, name)), entry)) own.push_back(entry);
         }
     }
-    for (auto& [host, dos] : live) {
+    for (const auto& [host, dos] : *live) {
         DosEntry entry{dos, host};
         if (describe(Join(hostDir, host), entry)) entries.push_back(std::move(entry));
     }
@@ -354,6 +429,7 @@ bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEn
 void ResetDos(const MachineOptions& options) {
     gDrives = Drives{};
     gFolders.clear();
+    gReported.clear();
     for (const auto& [letter, root] : options.drives)
         gDrives.roots[UpperAscii(letter)] = Normalise(root);
     if (gDrives.roots.count('C') == 0) gDrives.roots['C'] = "/";
@@ -406,6 +482,7 @@ std::string DosCurrentDir() {
         dos += DosNameIn(dir, name);
         dir = Join(dir, name);
     }
+    gReported[dos] = Reported{HostCurrentDir(), gDrives.current};
     return dos;
 }
 
@@ -420,11 +497,17 @@ int ChangeCurrentDir(std::string_view path) {
     }
     ResolvedPath resolved;
     const int error = ResolveExisting(path, resolved);
-    if (error != 0) return error == 2 ? 3 : error;
-    if (!IsDirectory(resolved.host)) return doserror::PathNotFound;
-    gDrives.current = resolved.drive;
-    gDrives.currentDirs[resolved.drive] = resolved.host;
-    return 0;
+    if (error == 0 && IsDirectory(resolved.host)) {
+        gDrives.current = resolved.drive;
+        gDrives.currentDirs[resolved.drive] = resolved.host;
+        return 0;
+    }
+    if (const Reported* reported = ReportedFolder(path); reported != nullptr) {
+        gDrives.current = reported->drive;
+        gDrives.currentDirs[reported->drive] = reported->host;
+        return 0;
+    }
+    return error == 0 || error == doserror::FileNotFound ? doserror::PathNotFound : error;
 }
 
 int DosErrorFromErrno(int error) {
@@ -456,6 +539,25 @@ int DosErrorFromErrno(int error) {
         default:
             return doserror::DiskRead;
     }
+}
+
+int OpenRegularFile(const std::string& host, int flags, int& fd) {
+    return OpenRegularFileAt(AT_FDCWD, host, flags, fd);
+}
+
+int OpenRegularFileAt(int folderFd, const std::string& path, int flags, int& fd) {
+    do {
+        fd = ::openat(folderFd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return EACCES;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
 }
 
 std::uint32_t PackDosDateTime(std::time_t when) {

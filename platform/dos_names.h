@@ -58,6 +58,16 @@ int ChangeCurrentDir(std::string_view path);
 // The DOS error number for a failed host call's errno.
 int DosErrorFromErrno(int error);
 
+// Opens a host file that must be a regular file: a FIFO, a device or a
+// folder would block or never end, so it is refused as EACCES before
+// anything is read. The open itself never blocks. Returns 0 or an errno.
+int OpenRegularFile(const std::string& host, int flags, int& fd);
+// The same for a path relative to an open folder.
+int OpenRegularFileAt(int folderFd, const std::string& path, int flags, int& fd);
+// An O_PATH descriptor of a host folder, opened one name at a time so that
+// a path of any length can be reached; -1 when it cannot.
+int OpenFolderPath(const std::string& host);
+
 // A host time as DOS packs it, in local time: date in the high word (bits
 // 9-15 year - 1980, 5-8 month, 0-4 day), time in the low word (bits 11-15
 // hours, 5-10 minutes, 0-4 seconds / 2). Clamped to 1980..2107.

@@ -46,6 +46,25 @@ const char* ErrorName(int error) {
 }
 }  // namespace
 
+std::string VisibleText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += '^';
+            out += static_cast<char>(byte ^ 0x40);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 const std::string& LastFailureReport() { return gLastReport; }
 void ResetFailureReport() { gLastReport.clear(); }
 
@@ -59,7 +78,7 @@ void IoFailure(int error, std::string_view what) {
     if (pc::SpeakerTone() != 0) SpeakerOff();
     pc::ShutdownHost();
     pc::gLastReport = "Runtime error " + std::to_string(error) + " (" + pc::ErrorName(error) +
-                      "): " + std::string(what);
+                      "): " + pc::VisibleText(what);
     std::fprintf(stderr, "%s\n", pc::gLastReport.c_str());
     Halt(error > 0 && error < 256 ? error : 1);
 }

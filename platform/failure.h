@@ -14,6 +14,10 @@
 
 namespace pc {
 
+// Text from outside (a file or folder name, a setting) made safe to print on
+// a terminal: control bytes become ^X, bytes from 128 up \xNN.
+std::string VisibleText(std::string_view text);
+
 // The last run-time error report, as printed; empty until one in this run.
 const std::string& LastFailureReport();
 void ResetFailureReport();

@@ -7,6 +7,10 @@
 
 namespace pc {
 
+namespace audio {
+class MusicSource;
+}
+
 // Thrown by a host that ends the run on its own (the headless host when the
 // test's time is up); the machine then returns kStoppedByHost.
 struct HostStop {};
@@ -23,15 +27,24 @@ class Host {
     // and present a frame if one is due. Called very often: must be cheap
     // when there is nothing to do.
     virtual void Pump() = 0;
+    // Until this time (NowUs) the host has nothing for Pump to do, unless the
+    // machine is told otherwise (WakeSafePoints); 0 asks for every safe point.
+    virtual std::uint64_t PumpDueUs() { return 0; }
 
     // The program has nothing to do before deadline_us. Sleep until then,
     // or until input arrives; returning early is always allowed.
     virtual void Idle(std::uint64_t deadline_us) = 0;
 
-    // A key poll found nothing, though the program did some work since its
+    // The program waits for input (a key poll with no work since the last
+    // one, or a key read): what it drew should be seen now, not at the next
+    // frame's time.
+    virtual void AwaitInput() {}
+
+    // Key polls found nothing, though the program did some work since its
     // last poll: it is busy waiting. A host with a virtual clock lets a little
-    // time pass, so a loop that redraws while it waits still sees time go by.
-    virtual void BusyPoll() {}
+    // time pass for each, so a loop that redraws while it waits still sees
+    // time go by.
+    virtual void BusyPoll(std::uint64_t /*polls*/) {}
 
     // The program set its first text mode: the full-screen display begins.
     virtual void Activate() {}
@@ -40,6 +53,13 @@ class Host {
 
     // The speaker's tone changed; 0 is silence.
     virtual void SpeakerTone(unsigned /*hz*/) {}
+
+    // An audio output exists to play music on.
+    virtual bool HasAudioOutput() { return false; }
+    // The music the audio output pulls from now on, or none (nullptr); the
+    // previous source is no longer read once this returns. False when nothing
+    // will pull it: the caller then keeps the music's time itself.
+    virtual bool PlayMusic(audio::MusicSource* /*source*/) { return false; }
 
     // A child program takes over the console, then gives it back.
     virtual void SuspendForChild() {}

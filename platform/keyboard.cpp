@@ -28,10 +28,27 @@ struct KeyBuffer {
         head = (head + 1) % words.size();
         return word;
     }
+    // The place of the first word of this key, or tail.
+    std::size_t Find(std::uint8_t scan) const {
+        std::size_t at = head;
+        while (at != tail && (words[at] >> 8) != scan) at = (at + 1) % words.size();
+        return at;
+    }
+    void Remove(std::size_t at) {
+        for (std::size_t next = (at + 1) % words.size(); next != tail;
+             at = next, next = (next + 1) % words.size())
+            words[at] = words[next];
+        tail = (tail + words.size() - 1) % words.size();
+    }
 };
 
 KeyBuffer gBuffer;
+// Events from the host not yet delivered. A key that would find the BIOS
+// buffer full waits here, with everything behind it, until the program has
+// read a key: typing ahead loses nothing. A flood beyond kMostPendingEvents
+// (4096 keys, each a press and a release) is cut.
 std::deque<KeyEvent> gPending;
+constexpr std::size_t kMostPendingEvents = 2 * 4096;
 KeyEvent gPort60;
 // The scan code ReadKeyCode still owes after handing out the 0 of an extended key.
 std::uint8_t gOwedScan = 0;
@@ -43,7 +60,10 @@ bool IsModifier(std::uint8_t scan) {
 
 }  // namespace
 
-void HostKeyEvent(const KeyEvent& event) { gPending.push_back(event); }
+void HostKeyEvent(const KeyEvent& event) {
+    if (gPending.size() < kMostPendingEvents) gPending.push_back(event);
+    WakeSafePoints();
+}
 
 int KeyBufferFree() {
     const std::size_t held =
@@ -66,8 +86,13 @@ void BiosKeyboardInterrupt() {
     gBuffer.Push(static_cast<std::uint16_t>(event.scan << 8 | event.ascii));
 }
 
+bool TakesBufferRoom(const KeyEvent& event) { return event.press && !IsModifier(event.scan); }
+
+bool KeyEventsQueued() { return !gPending.empty(); }
+
 void DeliverKeyEvents() {
     while (!gPending.empty()) {
+        if (TakesBufferRoom(gPending.front()) && KeyBufferFree() == 0) return;
         gPort60 = gPending.front();
         gPending.pop_front();
         RaiseInterrupt(0x09);
@@ -76,11 +101,21 @@ void DeliverKeyEvents() {
 
 }  // namespace pc
 
-bool KeyWaiting() {
+bool KeyWaiting() { return KeyWaitingAfter(1); }
+
+bool KeyWaitingAfter(std::uint32_t passes) {
+    if (passes > 1) pc::BusyPasses(passes - 1);
     pc::SafePoint();
     if (pc::gOwedScan != 0 || !pc::gBuffer.Empty()) return true;
     pc::IdlePoll();
     return !pc::gBuffer.Empty();
+}
+
+bool EscapeWaiting() { return pc::gBuffer.Find(pc::scan::Esc) != pc::gBuffer.tail; }
+
+void TakeWaitingEscape() {
+    const std::size_t at = pc::gBuffer.Find(pc::scan::Esc);
+    if (at != pc::gBuffer.tail) pc::gBuffer.Remove(at);
 }
 
 std::uint8_t ReadKeyCode() {
@@ -92,6 +127,7 @@ std::uint8_t ReadKeyCode() {
     for (;;) {
         pc::SafePoint();
         if (!pc::gBuffer.Empty()) break;
+        pc::CurrentHost().AwaitInput();
         pc::CurrentHost().Idle(pc::NextTickDueUs());
     }
     const std::uint16_t word = pc::gBuffer.Pop();

@@ -7,8 +7,15 @@
 #include "platform/keys.h"
 
 bool KeyWaiting();
+// KeyWaiting for a loop that ran `passes` of its passes, each of which would
+// have polled, since its last poll: the time they take passes first.
+bool KeyWaitingAfter(std::uint32_t passes);
 // Waits for a key; an extended key gives 0, then its scan code on the next call.
 std::uint8_t ReadKeyCode();
+// True while the key buffer holds the ESC key anywhere; TakeWaitingEscape takes
+// the first one out and leaves the keys around it in their order.
+bool EscapeWaiting();
+void TakeWaitingEscape();
 
 namespace pc {
 
@@ -25,5 +32,7 @@ void ResetKeyboard();
 void BiosKeyboardInterrupt();
 // Delivers the host's queued key events through interrupt 09h, in order.
 void DeliverKeyEvents();
+// Key events that wait for room in the BIOS buffer.
+bool KeyEventsQueued();
 
 }  // namespace pc

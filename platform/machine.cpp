@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -12,8 +13,10 @@ namespace {
 Host* gHost = nullptr;
 MachineOptions gOptions;
 bool gHostShutDown = false;
-std::uint64_t gWork = 0;
-std::uint64_t gWorkAtLastIdlePoll = ~std::uint64_t{0};
+// Before this time a safe point has nothing to do but look at the clock: no
+// tick, no queued key event and nothing of the host's falls due.
+std::uint64_t gSafePointDueUs = 0;
+std::vector<void (*)()> gShutdownHooks;
 
 // The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
@@ -32,22 +35,31 @@ std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
 void SafePoint() {
     if (InInterrupt()) return;
-    CurrentHost().Pump();
+    Host& host = CurrentHost();
+    if (host.NowUs() < gSafePointDueUs) return;
+    host.Pump();
     DeliverTicks();
     DeliverKeyEvents();
+    // Keys that found the buffer full try again at every safe point.
+    gSafePointDueUs = KeyEventsQueued() ? 0 : std::min(host.PumpDueUs(), NextTickDueUs());
 }
 
-void MarkWork() { ++gWork; }
+void WakeSafePoints() { gSafePointDueUs = 0; }
 
 void IdlePoll() {
     if (InInterrupt()) return;
-    if (gWork == gWorkAtLastIdlePoll) {
+    if (!gWorkMarked) {
+        CurrentHost().AwaitInput();
         CurrentHost().Idle(NextTickDueUs());
         SafePoint();
     } else {
-        CurrentHost().BusyPoll();
+        CurrentHost().BusyPoll(1);
     }
-    gWorkAtLastIdlePoll = gWork;
+    gWorkMarked = false;
+}
+
+void BusyPasses(std::uint64_t passes) {
+    if (!InInterrupt()) CurrentHost().BusyPoll(passes);
 }
 
 void WaitUntilUs(std::uint64_t deadlineUs) {
@@ -62,15 +74,21 @@ void WaitUntilUs(std::uint64_t deadlineUs) {
 void ShutdownHost() {
     if (gHostShutDown) return;
     gHostShutDown = true;
+    for (const auto hook : gShutdownHooks) hook();
     CurrentHost().Shutdown();
+}
+
+void AtShutdown(void (*hook)()) {
+    if (std::find(gShutdownHooks.begin(), gShutdownHooks.end(), hook) == gShutdownHooks.end())
+        gShutdownHooks.push_back(hook);
 }
 
 void AttachHost(Host& host, const MachineOptions& options) {
     gHost = &host;
     gOptions = options;
     gHostShutDown = false;
-    gWork = 0;
-    gWorkAtLastIdlePoll = ~std::uint64_t{0};
+    gWorkMarked = true;
+    gSafePointDueUs = 0;
 }
 
 void DetachHost() { gHost = nullptr; }

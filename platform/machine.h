@@ -15,16 +15,26 @@ std::uint64_t NowUs();
 // A safe point: the host's input comes in, due ticks and key events run
 // their interrupt handlers. Does nothing inside an interrupt handler.
 void SafePoint();
+// Something falls due sooner than the host last said: the next safe point
+// does its whole work.
+void WakeSafePoints();
 // Console and file operations mark work; a key poll with no work since the
 // last one is idle, and only then may the machine sleep.
-void MarkWork();
+inline bool gWorkMarked = true;
+inline void MarkWork() { gWorkMarked = true; }
 // A key poll that found nothing: sleeps until the next tick or input when
 // the program has done nothing since its last poll.
 void IdlePoll();
+// Passes of a poll loop that ran without polling, each with work done.
+void BusyPasses(std::uint64_t passes);
 // Waits (without work) until the time, delivering events as they fall due.
 void WaitUntilUs(std::uint64_t deadlineUs);
 // Shuts the host down once, whichever way out comes first.
 void ShutdownHost();
+// A part of the machine that holds on to the host (the MOD player's music)
+// lets go of it here: the hook runs on every way out, before the host shuts
+// down. Registering the same hook again does nothing.
+void AtShutdown(void (*hook)());
 
 // The run begins on the host with the options, and ends; between the two,
 // every call above reaches that host. Boot does this around the program.

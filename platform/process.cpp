@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/dosdir.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/timer.h"
@@ -24,6 +29,9 @@
 extern char** environ;
 
 namespace {
+
+constexpr std::string_view kNoDisplayMessage =
+    "DOS programs need a graphical display: DISPLAY and WAYLAND_DISPLAY are unset";
 
 bool IsCommandInterpreter(std::string_view path) {
     std::string dos(path);
@@ -122,29 +130,30 @@ struct Child {
     std::string program;
     std::vector<std::string> argv;
     std::vector<std::string> environment;  // empty: ours
+    // Kept off the terminal: no input from it, and its output (the DOS
+    // emulator's log) never lands over the screen.
+    bool quiet = false;
 };
 
-// The emulator's own window stands in for the DOS screen where there is a
-// display; without one it is kept off the terminal the program holds.
+bool HaveGraphicalDisplay() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// The emulator's own window stands in for the DOS screen.
 void SetUpEmulator(Child& child, const std::string& host, const EmulatorHome& home) {
     const std::string conf = (home.dir / "dosbox.conf").string();
     std::ofstream(conf) << "[sdl]\nfullscreen=false\nautolock=false\n";
     child.argv.insert(child.argv.end(), {"-conf", conf, "-exit", host});
-    const bool display =
-        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view var = *e;
-        if (var.rfind("HOME=", 0) == 0) continue;
-        if (!display &&
-            (var.rfind("SDL_VIDEODRIVER=", 0) == 0 || var.rfind("SDL_AUDIODRIVER=", 0) == 0))
-            continue;
-        child.environment.emplace_back(var);
+        if (var.rfind("HOME=", 0) != 0) child.environment.emplace_back(var);
     }
     child.environment.push_back("HOME=" + home.dir.string());
-    if (!display) {
-        child.environment.emplace_back("SDL_VIDEODRIVER=dummy");
-        child.environment.emplace_back("SDL_AUDIODRIVER=dummy");
-    }
+    child.quiet = true;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -154,11 +163,47 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-// Runs the child in the folder and waits for it: 0 or the DOS error.
+// The terminal the program runs in, when it holds it in the foreground, so
+// a child can be handed it; -1 otherwise.
+int ForegroundTerminal() {
+    return ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() ? STDIN_FILENO : -1;
+}
+
+// Takes the terminal back from the child's process group. The program is in
+// the background until then, where tcsetpgrp would stop it with SIGTTOU.
+void TakeTerminalBack(int tty) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &old);
+    ::tcsetpgrp(tty, ::getpgrp());
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Waits for the child to end. A child that stops (Ctrl+Z in a program that
+// knows no job control) is continued: nothing here could bring it back later.
+void WaitForEnd(pid_t pid) {
+    int status = 0;
+    for (;;) {
+        const pid_t got = ::waitpid(pid, &status, WUNTRACED);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || !WIFSTOPPED(status)) return;
+        ::kill(-pid, SIGCONT);
+    }
+}
+
+// Runs the child in the folder and waits for it: 0 or the DOS error. On a
+// terminal the child gets a process group of its own and the terminal with
+// it, so whatever way it ends (a signal included) the terminal comes back.
 int SpawnAndWait(Child& child, const std::string& folder) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (child.quiet) {
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                             fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // The child starts as a fresh program would: every signal at its default
@@ -168,7 +213,14 @@ int SpawnAndWait(Child& child, const std::string& folder) {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    const int tty = child.quiet ? -1 : ForegroundTerminal();
+    if (tty >= 0) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty);
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     // Ctrl+C and Ctrl+\ at the keyboard are for the child while it runs.
     struct sigaction ignore {
@@ -184,10 +236,8 @@ int SpawnAndWait(Child& child, const std::string& folder) {
     const int spawned =
         ::posix_spawn(&pid, child.program.c_str(), &actions, &attributes, argv.data(),
                       child.environment.empty() ? environ : envp.data());
-    if (spawned == 0) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }
+    if (spawned == 0) WaitForEnd(pid);
+    if (tty >= 0) TakeTerminalBack(tty);
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);
     posix_spawnattr_destroy(&attributes);
@@ -212,6 +262,12 @@ int Prepare(std::string_view path, std::string_view tail, Child& child,
     if (IsDosExecutable(host)) {
         if (!FindHostProgram(pc::Options().dosEmulator, child.program))
             return doserror::FileNotFound;
+        // Without a display the emulator would run unseen, with no way to
+        // reach it or to end it.
+        if (!HaveGraphicalDisplay()) {
+            WriteConsole(std::string(kNoDisplayMessage) + "\r\n");
+            return doserror::FileNotFound;
+        }
         home = std::make_unique<EmulatorHome>();
         if (home->dir.empty()) return doserror::NotEnoughMemory;
         child.argv.push_back(child.program);
@@ -239,8 +295,12 @@ void RunProgram(std::string_view path, std::string_view tail) {
         pc::CurrentHost().SuspendForChild();
         error = SpawnAndWait(child, folder);
         pc::CurrentHost().ResumeAfterChild();
-        // The child held the console: its ticks are not delivered in a burst.
+        // The child held the console: its ticks are not delivered in a burst,
+        // and the idle time starts again from its end. On the PC the keys
+        // typed to the child passed the keyboard hook; the last of them, the
+        // release of the Enter that ended it, stands for them all.
         pc::SkipMissedTicks();
+        pc::HostKeyEvent(KeyEvent{pc::scan::Enter, 0, false});
     }
     pc::SetLastDosError(error);
 }

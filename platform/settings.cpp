@@ -38,8 +38,14 @@ bool ParseDrives(const std::string& text, std::map<char, std::string>& drives) {
 
 Settings ReadSettings() {
     Settings s;
-    char cwd[4096];
-    s.machine.startDir = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+    // Allocated, so a folder deeper than PATH_MAX is still found.
+    if (char* cwd = ::getcwd(nullptr, 0); cwd != nullptr) {
+        s.machine.startDir = cwd;
+        std::free(cwd);
+    } else {
+        // Moved in whole: g++ 12 -O2 warns falsely on assigning the literal.
+        s.machine.startDir = std::string("/");
+    }
     s.machine.randomSeed = static_cast<std::uint32_t>(std::time(nullptr));
 
     const std::string host = Env("ANSIVIEW_HOST");

@@ -1,10 +1,16 @@
 #include "platform/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
@@ -13,6 +19,11 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 16384;
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
+// The handle of a file served from memory: above any descriptor the host gives.
+constexpr int kMemoryHandle = INT_MAX;
+
+std::string gServedName;
+std::string_view gServedBytes;
 
 void RequireOpen(const TextFile& file, const char* operation) {
     if (file.handle < 0)
@@ -30,8 +41,29 @@ bool Fill(TextFile& file) {
     if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
     file.next = 0;
     file.filled = static_cast<std::size_t>(got);
+    file.clearTo = 0;
     if (got == 0) file.physicalEnd = true;
     return got > 0;
+}
+
+// Moves what is left to the buffer's front and reads behind it until at
+// least `want` bytes wait or the file has ended.
+void TopUp(TextFile& file, std::size_t want) {
+    const std::size_t left = file.filled - file.next;
+    std::memmove(file.buffer.data(), file.buffer.data() + file.next, left);
+    file.clearTo = file.clearTo > file.next ? file.clearTo - file.next : 0;
+    file.next = 0;
+    file.filled = left;
+    while (file.filled < want && !file.physicalEnd) {
+        ssize_t got;
+        do {
+            got = ::read(file.handle, file.buffer.data() + file.filled,
+                         file.buffer.size() - file.filled);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
+        if (got == 0) file.physicalEnd = true;
+        file.filled += static_cast<std::size_t>(got);
+    }
 }
 
 // The next character without taking it: 26 at the end of the file.
@@ -39,19 +71,10 @@ std::uint8_t Peek(TextFile& file) { return Fill(file) ? file.buffer[file.next] :
 
 }  // namespace
 
-bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
-    pc::MarkWork();
-    // Opening an open file starts it again, as the run-time library does.
-    CloseTextFile(file);
-    std::string host;
-    int failure = pc::ResolveFile(name, host);
-    int fd = -1;
-    if (failure == 0) {
-        do {
-            fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) failure = pc::DosErrorFromErrno(errno);
-    }
+namespace {
+
+// Takes over fd (or reports failure, fatal with error null).
+bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* error) {
     if (failure != 0) {
         if (error == nullptr) IoFailure(failure, "opening " + std::string(name));
         *error = failure;
@@ -62,9 +85,100 @@ bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
     file.buffer.assign(kBufferBytes, 0);
     file.next = 0;
     file.filled = 0;
+    file.clearTo = 0;
     file.physicalEnd = false;
     if (error != nullptr) *error = 0;
     return true;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The first entry of the folder (in name order) that is the name but for case.
+bool EntryIgnoringCase(int folderFd, std::string& name) {
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return false;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return false;
+    }
+    std::string found;
+    while (const dirent* e = ::readdir(dir))
+        if (SameIgnoringCase(e->d_name, name) && (found.empty() || e->d_name < found))
+            found = e->d_name;
+    ::closedir(dir);
+    if (found.empty()) return false;
+    name = found;
+    return true;
+}
+
+// The file served from memory when it is the one named.
+bool OpenedServed(TextFile& file, std::string_view name, int* error) {
+    if (gServedName.empty() || name != gServedName) return false;
+    file.handle = kMemoryHandle;
+    file.name = std::string(name);
+    file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
+    file.next = 0;
+    file.filled = file.buffer.size();
+    file.clearTo = 0;
+    file.physicalEnd = true;
+    if (error != nullptr) *error = 0;
+    return true;
+}
+
+int OpenedAt(int folderFd, const std::string& path, int& fd) {
+    const int refused = pc::OpenRegularFileAt(folderFd, path, O_RDONLY, fd);
+    return refused != 0 ? pc::DosErrorFromErrno(refused) : 0;
+}
+
+}  // namespace
+
+bool OpenTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    // Opening an open file starts it again, as the run-time library does.
+    CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
+    std::string host;
+    int failure = pc::ResolveFile(name, host);
+    int fd = -1;
+    if (failure == 0) failure = OpenedAt(AT_FDCWD, host, fd);
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    if (OpenedServed(file, name, error)) return true;
+    const int folder = pc::OpenFolderPath(pc::Options().startDir);
+    int fd = -1;
+    int failure = doserror::PathNotFound;
+    if (folder >= 0) {
+        // DOS names know no case: the name as written, else any entry that
+        // differs from it only in case.
+        std::string entry(name);
+        failure = OpenedAt(folder, entry, fd);
+        if (failure == doserror::FileNotFound && EntryIgnoringCase(folder, entry))
+            failure = OpenedAt(folder, entry, fd);
+        ::close(folder);
+    }
+    return Opened(file, name, fd, failure, error);
+}
+
+bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error) {
+    pc::MarkWork();
+    CloseTextFile(file);
+    if (OpenedServed(file, hostPath, error)) return true;
+    int fd = -1;
+    const int failure =
+        hostPath.empty() ? doserror::FileNotFound : OpenedAt(AT_FDCWD, hostPath, fd);
+    return Opened(file, hostPath, fd, failure, error);
 }
 
 std::string ReadTextChars(TextFile& file, std::size_t n) {
@@ -78,6 +192,19 @@ std::string ReadTextChars(TextFile& file, std::size_t n) {
         ++file.next;
     }
     return text;
+}
+
+std::string_view PeekTextRun(TextFile& file, std::size_t n) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    if (file.filled - file.next < std::min(n, kTextRunWhole) && !file.physicalEnd)
+        TopUp(file, std::min(n, kTextRunWhole));
+    const std::size_t end = file.next + std::min(n, file.filled - file.next);
+    std::size_t& clear = file.clearTo;
+    clear = std::max(clear, file.next);
+    while (clear < end && file.buffer[clear] != kCR && file.buffer[clear] != kEndOfFile) ++clear;
+    return {reinterpret_cast<const char*>(file.buffer.data() + file.next),
+            std::min(clear, end) - file.next};
 }
 
 std::uint8_t ReadTextChar(TextFile& file) {
@@ -112,8 +239,13 @@ bool AtFileEnd(TextFile& file) {
 }
 
 void CloseTextFile(TextFile& file) {
-    if (file.handle >= 0) ::close(file.handle);
+    if (file.handle >= 0 && file.handle != kMemoryHandle) ::close(file.handle);
     file.handle = -1;
     file.buffer.clear();
     file.buffer.shrink_to_fit();
+}
+
+void ServeTextFileFromMemory(std::string_view name, std::string_view bytes) {
+    gServedName = std::string(name);
+    gServedBytes = bytes;
 }

@@ -12,14 +12,30 @@ struct TextFile {
     std::vector<std::uint8_t> buffer;
     std::size_t next = 0;  // next unread byte in buffer
     std::size_t filled = 0;
+    // From next up to here the buffer holds no CR and no 26.
+    std::size_t clearTo = 0;
     bool physicalEnd = false;
 };
 
 // Opens for reading. With error null a failure is fatal (IoFailure); with
 // error given, the DOS error number is stored there and false returned.
 bool OpenTextFile(TextFile& file, std::string_view name, int* error = nullptr);
+// The same for a file of the folder the program was started in, found there
+// whatever the drives map and however long that folder's path is.
+bool OpenStartFolderTextFile(TextFile& file, std::string_view name, int* error);
+// The same for a file of the host named by its host path, not through the
+// DOS drives (a file shipped with the program).
+bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error);
 // Up to n characters, stopping before a CR or 26.
 std::string ReadTextChars(TextFile& file, std::size_t n);
+// The characters ReadTextChars(file, n) would give, straight from the buffer
+// and not taken: valid until the file is next used. Below kTextRunWhole
+// characters the run is whole (shorter only at a CR, a 26 or the file's
+// end); longer ones may stop at the buffer's end too, with one at least.
+std::string_view PeekTextRun(TextFile& file, std::size_t n);
+// Takes n characters of the run PeekTextRun gave.
+inline void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
+inline constexpr std::size_t kTextRunWhole = 512;
 // The next character, CR and LF included; 26 at the end, without moving.
 std::uint8_t ReadTextChar(TextFile& file);
 // Moves past the next CR and an LF right behind it; stops at 26.
@@ -27,3 +43,9 @@ void SkipTextLine(TextFile& file);
 bool AtLineEnd(TextFile& file);
 bool AtFileEnd(TextFile& file);
 void CloseTextFile(TextFile& file);
+
+// From now on a text file opened by exactly this name (by any of the opens
+// above) reads these bytes instead of a host file, so a fuzz run or a
+// benchmark touches no disk. The bytes must outlive every such open; an
+// empty name serves nothing.
+void ServeTextFileFromMemory(std::string_view name, std::string_view bytes);

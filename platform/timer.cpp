@@ -1,6 +1,9 @@
 #include "platform/timer.h"
 
+#include <algorithm>
+
 #include "platform/interrupts.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 
@@ -17,7 +20,10 @@ std::uint64_t gOriginUs = 0;
 std::uint64_t gOriginTick = 0;
 std::uint64_t gNextDueUs = 0;
 
-void ScheduleNext() { gNextDueUs = gOriginUs + TickDueUs(gRaised + 1 - gOriginTick); }
+void ScheduleNext() {
+    gNextDueUs = gOriginUs + TickDueUs(gRaised + 1 - gOriginTick);
+    WakeSafePoints();
+}
 
 }  // namespace
 
@@ -65,4 +71,16 @@ void WaitMs(std::uint32_t ms) {
     pc::MarkWork();
     if (ms == 0) return;
     pc::WaitUntilUs(pc::NowUs() + std::uint64_t{ms} * 1000);
+}
+
+bool WaitMsOrEscape(std::uint32_t ms) {
+    pc::MarkWork();
+    const std::uint64_t deadlineUs = pc::NowUs() + std::uint64_t{ms} * 1000;
+    for (;;) {
+        pc::SafePoint();
+        if (EscapeWaiting()) return true;
+        const std::uint64_t now = pc::NowUs();
+        if (now >= deadlineUs) return false;
+        pc::CurrentHost().Idle(std::min(deadlineUs, pc::NextTickDueUs()));
+    }
 }

@@ -5,6 +5,9 @@
 // Busy wait of n milliseconds; the ticks and key events due meanwhile are
 // delivered as they fall due. 0 returns at once.
 void WaitMs(std::uint32_t ms);
+// The same wait, cut short when an ESC key code is waiting in the key
+// buffer (behind other keys or not): true then, and the ESC stays waiting.
+bool WaitMsOrEscape(std::uint32_t ms);
 
 namespace pc {
 

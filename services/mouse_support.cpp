@@ -5,6 +5,7 @@
 #include "app/appstate.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "services/saver.h"
 
 namespace {
 constexpr char kLogitechSignature[14] = {'L', 'O', 'G', 'I', 'T', 'E', 'C',
@@ -46,6 +47,7 @@ void IgnoreHeldButtons() {
 
 void ReadMouseState() {
     Registers r = MouseCall(Registers{3, 0, 0, 0});
+    SaverTakesClick(static_cast<std::uint8_t>(r.bx & 7));
     App.MouseHeldButtons &= static_cast<std::uint8_t>(r.bx);
     r.bx = static_cast<std::uint16_t>(r.bx & ~App.MouseHeldButtons);
     App.MouseState.MouseColumn = static_cast<std::uint16_t>(r.cx / App.MouseCellWidth + 1);

@@ -16,9 +16,21 @@ constexpr std::size_t kCursorColumnByte = 8000;
 constexpr std::size_t kCursorRowByte = 8001;
 constexpr std::uint32_t kLogoMoveTicks = 100;
 
+// The screen, the cursor and the colour the saver took: text written after
+// the saver is in the colour it was before, not black on black.
 void GiveScreenBack() {
     std::memcpy(TextVideoMemory(), App.SaverBackup.data(), kScreenBytes);
     MoveCursor(App.SaverBackup[kCursorColumnByte], App.SaverBackup[kCursorRowByte]);
+    const std::uint8_t attr = App.SaverAttr;
+    SetForeground((attr & 0x0F) + ((attr & 0x80) != 0 ? 16 : 0));
+    SetBackground((attr >> 4) & 7);
+}
+
+void GiveScreenBackUnderThePointer() {
+    App.SaverActive = 0;
+    MouseHide();
+    GiveScreenBack();
+    MouseShow();
 }
 
 }  // namespace
@@ -30,17 +42,22 @@ void HookSaver() {
     SetVector(0x08, RoutineAddress(SaverTick));
 }
 
+bool SaverTakesClick(std::uint8_t buttons) {
+    if (App.MouseEnabled != 1 || App.SaverSaved != 1 || buttons == 0) return false;
+    GiveScreenBackUnderThePointer();
+    App.SaverSaved = 0;
+    App.SaverCounter = 0;
+    App.MouseHeldButtons |= buttons;
+    return true;
+}
+
 void SaverTick() {
     if (App.MouseEnabled == 1) {
-        std::uint16_t x = 0, y = 0;
-        MousePosition(x, y);
+        const Registers pointer = MouseCall(Registers{3, 0, 0, 0});
+        const std::uint16_t x = pointer.cx, y = pointer.dx;
+        SaverTakesClick(static_cast<std::uint8_t>(pointer.bx & 7));
         if (x != App.LastMouseX || y != App.LastMouseY) {
-            if (App.SaverSaved == 1) {
-                App.SaverActive = 0;
-                MouseHide();
-                GiveScreenBack();
-                MouseShow();
-            }
+            if (App.SaverSaved == 1) GiveScreenBackUnderThePointer();
             App.SaverSaved = 0;
             App.SaverCounter = 0;
             App.LastMouseX = x;
@@ -51,6 +68,7 @@ void SaverTick() {
     if (App.SaverCounter > App.SaverTicks) {
         App.SaverActive = 1;
         App.SaverCounter = App.SaverCounter + 1;
+        if (App.SaverSaved == 0) App.SaverAttr = CurrentAttr();
         SetBackground(0);
         SetForeground(0);
         if (App.SaverSaved == 0) {

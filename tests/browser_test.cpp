@@ -129,7 +129,7 @@ struct Outcome {
 std::vector<std::uint8_t> NumberedList(int count) {
     std::vector<std::uint8_t> list(kFileListBytes);
     for (int k = 1; k <= count; ++k) {
-        const std::string name = "N" + std::to_string(k) + ".ANS";
+        const std::string name = 'N' + std::to_string(k) + ".ANS";
         std::uint8_t* slot = list.data() + kFileListSlotBytes * (k - 1);
         slot[0] = static_cast<std::uint8_t>(name.size());
         for (std::size_t i = 0; i < name.size(); ++i)

@@ -284,21 +284,45 @@ TEST(Keyboard, ReleasesAndModifiersProduceNoKey) {
     EXPECT_EQ(readAtUs, 10'000u);
 }
 
-TEST(Keyboard, TheBufferHoldsFifteenKeys) {
+TEST(Keyboard, TheBufferHoldsFifteenKeysAndTheRestWaitTheirTurn) {
     Session s;
     s.Type(0, "abcdefghijklmnopqrst");  // 20 keys while the program is busy
     std::string got;
-    int freeWhenFull{}, freeAfterFive{};
+    int freeWhenFull{}, freeAfterOne{};
     s.Run(1000, [&] {
         WaitMs(100);
         freeWhenFull = pc::KeyBufferFree();
-        for (int i = 0; i < 5; ++i) got.push_back(static_cast<char>(ReadKeyCode()));
-        freeAfterFive = pc::KeyBufferFree();
+        got.push_back(static_cast<char>(ReadKeyCode()));
+        // The next poll brings in one held key for the one read.
+        KeyWaiting();
+        freeAfterOne = pc::KeyBufferFree();
         while (KeyWaiting()) got.push_back(static_cast<char>(ReadKeyCode()));
     });
-    EXPECT_EQ(got, "abcdefghijklmno");
+    EXPECT_EQ(got, "abcdefghijklmnopqrst");
     EXPECT_EQ(freeWhenFull, 0);
-    EXPECT_EQ(freeAfterFive, 5);
+    EXPECT_EQ(freeAfterOne, 0);
+}
+
+TEST(Keyboard, AFloodIsCutAfter4096Keys) {
+    Session s;
+    s.At(0, [] {
+        KeyEvent key = *pc::KeyForChar('x');
+        for (int i = 0; i < 5000; ++i) {
+            key.press = true;
+            pc::HostKeyEvent(key);
+            key.press = false;
+            pc::HostKeyEvent(key);
+        }
+    });
+    int got = 0;
+    s.Run(1000, [&] {
+        WaitMs(100);
+        while (KeyWaiting()) {
+            ReadKeyCode();
+            ++got;
+        }
+    });
+    EXPECT_EQ(got, 4096);
 }
 
 // ---- line input ----

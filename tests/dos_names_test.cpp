@@ -196,16 +196,17 @@ TEST(DosNames, MissingEntriesGiveTheirDosErrors) {
 
 TEST(DosNames, FileOpenersRejectFoldersAndEmptyNames) {
     const std::pair<const char*, int> cases[] = {{"", 2}, {"SUB", 5}, {"Q:X", 3}};
-    for (const auto& [name, error] : cases) {
+    // clang 14 cannot capture a structured binding: the case is captured whole.
+    for (const auto& c : cases) {
         Session s;
         fs::create_directories(s.Dir() / "sub");
         EXPECT_EQ(s.Run(1000,
                         [&] {
                             TextFile f;
-                            OpenTextFile(f, name);
+                            OpenTextFile(f, c.first);
                         }),
-                  error)
-            << '"' << name << '"';
+                  c.second)
+            << '"' << c.first << '"';
     }
 }
 

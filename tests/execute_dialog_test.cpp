@@ -107,6 +107,7 @@ TEST(ExecuteDialog, NoMatchingFilesShowsTheNoticeOnTheTopRowThenReturns) {
 }
 
 TEST(ExecuteDialog, ProgramsRunOneAfterAnotherUntilEscInTheList) {
+    const harness::DisplayVariables display(":7");
     Session s;
     s.WriteConfig("25", "N");
     s.WriteProgram("fakebox", kLoggingEmulator);

@@ -93,7 +93,10 @@ TEST(FileInfo, ArtistLookup) {
         {"ED.ANS", "Last Line Without"},
     };
     for (const auto& c : cases) EXPECT_EQ(ArtistForName(table, c.fileName), c.artist) << c.fileName;
-    EXPECT_EQ(ArtistForName("", "USPACK.ANS"), "UNKNOWN");
+    // The US row is built in: no table needed, and no table row overrides it.
+    EXPECT_EQ(ArtistForName("", "USPACK.ANS"), "Multiple Artists");
+    EXPECT_EQ(ArtistForName("US Someone Else\n", "USPACK.ANS"), "Multiple Artists");
+    EXPECT_EQ(ArtistForName("", "usPACK.ANS"), "UNKNOWN");
 }
 
 TEST(FileInfo, TheShippedTable) {
@@ -113,7 +116,7 @@ TEST(FileInfo, TheShippedTable) {
         EXPECT_LE(line.size() - 3, kArtistNameLength) << line;
         EXPECT_EQ(ArtistForName(table, code + "X.ANS"), line.substr(3)) << line;
     }
-    EXPECT_EQ(rows, 32);
+    EXPECT_EQ(rows, 31) << "31 artists; the US row is built in";
     EXPECT_EQ(ArtistForName(table, "USPACK.ANS"), "Multiple Artists");
     // The build puts a copy beside the program, one folder above the tests.
     EXPECT_EQ(ReadHostFile(ProgramFilePath("../artists.txt")), table);
@@ -221,14 +224,32 @@ TEST(FileInfo, FreeMemoryLinesAndTheTwoSecondHold) {
     EXPECT_TRUE(shown.keyStillWaiting);
 }
 
-TEST(FileInfo, AMissingTableMakesEveryArtistUnknown) {
+TEST(FileInfo, AMissingTableLeavesOnlyTheBuiltInRow) {
     const ArtistsSetting setting("/nonexistent/artists.txt");
+    const std::pair<const char*, const char*> cases[] = {{"USPACK.ANS", "Multiple Artists"},
+                                                         {"ZRNIGHT.ANS", "UNKNOWN"}};
+    for (const auto& [name, artist] : cases) {
+        Session s;
+        s.WriteConfig("25", "Y");
+        s.WriteFile(name, "abc");
+        const Shown shown = ShowInfo(s, name, "3", "", artist);
+        EXPECT_EQ(shown.exit, 0) << name;
+        EXPECT_EQ(shown.artist, std::string(artist) + " ") << name;
+    }
+}
+
+TEST(FileInfo, TheTableIsReadByItsHostPathWhereverTheDrivesLie) {
+    const ArtistsSetting setting(kShippedTable);
     Session s;
+    // C: moved onto the session's folder: the table's host path lies on no drive.
+    s.Options().drives['C'] = s.Dir().string();
     s.WriteConfig("25", "Y");
-    s.WriteFile("USPACK.ANS", "abc");
-    const Shown shown = ShowInfo(s, "USPACK.ANS", "3", "", "UNKNOWN");
+    s.WriteFile("ZRNIGHT.ANS", "abc");
+    const std::string expected = ArtistForName(ReadHostFile(kShippedTable), "ZRNIGHT.ANS");
+    ASSERT_NE(expected, "UNKNOWN");
+    const Shown shown = ShowInfo(s, "ZRNIGHT.ANS", "3", "", expected);
     EXPECT_EQ(shown.exit, 0);
-    EXPECT_EQ(shown.artist, "UNKNOWN ");
+    EXPECT_EQ(shown.artist, expected + " ");
 }
 
 TEST(FileInfo, AReadOnlyFileIsShown) {

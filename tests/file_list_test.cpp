@@ -69,7 +69,7 @@ TEST(FileList, NothingMatchingLeavesTheBlockUntouched) {
 
 TEST(FileList, StopsAtTwoThousandNames) {
     Session s;
-    for (int i = 0; i < 2005; ++i) s.WriteFile("F" + std::to_string(i) + ".ANS", "");
+    for (int i = 0; i < 2005; ++i) s.WriteFile('F' + std::to_string(i) + ".ANS", "");
     const Built built = BuildIntoFreshBlock(s, "*.ANS");
     EXPECT_EQ(built.count, 2000);
     EXPECT_EQ(built.names.size(), 2000u);

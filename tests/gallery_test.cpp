@@ -9,7 +9,9 @@
 #include "ansi/display.h"
 #include "app/appstate.h"
 #include "platform/memory.h"
+#include "platform/mod/kit.h"
 #include "platform/speaker.h"
+#include "platform/timer.h"
 #include "tests/harness/session.h"
 
 namespace {
@@ -67,6 +69,34 @@ TEST(Gallery, EveryPictureDrawsAndWaitsForAKey) {
         for (std::size_t i = 0; i < shown.screen.size(); i += 2)
             drawn += shown.screen[i] != ' ' || (shown.screen[i + 1] & 0x70) != 0;
         EXPECT_GT(drawn, 200) << c.name;
+    }
+}
+
+TEST(Gallery, TheModulePlaysAtOnceAndGoesRoundForever) {
+    harness::Session s;
+    s.Options().startDir = kGallery.string();
+    std::uint16_t result = 99;
+    pc::ModState state = pc::ModState::Idle;
+    s.Run(80'000, [&] {
+        ModDetectDevices();
+        ModPlay(result, 7, 14000, 0, 4, "ZRTUNE.MOD");
+        WaitMs(70'000);  // the song is 61 s long
+        state = pc::ModKitState();
+        ModStop();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(state, pc::ModState::Playing);
+    const auto& heard = s.Host().MusicHeard();
+    ASSERT_EQ(heard.size(), 1u);
+    // Every second of the song and of its second round has sound in it.
+    const auto& samples = heard[0].samples;
+    ASSERT_GE(samples.size(), 14000u * 70);
+    for (std::size_t second = 0; second < 70; ++second) {
+        int peak = 0;
+        for (std::size_t i = second * 14000; i < (second + 1) * 14000; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        EXPECT_GT(peak, 2000) << "second " << second;
+        EXPECT_LT(peak, 32767) << "second " << second << " clips";
     }
 }
 

@@ -48,7 +48,7 @@ std::string gKeyboardTrace;
 FarPtr gPreviousKeyboard;
 void WatchingKeyboard() {
     const KeyEvent& e = pc::CurrentKeyEvent();
-    gKeyboardTrace += (e.press ? "+" : "-") + std::to_string(e.scan) + " ";
+    gKeyboardTrace += (e.press ? '+' : '-') + std::to_string(e.scan) + ' ';
     CallHandler(gPreviousKeyboard);
 }
 

@@ -19,28 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Session;
 
-// A stand-in for the DOS emulator: records its arguments and environment.
+// A stand-in for the DOS emulator: records its arguments, environment and
+// where its standard input and output lead.
 constexpr const char* kFakeEmulator =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$@\" > \"$0.args\"\n"
-    "printf '%s\\n%s\\n%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$(ls -A \"$HOME\")\" > \"$0.env\"\n";
-
-// The display variables decide how the emulator is shown; the tests run without.
-struct NoDisplay {
-    std::string display, wayland;
-    bool hadDisplay = std::getenv("DISPLAY") != nullptr,
-         hadWayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
-    NoDisplay() {
-        if (hadDisplay) display = std::getenv("DISPLAY");
-        if (hadWayland) wayland = std::getenv("WAYLAND_DISPLAY");
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-    }
-    ~NoDisplay() {
-        if (hadDisplay) ::setenv("DISPLAY", display.c_str(), 1);
-        if (hadWayland) ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
-    }
-};
+    "printf '%s\\n%s\\n' \"$HOME\" \"$(ls -A \"$HOME\")\" > \"$0.env\"\n"
+    "readlink /proc/self/fd/0 /proc/self/fd/2 > \"$0.fds\"\n"
+    "echo 'a log line' \n";
 
 TEST(RunProgram, DosErrorsForWhatCannotStart) {
     Session s;
@@ -99,7 +85,7 @@ TEST(RunProgram, TheCommandInterpreterIsTheShell) {
 }
 
 TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
-    NoDisplay noDisplay;
+    const harness::DisplayVariables display(":7");
     Session s;
     s.WriteProgram("fakebox", kFakeEmulator);
     s.WriteProgram("game.exe", "MZ\x90\x00");
@@ -119,7 +105,9 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
     const std::string env = s.ReadFile("fakebox.env");
     const std::string home = env.substr(0, env.find('\n'));
     EXPECT_NE(home, std::getenv("HOME") != nullptr ? std::getenv("HOME") : "");
-    EXPECT_NE(env.find("\ndummy\ndosbox.conf\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("\ndosbox.conf\n"), std::string::npos) << env;
+    EXPECT_EQ(s.ReadFile("fakebox.fds"), "/dev/null\n/dev/null\n")
+        << "the emulator's log never lands on the screen";
     EXPECT_FALSE(fs::exists(home)) << "the private home is removed afterwards";
     EXPECT_EQ(s.ReadFile("native.txt"), "native\n") << "a script named .exe is no DOS program";
 
@@ -129,6 +117,20 @@ TEST(RunProgram, DosExecutablesRunThroughTheEmulatorWithAPrivateHome) {
         EXPECT_EQ(LastDosError(), 0);
     });
     EXPECT_NE(s.ReadFile("fakebox.args").find((s.Dir() / "tool.com").string()), std::string::npos);
+}
+
+TEST(RunProgram, WithoutADisplayNoDosProgramStartsAndTheUserIsTold) {
+    const harness::DisplayVariables display(nullptr);
+    Session s;
+    s.WriteProgram("fakebox", kFakeEmulator);
+    s.WriteProgram("game.exe", "MZ\x90\x00");
+    s.Options().dosEmulator = (s.Dir() / "fakebox").string();
+    s.Run(1000, [] {
+        RunProgram("GAME.EXE", "");
+        EXPECT_EQ(LastDosError(), 2);
+    });
+    EXPECT_FALSE(fs::exists(s.Dir() / "fakebox.args")) << "the emulator was not started";
+    EXPECT_EQ(harness::ScreenRow(1).substr(0, 38), "DOS programs need a graphical display:");
 }
 
 TEST(RunProgram, KeyboardSignalsReachTheChildNotUs) {

@@ -6,7 +6,10 @@
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
+#include "platform/process.h"
 #include "platform/timer.h"
+#include "services/mouse_support.h"
 #include "tests/harness/session.h"
 
 namespace {
@@ -129,6 +132,90 @@ TEST(Saver, PointerMovementCountsOnlyWhileTheMouseIsEnabled) {
     EXPECT_EQ(activeAfterIgnoredMove, 1);
     EXPECT_EQ(activeAfterMove, 0);
     EXPECT_EQ(restored, "picture");
+}
+
+// Starts the program with the mouse on and the saver at one minute, draws a
+// line of yellow on blue, then reads clicks the way a menu does; returns the
+// clicks it was given.
+int WaitForClicks(Session& s, std::uint64_t stopMs) {
+    int clicks = 0;
+    s.Run(stopMs, [&clicks] {
+        StartUp();
+        App.SaverTicks = 1092;
+        App.MouseEnabled = MouseReset() ? 1 : 0;
+        MouseShow();
+        MoveCursor(5, 3);
+        SetForeground(14);
+        SetBackground(1);
+        WriteConsole("picture");
+        bool down = false;
+        for (;;) {
+            ReadMouseState();
+            if (MouseButtonDown() && !down) ++clicks;
+            down = MouseButtonDown();
+            WaitMs(5);
+        }
+    });
+    return clicks;
+}
+
+TEST(Saver, AClickOnlyGivesTheScreenBackAndTheNextClickActs) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    s.MouseMove(0, 80, 80);
+    const std::uint64_t clickMs = MsBetweenTicks(1200);
+    s.MouseButtons(clickMs, 1);
+    s.MouseButtons(clickMs + 40, 0);
+    std::uint8_t active = 9;
+    std::string restored;
+    s.At(clickMs + 100, [&] {
+        active = App.SaverActive;
+        restored = harness::ScreenText(5, 3, 7);
+    });
+    s.MouseButtons(clickMs + 200, 1);
+    s.MouseButtons(clickMs + 240, 0);
+    const int clicks = WaitForClicks(s, clickMs + 400);
+    EXPECT_EQ(active, 0);
+    EXPECT_EQ(restored, "picture");
+    EXPECT_EQ(clicks, 1) << "the click that woke the screen acts on nothing; the next one does";
+}
+
+TEST(Saver, TheScreenComesBackWithItsColour) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    s.MouseMove(0, 80, 80);
+    const std::uint64_t keyMs = MsBetweenTicks(1200);
+    s.Key(keyMs, *pc::KeyForChar('x'));
+    std::uint8_t during = 9, after = 9;
+    s.At(keyMs - 10, [&] { during = CurrentAttr(); });
+    s.At(keyMs + 10, [&] { after = CurrentAttr(); });
+    WaitForClicks(s, keyMs + 20);
+    EXPECT_EQ(during, 0x00) << "black on black while the saver shows";
+    EXPECT_EQ(after, 0x1E) << "yellow on blue again, as before the saver";
+}
+
+TEST(Saver, IdleTimeStandsStillWhileAChildRunsAndStartsAgainAfterIt) {
+    Session s;
+    s.WriteConfig("25", "Y");
+    std::uint32_t before = 0, after = 0;
+    std::uint8_t activeSoonAfter = 9, activeLater = 9;
+    s.Run(200'000, [&] {
+        StartUp();
+        App.SaverTicks = 1092;
+        WaitMs(55'000);  // about 1000 ticks of the 1092
+        before = App.SaverCounter;
+        RunProgram("/bin/sleep", "0.2");
+        WaitMs(1);
+        after = App.SaverCounter;
+        WaitMs(10'000);
+        activeSoonAfter = App.SaverActive;
+        WaitMs(55'000);
+        activeLater = App.SaverActive;
+    });
+    EXPECT_GE(before, 1000u);
+    EXPECT_LE(after, 1u) << "the count starts again when the child returns";
+    EXPECT_EQ(activeSoonAfter, 0);
+    EXPECT_EQ(activeLater, 1);
 }
 
 }  // namespace

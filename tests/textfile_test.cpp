@@ -25,10 +25,10 @@ std::string Trace(std::string_view contents, std::string_view script) {
         for (std::size_t i = 0; i < ops.size(); ++i) {
             switch (ops[i]) {
                 case 'C':
-                    out += "[" + ReadTextChars(f, static_cast<std::size_t>(ops[++i] - '0')) + "]";
+                    out += '[' + ReadTextChars(f, static_cast<std::size_t>(ops[++i] - '0')) + ']';
                     break;
                 case 'c':
-                    out += std::to_string(ReadTextChar(f)) + " ";
+                    out += std::to_string(ReadTextChar(f)) + ' ';
                     break;
                 case 's':
                     SkipTextLine(f);

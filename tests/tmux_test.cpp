@@ -129,9 +129,17 @@ TEST(Tmux, EveryWayOutRestoresTheTerminal) {
         std::string exit;
     };
     const Case cases[] = {
-        {"normal exit", "", "q", 0, "EXIT=0"},  {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
-        {"SIGHUP", "", "", SIGHUP, "EXIT=129"}, {"SIGINT", "", "", SIGINT, "EXIT=130"},
-        {"crash", "crash", "c", 0, "EXIT=139"}, {"I/O failure", "", "f", 0, "EXIT=2"},
+        {"normal exit", "", "q", 0, "EXIT=0"},
+        {"SIGTERM", "", "", SIGTERM, "EXIT=143"},
+        {"SIGHUP", "", "", SIGHUP, "EXIT=129"},
+        {"SIGINT", "", "", SIGINT, "EXIT=130"},
+        {"crash", "crash", "c", 0, "EXIT=139"},
+        {"I/O failure", "", "f", 0, "EXIT=2"},
+        {"SIGUSR1", "", "", SIGUSR1, "EXIT=138"},
+        {"SIGUSR2", "", "", SIGUSR2, "EXIT=140"},
+        {"SIGALRM", "", "", SIGALRM, "EXIT=142"},
+        {"SIGPIPE", "", "", SIGPIPE, "EXIT=141"},
+        {"SIGRTMIN", "", "", SIGRTMIN, "EXIT=" + std::to_string(128 + SIGRTMIN)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,13 +184,15 @@ TEST(Tmux, SuspendGivesTheTerminalBackAndContinueRepaints) {
 }
 
 TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
+    // The child says when it has printed all it will, and holds the terminal
+    // until the test's Ctrl+C, however slowly the machine runs.
     Pane pane(kDemo, [](const std::filesystem::path& dir) {
         std::ofstream(dir / "child.sh")
-            << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon' ; sleep 1\n";
+            << "echo CHILD-RAN; stty -a | grep -o -- '-\\?icanon'; echo CHILD-WAITS; sleep 600\n";
     });
     ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
     pane.Keys("r");
-    ASSERT_TRUE(pane.WaitFor("CHILD-RAN")) << pane.Screen();
+    ASSERT_TRUE(pane.WaitFor("CHILD-WAITS")) << pane.Screen();
     EXPECT_NE(pane.Screen().find("\nicanon"), std::string::npos)
         << "line input as found: " << pane.Screen();
     EXPECT_NE(pane.Screen().find("HELLO TERMINAL"), std::string::npos)
@@ -193,6 +203,40 @@ TEST(Tmux, AChildProgramGetsTheTerminalOnTheProgramsScreenAndGivesItBack) {
     EXPECT_TRUE(pane.WaitFor("HELLO TERMINAL")) << pane.Screen();
     pane.Keys("a");
     EXPECT_TRUE(pane.WaitFor("KEY 61"));
+}
+
+TEST(Tmux, AShellKilledByASignalGivesTheTerminalBack) {
+    // An interactive shell takes the terminal for its own process group; it
+    // dies with kill -9 and cannot give it back itself.
+    Pane pane(kDemo, [](const std::filesystem::path& dir) {
+        std::ofstream(dir / "child.sh") << "PS1=inner$\\  exec bash --norc --noprofile -i\n";
+    });
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    pane.Keys("r");
+    ASSERT_TRUE(pane.WaitFor("inner$")) << pane.Screen();
+    pane.Keys("'kill -9 $$' Enter");
+    EXPECT_TRUE(WaitForModes(pane, "1 1 1 1")) << pane.Modes();
+    pane.Keys("a");
+    EXPECT_TRUE(pane.WaitFor("KEY 61")) << "the viewer reads keys again: " << pane.Screen();
+    pane.Keys("q");
+    EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
+}
+
+TEST(Tmux, WhatAChildLeftInTheTerminalIsResetAndTheScreenRepainted) {
+    Pane pane(kDemo, [](const std::filesystem::path& dir) {
+        // Application keypad and cursor keys, every-motion mouse reports, the
+        // screen cleared, and a title string never ended.
+        std::ofstream(dir / "child.sh")
+            << "printf '\\033=\\033[?1h\\033[?1003h\\033[2J\\033]2;never ended'\n";
+    });
+    ASSERT_TRUE(pane.WaitFor("HELLO TERMINAL"));
+    pane.Keys("r");
+    EXPECT_TRUE(WaitForModes(pane, "1 1 1 1"));
+    EXPECT_TRUE(pane.WaitFor("HELLO TERMINAL")) << "repainted: " << pane.Screen();
+    const std::string keypad = pane.Tmux("display -p '#{keypad_flag} #{keypad_cursor_flag}'");
+    EXPECT_EQ(keypad, "0 0\n");
+    pane.Keys("Up");
+    EXPECT_TRUE(pane.WaitFor("KEY 00 48")) << "the Up arrow is still known: " << pane.Screen();
 }
 
 TEST(Tmux, FortyColumnCellsAreTwoColumnsWideForScreenAndMouse) {

@@ -63,6 +63,8 @@ Mixer::Mixer() {
     speaker_ = SquareWave(rateHz_, kSpeakerAmplitude);
 }
 
+void ReleaseThreadState() { SDL_TLSCleanup(); }
+
 Mixer::~Mixer() {
     if (device_ == 0) return;
     QuietStderr quiet;
@@ -74,7 +76,9 @@ void Mixer::Callback(void* self, std::uint8_t* stream, int bytes) {
     auto& mixer = *static_cast<Mixer*>(self);
     const int frames = bytes / static_cast<int>(sizeof(std::int16_t));
     std::memset(stream, 0, static_cast<std::size_t>(bytes));
-    mixer.speaker_.MixInto(reinterpret_cast<std::int16_t*>(stream), frames, mixer.rendered_);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    mixer.speaker_.MixInto(out, frames, mixer.rendered_);
+    mixer.music_.MixInto(out, frames);
     mixer.rendered_ += static_cast<std::uint64_t>(frames);
 }
 
@@ -119,6 +123,15 @@ void Mixer::SpeakerToneAtSample(unsigned hz, std::uint64_t atSample) {
     lastScheduled_ = std::max(atSample, lastScheduled_);
     speaker_.Schedule(ToneChange{lastScheduled_, hz});
     SDL_UnlockAudioDevice(device_);
+}
+
+std::uint64_t Mixer::SetMusic(MusicSource* source) {
+    if (device_ == 0) return 0;
+    SDL_LockAudioDevice(device_);
+    music_ = RateConverter(source, rateHz_);
+    const std::uint64_t at = rendered_;
+    SDL_UnlockAudioDevice(device_);
+    return at;
 }
 
 std::uint64_t Mixer::SamplesRendered() {

@@ -26,11 +26,28 @@ class HeadlessHost final : public Host {
 
     std::uint64_t NowUs() override { return nowUs_; }
     void Pump() override;
+    std::uint64_t PumpDueUs() override;
     void Idle(std::uint64_t deadlineUs) override;
-    void BusyPoll() override;
+    void BusyPoll(std::uint64_t polls) override;
     void Activate() override { activated_ = true; }
     void Teletype(std::string_view text) override { teletype_ += text; }
     void Shutdown() override { shutDown_ = true; }
+    bool HasAudioOutput() override { return audioOutput_; }
+    bool PlayMusic(audio::MusicSource* source) override;
+
+    // Without an audio output the machine lists no sound card and music is
+    // left to keep its own time.
+    void SetAudioOutput(bool present) { audioOutput_ = present; }
+
+    // The music as the output heard it, pulled in virtual time: one stretch
+    // from each PlayMusic with a source on, at that source's rate, silent
+    // after PlayMusic(nullptr) until the next source.
+    struct MusicStretch {
+        std::uint64_t startUs = 0;
+        int rateHz = 0;
+        std::vector<std::int16_t> samples;
+    };
+    const std::vector<MusicStretch>& MusicHeard() const { return music_; }
 
     bool Activated() const { return activated_; }
     bool ShutDown() const { return shutDown_; }
@@ -44,6 +61,8 @@ class HeadlessHost final : public Host {
         std::function<void()> deliver;
     };
     void Add(std::uint64_t atUs, std::function<void()> deliver);
+    void AdvanceTo(std::uint64_t us);
+    void PullMusic();
 
     std::uint64_t stopAtUs_;
     std::uint64_t nowUs_ = 0;
@@ -53,6 +72,9 @@ class HeadlessHost final : public Host {
     bool activated_ = false;
     bool shutDown_ = false;
     std::string teletype_;
+    bool audioOutput_ = true;
+    audio::MusicSource* source_ = nullptr;
+    std::vector<MusicStretch> music_;
 };
 
 }  // namespace pc

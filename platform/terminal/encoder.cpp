@@ -57,8 +57,12 @@ void MoveTo(std::string& out, Shadow& s, int column, int row) {
     } else if (s.positionKnown && row == s.row + 1 && column == 0) {
         out += "\r\n";
     } else {
-        out += "\x1b[" + std::to_string(row + 1);
-        if (column > 0) out += ";" + std::to_string(column + 1);
+        out += "\x1b[";
+        out += std::to_string(row + 1);
+        if (column > 0) {
+            out += ';';
+            out += std::to_string(column + 1);
+        }
         out += "H";
     }
     s.positionKnown = true;

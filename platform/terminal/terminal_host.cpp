@@ -26,6 +26,9 @@ constexpr std::uint64_t kEscTimeoutUs = 30'000;  // a lone Esc, not the start of
 constexpr std::uint64_t kReadEveryUs = 1'000;
 constexpr std::uint64_t kPasteEveryUs = 2'000;
 constexpr int kFeatureWaitMs = 300;
+// A paste this long is a mistake, not input: the rest is dropped rather than
+// typed for half an hour.
+constexpr std::size_t kMostPastedKeys = 4096;
 
 std::uint64_t MonotonicNs() {
     timespec ts{};
@@ -141,8 +144,14 @@ void TerminalHost::Activate() {
                              features_.tmux ? TmuxClientTerm() : "");
     encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
-    mixer_ = std::make_unique<audio::Mixer>();
-    mixer_->Start(NowUs());
+    // Finding and opening a sound device can take a tenth of a second, more
+    // without a sound card: it goes on beside the first frames.
+    mixerOpening_ = std::async(std::launch::async, [this] {
+        auto mixer = std::make_unique<audio::Mixer>();
+        mixer->Start(NowUs());
+        audio::ReleaseThreadState();
+        return mixer;
+    });
     active_ = true;
     EnterDisplay();
     Present(NowUs());
@@ -151,6 +160,7 @@ void TerminalHost::Activate() {
 void TerminalHost::Shutdown() {
     if (active_ && !suspended_) LeaveDisplay();
     active_ = false;
+    OpenedMixer();
     mixer_.reset();
 }
 
@@ -165,9 +175,13 @@ void TerminalHost::SuspendForChild() {
     const int row = std::clamp(screen.cursorY - view_.top, 0, view_.rows - 1) + 1;
     const int column = std::clamp(screen.cursorX - view_.left, 0, view_.columns - 1) * width + 1;
     std::string handOver = RestoreSequence();
-    handOver.resize(handOver.size() -
-                    std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
-    handOver += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    handOver.erase(handOver.size() -
+                   std::string_view(linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l").size());
+    handOver += "\x1b[";
+    handOver += std::to_string(row);
+    handOver += ';';
+    handOver += std::to_string(column);
+    handOver += 'H';
     tty_.SetRestore(handOver);
     LeaveDisplay();
     tty_.SetRestore(RestoreSequence());
@@ -179,12 +193,37 @@ void TerminalHost::ResumeAfterChild() {
     if (!active_ || !suspended_) return;
     suspended_ = false;
     tty_.ChildHasConsole(false);
+    // Whatever the child left behind goes first: a string it never ended
+    // (ST ends it, CAN cancels a sequence), its mouse, focus and paste
+    // reports, application cursor keys and keypad, a scroll region, origin
+    // and insert modes, the G0 character set and its colours.
+    Write(
+        "\x1b\\\x18"
+        "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l"
+        "\x1b[?1015l\x1b[?2004l\x1b[?1l\x1b>\x1b[r\x1b[?6l\x1b[4l\x1b(B\x0f\x1b[0m");
+    // EnterDisplay forgets what the terminal shows: the next frame is whole.
     EnterDisplay();
     Present(NowUs());
 }
 
 void TerminalHost::SpeakerTone(unsigned hz) {
-    if (mixer_) mixer_->SpeakerTone(hz, NowUs());
+    if (audio::Mixer* mixer = OpenedMixer()) mixer->SpeakerTone(hz, NowUs());
+}
+
+audio::Mixer* TerminalHost::OpenedMixer() {
+    if (mixerOpening_.valid()) mixer_ = mixerOpening_.get();
+    return mixer_.get();
+}
+
+bool TerminalHost::HasAudioOutput() {
+    const audio::Mixer* mixer = OpenedMixer();
+    return mixer != nullptr && mixer->HasDevice();
+}
+
+bool TerminalHost::PlayMusic(audio::MusicSource* source) {
+    if (!HasAudioOutput()) return false;
+    mixer_->SetMusic(source);
+    return true;
 }
 
 void TerminalHost::QuerySize() {
@@ -268,7 +307,7 @@ void TerminalHost::Handle(const InputEvent& event) {
             break;
     }
     if (pasting_) {
-        if (event.key.press) paste_.push_back(event.key);
+        if (event.key.press && paste_.size() < kMostPastedKeys) paste_.push_back(event.key);
         return;
     }
     if (Pan(event)) return;
@@ -440,6 +479,19 @@ void TerminalHost::Pump() {
     }
     if (!input_.empty()) DecodeInputBytes(now);
     if (now >= nextFrameUs_) Present(now);
+}
+
+void TerminalHost::AwaitInput() {
+    // The frame deadline paces continuous drawing; a program that stopped to
+    // wait shows what it drew at once.
+    if (!active_ || suspended_ || !tty_.Entered()) return;
+    const std::uint64_t now = NowUs();
+    if (!LastFrameStillStands(now)) Present(now);
+}
+
+std::uint64_t TerminalHost::PumpDueUs() {
+    // Input is read at most every kReadEveryUs, and frames have their deadline.
+    return active_ ? std::min(nextReadUs_, nextFrameUs_) : 0;
 }
 
 void TerminalHost::Idle(std::uint64_t deadlineUs) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -40,10 +41,14 @@ class TerminalHost final : public Host {
 
     std::uint64_t NowUs() override;
     void Pump() override;
+    std::uint64_t PumpDueUs() override;
     void Idle(std::uint64_t deadlineUs) override;
+    void AwaitInput() override;
     void Activate() override;
     void Teletype(std::string_view text) override;
     void SpeakerTone(unsigned hz) override;
+    bool HasAudioOutput() override;
+    bool PlayMusic(audio::MusicSource* source) override;
     void SuspendForChild() override;
     void ResumeAfterChild() override;
     void Shutdown() override;
@@ -78,6 +83,8 @@ class TerminalHost final : public Host {
 
     TerminalOptions options_;
     Tty tty_;
+    // The first sound waits for the device being opened.
+    audio::Mixer* OpenedMixer();
     std::unique_ptr<audio::Mixer> mixer_;
     std::uint64_t epochNs_ = 0;
     bool active_ = false;     // between Activate and Shutdown
@@ -112,6 +119,8 @@ class TerminalHost final : public Host {
     int mouseMode_ = 0;  // 0 off, 1000 clicks and wheel, 1003 every motion
     std::uint8_t mouseButtons_ = 0;
     bool inputClosed_ = false;
+    // Last, so it is waited for before anything it uses goes.
+    std::future<std::unique_ptr<audio::Mixer>> mixerOpening_;
 };
 
 }  // namespace pc::term

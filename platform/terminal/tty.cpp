@@ -14,6 +14,13 @@ namespace {
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kNoticeSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// The rest of the signals whose default action ends the process (signal(7)),
+// taken over only while that default is in force: one the parent set to be
+// ignored stays ignored. Those that dump core end at once, the others at the
+// next safe point.
+constexpr int kOtherEndSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,  SIGVTALRM,
+                                    SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kOtherCrashSignals[] = {SIGTRAP, SIGXCPU, SIGXFSZ, SIGSYS};
 
 // Everything the signal handlers may touch. There is one terminal.
 struct State {
@@ -83,6 +90,24 @@ void Install(int signal, void (*handler)(int)) {
     ::sigaction(signal, &action, &gState.previous[signal]);
 }
 
+bool AtDefault(int signal) {
+    struct sigaction now {};
+    return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
+           now.sa_handler == SIG_DFL;
+}
+
+// Every signal this terminal took over, for the way back.
+std::atomic<bool> gTaken[65];
+
+void TakeOver(int signal, void (*handler)(int)) {
+    Install(signal, handler);
+    gTaken[signal] = true;
+}
+
+void TakeOverAtDefault(int signal, void (*handler)(int)) {
+    if (AtDefault(signal)) TakeOver(signal, handler);
+}
+
 }  // namespace
 
 Tty::Tty(int inFd, int outFd) {
@@ -90,16 +115,19 @@ Tty::Tty(int inFd, int outFd) {
     gState.outFd = outFd;
     gState.haveSaved = ::tcgetattr(inFd, &gState.saved) == 0;
     if (::pipe2(gState.wake, O_NONBLOCK | O_CLOEXEC) != 0) gState.wake[0] = gState.wake[1] = -1;
-    for (const int s : kEndSignals) Install(s, OnEnd);
-    for (const int s : kCrashSignals) Install(s, OnCrash);
-    for (const int s : kNoticeSignals) Install(s, OnNotice);
+    for (const int s : kEndSignals) TakeOver(s, OnEnd);
+    for (const int s : kCrashSignals) TakeOver(s, OnCrash);
+    for (const int s : kNoticeSignals) TakeOver(s, OnNotice);
+    for (const int s : kOtherEndSignals) TakeOverAtDefault(s, OnEnd);
+    for (const int s : kOtherCrashSignals) TakeOverAtDefault(s, OnCrash);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) TakeOverAtDefault(s, OnEnd);
 }
 
 Tty::~Tty() {
     Restore();
-    for (const int s : kEndSignals) ::sigaction(s, &gState.previous[s], nullptr);
-    for (const int s : kCrashSignals) ::sigaction(s, &gState.previous[s], nullptr);
-    for (const int s : kNoticeSignals) ::sigaction(s, &gState.previous[s], nullptr);
+    for (int s = 1; s <= SIGRTMAX; ++s) {
+        if (gTaken[s].exchange(false)) ::sigaction(s, &gState.previous[s], nullptr);
+    }
     for (int& fd : gState.wake) {
         if (fd >= 0) ::close(fd);
         fd = -1;

@@ -28,7 +28,8 @@ class Tty {
     int WakeFd() const;
     // Signals seen since the last call, as bits (1 << signal number).
     unsigned long TakeSignals();
-    // The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or 0.
+    // The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+    // or any other whose default action ends the process), or 0.
     int EndSignal() const;
     // While a child program holds the console, Ctrl+C and Ctrl+\ are its own.
     void ChildHasConsole(bool child);

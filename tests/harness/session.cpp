@@ -20,6 +20,33 @@
 
 namespace harness {
 
+namespace {
+std::optional<std::string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+void PutBack(const char* name, const std::optional<std::string>& value) {
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+}  // namespace
+
+DisplayVariables::DisplayVariables(const char* display)
+    : display_(Variable("DISPLAY")), wayland_(Variable("WAYLAND_DISPLAY")) {
+    ::unsetenv("WAYLAND_DISPLAY");
+    if (display != nullptr)
+        ::setenv("DISPLAY", display, 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+
+DisplayVariables::~DisplayVariables() {
+    PutBack("DISPLAY", display_);
+    PutBack("WAYLAND_DISPLAY", wayland_);
+}
+
 Session::Session() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "ansiview-test-XXXXXX").string();
@@ -108,6 +135,10 @@ void Session::Click(std::uint64_t atMs, int column, int row, std::uint8_t button
 
 void Session::At(std::uint64_t atMs, std::function<void()> probe) {
     script_.push_back([atMs, probe](pc::HeadlessHost& h) { h.AtProbe(atMs * 1000, probe); });
+}
+
+void Session::WithoutAudioOutput() {
+    script_.push_back([](pc::HeadlessHost& host) { host.SetAudioOutput(false); });
 }
 
 int Session::Run(std::uint64_t stopMs, std::function<void()> program) {

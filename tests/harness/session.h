@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ class Session {
                std::uint64_t holdMs = 39);
 
     pc::MachineOptions& Options() { return options_; }
+    // The machine has no audio output: no sound card is found, music plays into silence.
+    void WithoutAudioOutput();
 
     // Runs the program (the real one when none is given; else a body of the
     // test's own, which may capture the test's locals) until it ends or waits
@@ -59,6 +62,19 @@ class Session {
     pc::MachineOptions options_;
     std::unique_ptr<pc::HeadlessHost> host_ = std::make_unique<pc::HeadlessHost>(0);
     std::vector<std::function<void(pc::HeadlessHost&)>> script_;
+};
+
+// DISPLAY set to the value (WAYLAND_DISPLAY cleared), or both cleared for a
+// null value, for the life of the object; then both as they were.
+class DisplayVariables {
+  public:
+    explicit DisplayVariables(const char* display);
+    ~DisplayVariables();
+    DisplayVariables(const DisplayVariables&) = delete;
+    DisplayVariables& operator=(const DisplayVariables&) = delete;
+
+  private:
+    std::optional<std::string> display_, wayland_;
 };
 
 // Runs a body of the test's own, which may capture its locals, as the

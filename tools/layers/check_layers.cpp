@@ -24,10 +24,12 @@ namespace {
 const std::map<std::string, std::set<std::string>> kMayInclude{
     {"platform", {"seam"}},
     {"seam", {"platform"}},
-    {"platform/headless", {"platform", "seam"}},
+    {"platform/headless", {"platform", "seam", "platform/audio"}},
     {"platform/audio", {}},
     {"platform/render", {}},
     {"platform/window", {"platform", "seam", "platform/audio", "platform/render"}},
+    // The MOD player kit: a device of the machine whose music a host's audio output pulls.
+    {"platform/mod", {"platform", "seam", "platform/audio"}},
     {"platform/terminal", {"platform", "seam", "platform/audio"}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
@@ -35,11 +37,13 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"files", {"appstate", "services", "screens", "platform"}},
     {"ansi", {"appstate", "files", "services", "screens", "platform"}},
     {"ui", {"appstate", "files", "services", "screens", "platform"}},
-    {"mod", {"appstate", "files", "services", "screens", "platform"}},
-    {"app", {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform"}},
+    {"mod", {"appstate", "files", "services", "screens", "platform", "platform/mod"}},
+    {"app",
+     {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "platform/mod"}},
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio", "platform/window"}},
+      "platform/headless", "platform/terminal", "platform/audio", "platform/mod",
+      "platform/window"}},
     // The screen tools share the glyph table of the terminal host and the
     // window's renderer.
     {"tools", {"screens", "platform/terminal", "platform/render"}},

@@ -144,7 +144,7 @@ class Runner {
                 std::vector<SourceLine> copy = macros_[t[1]].body;
                 for (auto& l : copy)
                     for (std::size_t a = 9; a >= 1; --a)
-                        l.text = Replace(l.text, "$" + std::to_string(a),
+                        l.text = Replace(l.text, '$' + std::to_string(a),
                                          a + 1 < t.size() ? t[a + 1] : "");
                 if (!Expand(copy, out, depth + 1)) return false;
             } else {

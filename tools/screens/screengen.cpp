@@ -110,7 +110,12 @@ int main(int argc, char** argv) {
                 return 1;
             }
             groups[g.array][k] = value;
-            entry = "&" + std::string(g.array) + "[" + std::to_string(k - 1) + "]";
+            entry.clear();
+            entry += '&';
+            entry += g.array;
+            entry += '[';
+            entry += std::to_string(k - 1);
+            entry += ']';
             grouped = true;
         }
         if (!grouped) defs << "const CrunchedScreen " << canvas.name << value << ";\n";

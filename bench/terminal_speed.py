@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""The viewer in tmux against its yardsticks, as ratios, in one run.
+
+  bench/terminal_speed.py [BUILD_DIR] [ROUNDS]
+
+- interpreter: ShowAnsiFile headless (bench/ansi_bench) against a byte scan;
+- terminal drawing: a 4 MB picture from Enter to its final screen, against
+  `iconv -f CP437 -t UTF-8 | cat` of the same file into the same tmux, and
+  its MB/s against the headless MB/s of the same file;
+- Enter to a small picture, against cat of the same picture (as UTF-8);
+- start-up to the title, against a printf of the title's own text.
+
+Times are taken from a tmux control client: a screen counts as final at the
+last output tmux reads from the pane before it stays quiet.
+"""
+import os
+import random
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+# Shorter than half a blink period (228 ms), longer than any pause in drawing.
+QUIET_S = 0.15
+# The title and the menus move their highlight now and then: their first
+# frame is the first burst of output.
+BURST_S = 0.03
+SOCKET = "ansiview-bench-%d" % os.getpid()
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", SOCKET, *args], capture_output=True, text=True).stdout
+
+
+class Control:
+    """A tmux control client: commands in, the pane's output times out."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["tmux", "-L", SOCKET, "-C", "attach", "-t", "bench"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.lock = threading.Lock()
+        self.last_output = 0.0
+        threading.Thread(target=self._read, daemon=True).start()
+        self.send("refresh-client -C 80x25")
+        # Attached and sized before anything is measured.
+        time.sleep(0.3)
+
+    def _read(self):
+        for line in self.proc.stdout:
+            if line.startswith(b"%output"):
+                with self.lock:
+                    self.last_output = time.monotonic()
+
+    def send(self, command):
+        self.proc.stdin.write((command + "\n").encode())
+        self.proc.stdin.flush()
+
+    def settle(self, since, quiet, timeout=60.0):
+        """Seconds from `since` to the pane's last output before `quiet` seconds without."""
+        deadline = since + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.002)
+            with self.lock:
+                last = self.last_output
+            if last > since and time.monotonic() - last >= quiet:
+                return last - since
+        raise RuntimeError("the pane did not settle:\n" + tmux("capture-pane", "-p", "-t", "bench") + tmux("list-panes", "-F", "#{pane_dead} #{pane_dead_status} #{pane_start_command}"))
+
+    def run(self, command, quiet=QUIET_S):
+        """Respawns the pane with the command; seconds to its settled output."""
+        start = time.monotonic()
+        self.send("respawn-pane -k -t bench " + shell_quote(command))
+        return self.settle(start, quiet)
+
+    def keys(self, *keys, quiet=QUIET_S):
+        start = time.monotonic()
+        self.send("send-keys -t bench " + " ".join(keys))
+        return self.settle(start, quiet)
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait()
+
+
+def shell_quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def big_art(path, megabytes):
+    """Block art of our own: colour changes, cursor moves and shading on 79 columns."""
+    rnd = random.Random(7)
+    glyphs = b"\xb0\xb1\xb2\xdb\xdc\xdf  .:"
+    out = bytearray()
+    while len(out) < megabytes << 20:
+        column = 0
+        while column < 79:
+            kind = rnd.randrange(8)
+            if kind == 0:
+                out += b"\x1b[0;1;3%d;4%dm" % (rnd.randrange(8), rnd.randrange(8))
+            elif kind == 1:
+                out += b"\x1b[3%dm" % rnd.randrange(8)
+            elif kind == 2:
+                n = 1 + rnd.randrange(5)
+                if column + n <= 79:
+                    out += b"\x1b[%dC" % n
+                    column += n
+            else:
+                for _ in range(1 + rnd.randrange(12)):
+                    if column == 79:
+                        break
+                    out.append(glyphs[rnd.randrange(len(glyphs))])
+                    column += 1
+        out += b"\r\n"
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def folder_with(root, name, picture, config_line7="N"):
+    folder = os.path.join(root, name)
+    os.makedirs(folder)
+    shutil.copy(picture, os.path.join(folder, os.path.basename(picture)))
+    lines = ["bench", "", "", "", "25", "", config_line7, ""]
+    with open(os.path.join(folder, "kq-zr495.cfg"), "w", newline="") as f:
+        f.write("\r\n".join(lines))
+    return folder
+
+
+def utf8_copy(picture, path):
+    subprocess.run("iconv -f CP437 -t UTF-8 %s > %s" % (shell_quote(picture), shell_quote(path)),
+                   shell=True, check=True)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    viewer = os.path.join(build, "ansiview")
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    small = os.path.join(source, "gallery", "MQCITY.ANS")
+    work = tempfile.mkdtemp(prefix="ansiview-bench-")
+    big = os.path.join(work, "BIG.ANS")
+    big_art(big, 4)
+    big_mb = os.path.getsize(big) / (1 << 20)
+
+    bench = subprocess.run([os.path.join(build, "bench", "ansi_bench"), big], capture_output=True,
+                           text=True).stdout
+    headless = float(re.search(r"ShowAnsiFile, CharDelay 0:\s+([\d.]+)", bench).group(1))
+    scan = subprocess.run([os.path.join(build, "bench", "ansi_bench")], capture_output=True,
+                          text=True).stdout
+    interp = float(re.search(r"interpreter / byte scan:\s+([\d.]+)", scan).group(1))
+
+    big_folder = folder_with(work, "big", big)
+    small_folder = folder_with(work, "small", small)
+    small_utf8 = os.path.join(work, "small.txt")
+    utf8_copy(small, small_utf8)
+    title = os.path.join(work, "title.txt")
+
+    env = "env TERM=tmux-256color SDL_AUDIODRIVER=%s " % os.environ.get("SDL_AUDIODRIVER", "dummy")
+
+    def viewer_in(folder):
+        return "cd %s && exec %s%s" % (shell_quote(folder), env, shell_quote(viewer))
+
+    def fresh():
+        """A tmux server of its own for each measurement, a shell in its pane."""
+        tmux("kill-server")
+        tmux("-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "80", "-y", "25", "sh")
+        tmux("set-option", "-g", "remain-on-exit", "on")
+        return Control()
+
+    def done(control):
+        control.close()
+        tmux("kill-server")
+
+    results = {"start": [], "printf": [], "enter": [], "cat": [], "big": [], "iconv": []}
+    try:
+        for _ in range(rounds):
+            # Start-up to the title, and the title's own text printed.
+            c = fresh()
+            results["start"].append(c.run(viewer_in(small_folder), BURST_S))
+            with open(title, "w") as f:
+                f.write(tmux("capture-pane", "-p", "-e", "-t", "bench"))
+            done(c)
+            c = fresh()
+            results["printf"].append(c.run("exec bash -c 'printf %%s \"$(<%s)\"'" % title,
+                                           BURST_S))
+            done(c)
+            # Enter to a small picture: F3 lists it, Enter shows it.
+            c = fresh()
+            c.run(viewer_in(small_folder), BURST_S)
+            c.keys("F3", quiet=BURST_S)
+            time.sleep(0.1)
+            # The picture goes out in one burst; its blinking cells change later.
+            results["enter"].append(c.keys("Enter", quiet=BURST_S))
+            done(c)
+            c = fresh()
+            time.sleep(0.1)
+            results["cat"].append(c.keys(shell_quote("cat " + small_utf8), "Enter", quiet=BURST_S))
+            done(c)
+            # The 4 MB picture, and iconv | cat of it.
+            c = fresh()
+            c.run(viewer_in(big_folder), BURST_S)
+            c.keys("F3", quiet=BURST_S)
+            time.sleep(0.1)
+            results["big"].append(c.keys("Enter"))
+            done(c)
+            c = fresh()
+            time.sleep(0.1)
+            results["iconv"].append(c.keys(shell_quote(
+                "iconv -f CP437 -t UTF-8 %s | cat" % big), "Enter"))
+            done(c)
+    finally:
+        tmux("kill-server")
+        shutil.rmtree(work, ignore_errors=True)
+
+    med = {k: statistics.median(v) for k, v in results.items()}
+    worst_start = max(s / p for s, p in zip(results["start"], results["printf"]))
+    print("rounds: %d; times are medians in ms" % rounds)
+    print("interpreter / byte scan (headless):         %6.3f   (>= 0.25)" % interp)
+    print("4 MB picture: %7.1f ms, iconv|cat %7.1f ms: %6.3f   (<= 0.4)" % (
+        1000 * med["big"], 1000 * med["iconv"], med["big"] / med["iconv"]))
+    terminal_mbs = big_mb / med["big"]
+    print("terminal drawing %6.1f MB/s, headless %6.1f MB/s: %5.3f   (>= 0.25)" % (
+        terminal_mbs, headless, terminal_mbs / headless))
+    print("Enter to picture: %6.1f ms, cat %6.1f ms:    %6.3f   (<= 1.3)" % (
+        1000 * med["enter"], 1000 * med["cat"], med["enter"] / med["cat"]))
+    print("start-up to title: %6.1f ms, printf %6.1f ms: %5.3f   (<= 1.8), worst %5.2f (<= 3)" % (
+        1000 * med["start"], 1000 * med["printf"], med["start"] / med["printf"], worst_start))
+
+
+if __name__ == "__main__":
+    main()
