@@ -124,6 +124,24 @@ void WindowHost::SpeakerTone(unsigned hz) {
     if (mixer_) mixer_->SpeakerTone(hz, NowUs());
 }
 
+bool WindowHost::HasAudioOutput() { return mixer_ != nullptr && mixer_->HasDevice(); }
+
+bool WindowHost::PlayMusic(audio::MusicSource* source) {
+    if (!HasAudioOutput()) return false;
+    mixer_->SetMusic(source);
+    return true;
+}
+
+std::uint64_t WindowHost::PumpDueUs() {
+    // Events are read at most every kEventsEveryUs, and frames have their deadline.
+    return active_ ? std::min(nextEventsUs_, nextFrameUs_) : 0;
+}
+
+void WindowHost::AwaitInput() {
+    // A program that stopped to wait shows what it drew at once, not at the next frame.
+    if (active_ && !Unchanged(NowUs())) Present(NowUs(), false);
+}
+
 void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
     int outW = render::kWidth, outH = render::kHeight;
     SDL_GetWindowSizeInPixels(window_, &outW, &outH);

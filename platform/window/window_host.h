@@ -19,7 +19,8 @@ union SDL_Event;
 
 namespace pc::audio {
 class Mixer;
-}
+class MusicSource;
+}  // namespace pc::audio
 
 namespace pc::window {
 
@@ -39,7 +40,11 @@ class WindowHost final : public Host {
     void Idle(std::uint64_t deadlineUs) override;
     void Activate() override;
     void Teletype(std::string_view text) override;
+    std::uint64_t PumpDueUs() override;
+    void AwaitInput() override;
     void SpeakerTone(unsigned hz) override;
+    bool HasAudioOutput() override;
+    bool PlayMusic(audio::MusicSource* source) override;
     void Shutdown() override;
 
     // A closed window ends the run as a hang-up does in a terminal.
