@@ -5,6 +5,8 @@
 set -u
 ansiview=$1
 gallery=$2
+# A sanitized build: the desktop libraries' own leaks are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
