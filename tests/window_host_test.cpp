@@ -180,7 +180,7 @@ TEST(WindowHost, KnownScreensInTheWindowAreTheReviewToolsPictures) {
         ASSERT_TRUE(gReadBack) << "the window was not drawn at scale 1";
         const std::string png = (dir / ("memory" + std::to_string(i) + ".png")).string();
         ASSERT_EQ(Shell(std::string(ANSIVIEW_SCREENVIEW) + " --memory " + gMemoryPath + " " +
-                      std::to_string(known[i].mode) + " --png " + png),
+                        std::to_string(known[i].mode) + " --png " + png),
                   "");
         Image tool;
         ASSERT_TRUE(pc::render::ReadPng(png, tool));
@@ -188,7 +188,7 @@ TEST(WindowHost, KnownScreensInTheWindowAreTheReviewToolsPictures) {
         if (*known[i].name != 0) {
             const std::string named = (dir / (std::string(known[i].name) + ".png")).string();
             ASSERT_EQ(Shell(std::string(ANSIVIEW_SCREENVIEW) + " " + known[i].name +
-                          " --quiet --png " + named),
+                            " --quiet --png " + named),
                       "");
             ASSERT_TRUE(pc::render::ReadPng(named, tool));
             EXPECT_EQ(Differences(gShown, tool), 0) << known[i].name;
