@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ansi/full_ansi.h"
 #include "ansi/interpreter.h"
 #include "app/appstate.h"
 #include "app/key_bytes.h"
@@ -60,13 +61,15 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     StartDisplayState();
     const std::string name = App.AnsiFile.name;
     OpenTextFile(App.AnsiFile, name);
+    if (Launch.fullAnsi) StartFullDisplay(name);
 
     bool more = true;
     std::uint32_t elements = 1;
     while (more) {
         bool escape = !PollDisplayKeys(mode, elements);
         if (!escape) {
-            if (delayMs == 0)
+            // Full ANSI goes element by element: its sequences have no fixed length.
+            if (delayMs == 0 && !Launch.fullAnsi)
                 elements = AnsiElements(kElementsPerPoll, more);
             else
                 more = AnsiElement(delayMs);
@@ -80,7 +83,9 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     }
     CloseTextFile(App.AnsiFile);
 
-    if (WaitForKeyOrClick()) {
+    if (Launch.fullAnsi && TallPictureKept()) {
+        if (ScrollTallPicture(WaitForKeyOrClick) && App.LastKey == 's') WriteSnapshot(mode);
+    } else if (WaitForKeyOrClick()) {
         App.LastKey = ReadKeyCode();
         if (App.LastKey == 's') WriteSnapshot(mode);
     }

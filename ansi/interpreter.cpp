@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ansi/full_ansi.h"
 #include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/appstate.h"
@@ -190,7 +191,40 @@ SequenceDecision DecideAt(std::string_view run) {
     return decision;
 }
 
+// Full ANSI reads a sequence to its final byte; ESC [ M alone is music as ever.
+void FullEscapeSequence() {
+    TakeTextChars(App.AnsiFile, 1);  // the ESC
+    char introducer = 0;
+    if (!Fetch(introducer)) return;
+    std::string fetched;
+    for (;;) {
+        const FullDecision decision = DecideFullSequence(introducer, fetched);
+        if (!decision.needMore) {
+            const FullSequence& s = decision.sequence;
+            if (s.final == 'M' && s.params.empty() && s.marker == 0 && !s.intermediate)
+                CollectAndPlayMusic();
+            else
+                ActOnFullSequence(s);
+            return;
+        }
+        char c = 0;
+        if (!Fetch(c)) return;
+        fetched.push_back(c);
+    }
+}
+
+void DrawText(std::string_view text) {
+    if (Launch.fullAnsi)
+        FullWrite(text);
+    else
+        WriteConsole(text);
+}
+
 void EscapeSequence() {
+    if (Launch.fullAnsi) {
+        FullEscapeSequence();
+        return;
+    }
     const SequenceDecision decision = DecideAt(PeekTextRun(App.AnsiFile, 2 + kLongestSequence));
     TakeTextChars(App.AnsiFile, decision.length);
     Act(decision.command);
@@ -199,14 +233,14 @@ void EscapeSequence() {
 void PlainElement(std::string_view text, std::uint16_t delayMs) {
     ++App.DisplayState.PlainCount;
     if (App.DisplayState.PlainCount % 2 == 0) WaitMs(delayMs);
-    if (!text.empty()) WriteConsole(text);
+    if (!text.empty()) DrawText(text);
 }
 
 // Step 4 of an element: false once the file has ended.
 bool AfterElement() {
     if (!AtLineEnd(App.AnsiFile)) return true;
     SkipTextLine(App.AnsiFile);
-    WriteConsole("\r\n");
+    DrawText("\r\n");
     return !AtFileEnd(App.AnsiFile);
 }
 

@@ -6,6 +6,8 @@
 #include "files/file_info.h"
 #include "files/file_list.h"
 #include "platform/console.h"
+#include "platform/dosdir.h"
+#include "platform/failure.h"
 #include "platform/heap.h"
 
 namespace {
@@ -65,5 +67,40 @@ void CaptureListCommand() {
     App.ListMask = "*.cap";
     BuildFileList(App.ListMask, App.FileList, App.FileCount);
     BrowseAndShow(ShowCapture);
+    FreeBlock(App.FileList, kFileListBytes);
+}
+
+namespace {
+
+bool IsCaptureName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return extension == ".CAP";
+}
+
+// A one-name list, so the information screen reads its slot as it does the browser's.
+void StoreSingleName(const std::string& name) {
+    const std::string stored = Cut(name, kFileListSlotBytes - 1);
+    App.FileList[0] = static_cast<std::uint8_t>(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        App.FileList[1 + i] = static_cast<std::uint8_t>(stored[i]);
+    App.FileCount = 1;
+    App.FileSelection = 1;
+}
+
+}  // namespace
+
+void ShowLaunchFiles() {
+    App.FileList = AllocBlock(kFileListBytes);
+    for (const LaunchFile& file : Launch.files) {
+        if (const int error = ChangeDir(file.folder); error != 0)
+            IoFailure(error, "changing to " + file.folder);
+        StoreSingleName(file.name);
+        if (IsCaptureName(file.name))
+            ShowCapture(file.name);
+        else
+            ShowAnsi(file.name);
+    }
     FreeBlock(App.FileList, kFileListBytes);
 }

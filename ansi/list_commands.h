@@ -3,3 +3,6 @@
 // show each: ANSI files, or capture files.
 void AnsiListCommand();
 void CaptureListCommand();
+// The files named on the command line, each shown as its list command shows
+// it: capture files by their extension, anything else as ANSI.
+void ShowLaunchFiles();

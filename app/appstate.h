@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/bytefile.h"
 #include "platform/memory.h"
@@ -32,6 +33,29 @@ struct DisplayStateRecord {
     std::uint16_t SavedColumn = 0;
     std::uint16_t SavedRow = 0;
     std::uint32_t PlainCount = 0;
+};
+
+// What the record at the end of a file (SAUCE) says about the picture.
+struct SauceRecord {
+    bool present = false;
+    std::string title, author, group, date;  // date as written: CCYYMMDD
+    std::uint16_t width = 0;                 // 0: not given
+    bool ice = false;                        // bright backgrounds in place of blink
+    std::vector<std::string> comments;
+    std::uint32_t artBytes = 0;  // where the picture ends: the EOF byte or the record
+};
+
+// The full-ANSI display's state for the file being shown.
+struct FullDisplayRecord {
+    std::uint8_t Fore = 7;  // ANSI order, 0..7
+    std::uint8_t Back = 0;
+    bool Bold = false, Blink = false, BrightBack = false, Reverse = false, Conceal = false;
+    bool NoCarriageReturn = false;  // an LF alone ends a line
+    bool Ice = false;
+    SauceRecord Sauce;
+    // Rows that scrolled off the top, oldest first, as character and attribute bytes.
+    std::vector<std::uint8_t> KeptRows;
+    int KeptColumns = 80;
 };
 
 struct AppState {
@@ -93,9 +117,31 @@ struct AppState {
 
     // ANSI display
     DisplayStateRecord DisplayState;
+    FullDisplayRecord FullDisplay;
 };
 
 extern AppState App;
+
+// A file named on the command line: the host folder it lies in and its DOS name there.
+struct LaunchFile {
+    std::string folder;
+    std::string name;
+};
+
+// What the command line chose, filled by the launcher before the program
+// starts. Its start values are the program started with no arguments.
+struct LaunchOptions {
+    bool arguments = false;         // any argument given: a missing configuration file is no error
+    std::string fallbackConfig;     // read when the folder has none; empty: built-in defaults
+    std::vector<LaunchFile> files;  // shown one after another, then the program ends
+    std::uint8_t lines = 0;         // 25 or 50 over the configuration file's
+    int delayMs = -1;               // over CharDelay when 0 or more
+    bool info = false;              // the file information screen before each picture
+    bool fullAnsi = false;
+    bool ice = false;  // bright backgrounds whatever the file says
+};
+
+extern LaunchOptions Launch;
 
 // Cuts a string to a field's maximum length.
 std::string Cut(std::string text, std::size_t length);

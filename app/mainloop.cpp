@@ -96,6 +96,9 @@ void ShutDown() {
 
 void ProgramMain() {
     StartUp();
-    MainLoop();
+    if (Launch.files.empty())
+        MainLoop();
+    else
+        ShowLaunchFiles();
     ShutDown();
 }

@@ -10,10 +10,9 @@
 
 namespace {
 constexpr char kConfigFileName[] = "kq-zr495.cfg";
-}
 
-bool ReadConfigFile(int& error) {
-    if (!OpenStartFolderTextFile(App.AnsiFile, kConfigFileName, &error)) return false;
+// Lines 5 and 7 of the configuration file opened in App.AnsiFile.
+void ReadConfigLines() {
     for (int line = 1; line <= 4; ++line) SkipTextLine(App.AnsiFile);
     const std::string line5 = ReadTextChars(App.AnsiFile, 2);
     SkipTextLine(App.AnsiFile);
@@ -22,6 +21,19 @@ bool ReadConfigFile(int& error) {
     SkipTextLine(App.AnsiFile);
     CloseTextFile(App.AnsiFile);
     App.LineMode = line5 == "25" ? 25 : line5 == "50" ? 50 : 0;
+}
+
+}  // namespace
+
+bool ReadConfigFile(int& error) {
+    if (!OpenStartFolderTextFile(App.AnsiFile, kConfigFileName, &error)) return false;
+    ReadConfigLines();
+    return true;
+}
+
+bool ReadHostConfigFile(const std::string& hostPath, int& error) {
+    if (!OpenHostTextFile(App.AnsiFile, hostPath, &error)) return false;
+    ReadConfigLines();
     return true;
 }
 
@@ -32,10 +44,19 @@ void StartUp() {
 
     int error = 0;
     if (!ReadConfigFile(error)) {
-        WriteConsole("ERROR CODE " + std::to_string(error) + "\r\n");
-        WriteConsole("KQ-ZR495.CFG not found\r\n");
-        Halt(1);
+        if (!Launch.arguments) {
+            WriteConsole("ERROR CODE " + std::to_string(error) + "\r\n");
+            WriteConsole("KQ-ZR495.CFG not found\r\n");
+            Halt(1);
+        }
+        // Started from a shell on any folder: the user's own settings, else 25 lines.
+        if (Launch.fallbackConfig.empty() || !ReadHostConfigFile(Launch.fallbackConfig, error)) {
+            App.LineMode = 25;
+            App.ShowFileInfo = 'N';
+        }
     }
+    if (Launch.lines != 0) App.LineMode = Launch.lines;
+    if (Launch.info) App.ShowFileInfo = 'Y';
 
     App.DisplayBusy = 0;
     App.MouseEnabled = 0;
@@ -61,6 +82,7 @@ void StartUp() {
     SetBackground(0);
     ClearWindow();
     App.CharDelay = 0;
+    if (Launch.delayMs >= 0) App.CharDelay = static_cast<std::uint16_t>(Launch.delayMs);
 
     FillMenuLabels();
 }

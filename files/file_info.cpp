@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "files/artists.h"
 #include "files/file_list.h"
+#include "files/sauce.h"
 #include "platform/bytefile.h"
 #include "platform/console.h"
 #include "platform/heap.h"
@@ -34,6 +35,27 @@ std::uint32_t FileSize(const std::string& name) {
     return size;
 }
 
+// Full ANSI: what the picture's SAUCE record says, in a box of its own below.
+void WriteSauceFields(const std::string& name) {
+    const SauceRecord sauce = ParseSauce(ReadWholeFile(name));
+    constexpr int kColumn = 22;
+    const auto line = [&](int row, const std::string& text) {
+        MoveCursor(kColumn, row);
+        WriteConsole(Cut(text, 39));
+    };
+    if (!sauce.present) {
+        line(17, " No SAUCE record");
+        return;
+    }
+    line(17, " Title:  " + sauce.title);
+    line(18, " Author: " + sauce.author);
+    line(19, " Group:  " + sauce.group);
+    line(20, " Date:   " + SauceDateText(sauce.date));
+    line(21, " Width:  " + (sauce.width != 0 ? std::to_string(sauce.width) : std::string("-")) +
+                 (sauce.ice ? "  iCE colours" : ""));
+    if (!sauce.comments.empty()) line(22, " " + sauce.comments.front());
+}
+
 }  // namespace
 
 std::string PackedDateText(std::uint16_t date) {
@@ -63,6 +85,7 @@ void ShowExtendedFileInfo(const std::uint8_t* list, int index) {
     WriteValue(12, std::to_string(FileSize(name)));
     WriteValue(13, FileDateText(name));
     WriteValue(14, ArtistForName(ReadArtistTable(), name));
+    if (Launch.fullAnsi) WriteSauceFields(name);
     MoveCursor(1, 1);
     WriteConsole("Available=" + std::to_string(FreeMemoryTotal()) + "\r\n");
     WriteConsole("Largest Block=" + std::to_string(LargestFreeBlock()));

@@ -1,10 +1,16 @@
 // The ANSI interpreter and the music player over any bytes, on the headless
-// host. The first byte picks the text mode and the delay; the rest is the
-// file, served from memory, and its first 255 bytes are also played as music.
+// host. The first byte picks the text mode, the delay and full ANSI; the rest
+// is the file, served from memory, and its first 255 bytes are also played as
+// music. Full ANSI reads the file's SAUCE record from the disk as well.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "ansi/full_ansi.h"
 #include "ansi/interpreter.h"
 #include "ansi/music.h"
 #include "app/appstate.h"
@@ -18,6 +24,7 @@
 namespace {
 
 constexpr char kName[] = "FUZZ.ANS";
+std::string gDir;
 std::string_view gMusic;
 std::uint16_t gMode = 3;
 std::uint16_t gDelayMs = 0;
@@ -28,6 +35,7 @@ void Program() {
     SetTextMode(gMode);
     StartDisplayState();
     OpenTextFile(App.AnsiFile, kName);
+    if (Launch.fullAnsi) StartFullDisplay(kName);
     while (AnsiElement(gDelayMs)) {}
     CloseTextFile(App.AnsiFile);
     PlayMusic(gMusic);
@@ -40,14 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::uint16_t kModes[] = {3, 259, 1, 7};
     gMode = kModes[data[0] & 3];
     gDelayMs = (data[0] & 4) != 0 ? 1 : 0;
+    Launch.fullAnsi = (data[0] & 8) != 0;
     const std::string_view art(reinterpret_cast<const char*>(data + 1), size - 1);
     gMusic = art.substr(0, 255);
     ServeTextFileFromMemory(kName, art);
+    if (gDir.empty()) {
+        char pattern[] = "/tmp/ansi-fuzz-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) std::abort();
+        gDir = pattern;
+    }
+    if (Launch.fullAnsi) {
+        std::FILE* out = std::fopen((gDir + "/fuzz.ans").c_str(), "wb");
+        if (out == nullptr) std::abort();
+        std::fwrite(art.data(), 1, art.size(), out);
+        std::fclose(out);
+    }
 
     // A day of virtual time is more than any music can take; past it the
     // host ends the run, which is no fault.
     pc::HeadlessHost host(24ull * 3600 * 1'000'000);
-    const int exitCode = pc::RunMachine(host, pc::MachineOptions{}, Program);
+    pc::MachineOptions options;
+    options.startDir = gDir;
+    const int exitCode = pc::RunMachine(host, options, Program);
     if (exitCode != 0 && exitCode != pc::kStoppedByHost) std::abort();
     if (pc::SpeakerTone() != 0) std::abort();
     return 0;

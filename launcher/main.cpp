@@ -2,9 +2,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/appstate.h"
 #include "app/program.h"
+#include "launcher/command_line.h"
 #include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/failure.h"
@@ -30,14 +34,31 @@ void PrintScreen() {
     }
 }
 
+std::string EnvValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     pc::Settings settings = pc::ReadSettings();
     if (!settings.error.empty()) {
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());
         return 2;
     }
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                              EnvValue, settings.machine.startDir);
+    if (line.action == LaunchAction::Print) {
+        std::fputs(line.text.c_str(), stdout);
+        return 0;
+    }
+    if (line.action == LaunchAction::Fail) {
+        std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
+        return 2;
+    }
+    Launch = line.options;
+    if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
     if (settings.host == pc::HostKind::Headless) {
         pc::HeadlessHost host(settings.headlessMs * 1000);
         const int code = pc::RunMachine(host, settings.machine, ProgramMain);

@@ -103,6 +103,20 @@ std::uint8_t ReadFileByte(ByteFile& file) {
     return byte;
 }
 
+std::uint32_t ReadFileBlock(ByteFile& file, std::uint8_t* into, std::uint32_t n) {
+    RequireOpen(file, "reading");
+    pc::MarkWork();
+    std::uint32_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(file.handle, into + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
+        if (got == 0) break;
+        done += static_cast<std::uint32_t>(got);
+    }
+    return done;
+}
+
 void WriteFileByte(ByteFile& file, std::uint8_t value) {
     RequireOpen(file, "writing");
     pc::MarkWork();

@@ -23,6 +23,9 @@ void CreateByteFile(ByteFile& file, std::string_view name);
 // Other failures are fatal.
 bool CreateNewByteFile(ByteFile& file, std::string_view name);
 std::uint8_t ReadFileByte(ByteFile& file);
+// Up to n bytes into `into` (DOS function 3Fh with a count): how many there
+// were before the file's end.
+std::uint32_t ReadFileBlock(ByteFile& file, std::uint8_t* into, std::uint32_t n);
 void WriteFileByte(ByteFile& file, std::uint8_t value);
 std::uint32_t ByteFileSize(ByteFile& file);
 void CloseByteFile(ByteFile& file);

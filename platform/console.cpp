@@ -25,6 +25,7 @@ struct Console {
     std::uint8_t normalAttr = 0x07;
     CursorShape shape;
     bool activated = false;
+    bool blink = true;
 };
 Console gConsole;
 
@@ -140,7 +141,7 @@ void Enter() {
 
 ScreenView CurrentScreen() {
     const Console& c = gConsole;
-    return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape};
+    return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape, c.blink};
 }
 
 void ResetConsole() {
@@ -189,10 +190,16 @@ void SetTextMode(std::uint16_t mode) {
     c.y = 0;
     c.attr = c.normalAttr;
     c.shape = pc::CursorShape{};
+    c.blink = true;
     if (!c.activated) {
         c.activated = true;
         pc::CurrentHost().Activate();
     }
+}
+
+void SetBlinkEnabled(bool enabled) {
+    pc::Enter();
+    gConsole.blink = enabled;
 }
 
 void ClearWindow() {

@@ -24,6 +24,10 @@ std::string ReadLine();
 void HideCursor();
 void RestoreCursor();
 
+// The video BIOS's blink switch (int 10h, AX 1003h): off, attribute bit 7
+// brightens the background instead. Every mode set turns it on again.
+void SetBlinkEnabled(bool enabled);
+
 std::uint8_t CurrentAttr();
 std::uint8_t NormalAttr();
 
@@ -51,6 +55,7 @@ struct ScreenView {
     int cursorX = 0;                      // 0-based screen cell
     int cursorY = 0;
     CursorShape cursor;
+    bool blink = true;  // attribute bit 7 blinks; off, it is the background's brightness
 };
 ScreenView CurrentScreen();
 

@@ -34,13 +34,18 @@ void RequireOpen(const TextFile& file, const char* operation) {
 bool Fill(TextFile& file) {
     if (file.next < file.filled) return true;
     if (file.physicalEnd) return false;
-    ssize_t got;
-    do {
-        got = ::read(file.handle, file.buffer.data(), file.buffer.size());
-    } while (got < 0 && errno == EINTR);
+    const std::uint64_t left = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
+    const std::size_t want =
+        left < file.buffer.size() ? static_cast<std::size_t>(left) : file.buffer.size();
+    ssize_t got = 0;
+    while (want > 0) {
+        got = ::read(file.handle, file.buffer.data(), want);
+        if (got >= 0 || errno != EINTR) break;
+    }
     if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
     file.next = 0;
     file.filled = static_cast<std::size_t>(got);
+    file.readBytes += static_cast<std::uint64_t>(got);
     file.clearTo = 0;
     if (got == 0) file.physicalEnd = true;
     return got > 0;
@@ -55,14 +60,17 @@ void TopUp(TextFile& file, std::size_t want) {
     file.next = 0;
     file.filled = left;
     while (file.filled < want && !file.physicalEnd) {
-        ssize_t got;
-        do {
-            got = ::read(file.handle, file.buffer.data() + file.filled,
-                         file.buffer.size() - file.filled);
-        } while (got < 0 && errno == EINTR);
+        const std::uint64_t rest = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
+        const std::size_t room = std::min<std::uint64_t>(file.buffer.size() - file.filled, rest);
+        ssize_t got = 0;
+        while (room > 0) {
+            got = ::read(file.handle, file.buffer.data() + file.filled, room);
+            if (got >= 0 || errno != EINTR) break;
+        }
         if (got < 0) IoFailure(pc::DosErrorFromErrno(errno), "reading " + file.name);
         if (got == 0) file.physicalEnd = true;
         file.filled += static_cast<std::size_t>(got);
+        file.readBytes += static_cast<std::uint64_t>(got);
     }
 }
 
@@ -87,6 +95,8 @@ bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* err
     file.filled = 0;
     file.clearTo = 0;
     file.physicalEnd = false;
+    file.readBytes = 0;
+    file.endAt = UINT64_MAX;
     if (error != nullptr) *error = 0;
     return true;
 }
@@ -129,6 +139,8 @@ bool OpenedServed(TextFile& file, std::string_view name, int* error) {
     file.filled = file.buffer.size();
     file.clearTo = 0;
     file.physicalEnd = true;
+    file.readBytes = file.filled;
+    file.endAt = UINT64_MAX;
     if (error != nullptr) *error = 0;
     return true;
 }
@@ -243,6 +255,18 @@ void CloseTextFile(TextFile& file) {
     file.handle = -1;
     file.buffer.clear();
     file.buffer.shrink_to_fit();
+}
+
+void EndTextFileAt(TextFile& file, std::uint64_t bytes) {
+    RequireOpen(file, "limiting");
+    file.endAt = bytes;
+    // Bytes already buffered past the end are dropped.
+    const std::uint64_t bufferStart = file.readBytes - file.filled;
+    if (bytes < file.readBytes) {
+        file.filled = bytes > bufferStart ? static_cast<std::size_t>(bytes - bufferStart) : 0;
+        file.next = std::min(file.next, file.filled);
+        file.clearTo = std::min(file.clearTo, file.filled);
+    }
 }
 
 void ServeTextFileFromMemory(std::string_view name, std::string_view bytes) {

@@ -15,6 +15,8 @@ struct TextFile {
     // From next up to here the buffer holds no CR and no 26.
     std::size_t clearTo = 0;
     bool physicalEnd = false;
+    std::uint64_t readBytes = 0;       // taken from the file into the buffer so far
+    std::uint64_t endAt = UINT64_MAX;  // bytes after which the file ends
 };
 
 // Opens for reading. With error null a failure is fatal (IoFailure); with
@@ -43,6 +45,9 @@ void SkipTextLine(TextFile& file);
 bool AtLineEnd(TextFile& file);
 bool AtFileEnd(TextFile& file);
 void CloseTextFile(TextFile& file);
+// The file ends after its first bytes, as at its physical end: for data
+// behind the text that carries no end-of-file character before it.
+void EndTextFileAt(TextFile& file, std::uint64_t bytes);
 
 // From now on a text file opened by exactly this name (by any of the opens
 // above) reads these bytes instead of a host file, so a fuzz run or a

@@ -27,9 +27,10 @@ Cell MonoCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn) {
     return cell;
 }
 
-Cell ColourCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn, bool grey) {
-    Cell cell{glyph, kVgaPalette[attr & 0x0F], kVgaPalette[(attr >> 4) & 0x07], false};
-    if ((attr & 0x80) != 0 && !blinkOn) cell.fg = cell.bg;
+Cell ColourCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn, bool grey, bool blink) {
+    Cell cell{glyph, kVgaPalette[attr & 0x0F], kVgaPalette[(attr >> 4) & (blink ? 0x07 : 0x0F)],
+              false};
+    if (blink && (attr & 0x80) != 0 && !blinkOn) cell.fg = cell.bg;
     if (grey) {
         cell.fg = GreyOf(cell.fg);
         cell.bg = GreyOf(cell.bg);
@@ -108,8 +109,8 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
             // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
             if (pointer.visible && sx == pointerX && sy == pointerY)
                 attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
-            Cell cell =
-                mono ? MonoCell(src[0], attr, blinkOn) : ColourCell(src[0], attr, blinkOn, grey);
+            Cell cell = mono ? MonoCell(src[0], attr, blinkOn)
+                             : ColourCell(src[0], attr, blinkOn, grey, screen.blink);
             // A terminal's own full block can leave a seam of the background
             // along its edge (xterm's first pixel row); a blank on a
             // background of the block's colour covers the cell.

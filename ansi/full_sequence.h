@@ -1,0 +1,31 @@
+#pragma once
+// Full ANSI: control sequences as terminals read them (any number of
+// numeric parameters, an optional private marker, intermediates, a final
+// byte), beside the fixed forms of the DOS interpreter. Deciding is free of
+// side effects; the full interpreter fetches and acts.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct FullSequence {
+    char final = 0;   // 0: the sequence ended without a final byte, or is not ESC [
+    char marker = 0;  // a private marker (< = > ?) before the parameters
+    bool intermediate = false;
+    std::vector<int> params;  // empty parameters as -1
+};
+
+struct FullDecision {
+    bool needMore = true;
+    FullSequence sequence;
+};
+
+// Decides on the introducer and the characters fetched after it so far.
+FullDecision DecideFullSequence(char introducer, std::string_view fetched);
+
+// A parameter, or the fallback when it is missing or empty.
+int FullParam(const FullSequence& s, std::size_t index, int fallback);
+
+// The nearest of the 16 colours (ANSI order: 0-7 normal, 8-15 bright) to a
+// colour of the 256-colour table, and to an RGB colour.
+std::uint8_t Nearest16OfTable(int index);
+std::uint8_t Nearest16OfRgb(int red, int green, int blue);

@@ -1,0 +1,155 @@
+#include "launcher/command_line.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/dos_names.h"
+
+namespace {
+
+constexpr char kVersion[] = "ansiview 1.1\n";
+constexpr char kUsage[] =
+    "usage: ansiview [OPTION]... [FOLDER | FILE...]\n"
+    "With no arguments: the viewer in the current folder, which must hold kq-zr495.cfg.\n"
+    "  FOLDER          start in FOLDER\n"
+    "  FILE...         show each file (.cap as a capture, anything else as ANSI), then end\n"
+    "  --lines=25|50   the layout of the menus, over the configuration file's\n"
+    "  --delay=MS      wait MS (0-20) milliseconds before every second character\n"
+    "  --info          the file information screen before each picture\n"
+    "  --ansi=full     full ANSI: every colour sequence, SAUCE, LF line ends, tall pictures\n"
+    "                  (also ANSIVIEW_ANSI=full; --ansi=dos is the default)\n"
+    "  --ice           bright backgrounds in place of blink\n"
+    "  --help, --version\n"
+    "Without kq-zr495.cfg in the folder, the settings come from\n"
+    "$XDG_CONFIG_HOME/ansiview/kq-zr495.cfg (~/.config when unset), else 25 lines.\n";
+
+CommandLine Failure(std::string message) {
+    CommandLine result;
+    result.action = LaunchAction::Fail;
+    result.text = "ansiview: " + std::move(message);
+    return result;
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int& value) {
+    if (text.empty() || text.size() > 4) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= low && value <= high;
+}
+
+std::string Absolute(const std::string& path, const std::string& cwd) {
+    if (!path.empty() && path[0] == '/') return path;
+    return cwd == "/" ? "/" + path : cwd + "/" + path;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder a file lies in and the DOS name it answers to there.
+bool DosFileOf(const std::string& path, LaunchFile& file) {
+    const std::size_t slash = path.rfind('/');
+    file.folder = slash == 0 ? "/" : path.substr(0, slash);
+    const std::string hostName = path.substr(slash + 1);
+    std::vector<pc::DosEntry> entries;
+    if (!pc::ListDosFolder(file.folder, file.folder != "/", entries)) return false;
+    for (const pc::DosEntry& entry : entries) {
+        if (entry.hostName == hostName) {
+            file.name = entry.dosName;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FallbackConfig(const EnvLookup& env) {
+    std::string base = env("XDG_CONFIG_HOME");
+    if (base.empty() || base[0] != '/') {
+        const std::string home = env("HOME");
+        if (home.empty()) return "";
+        base = home + "/.config";
+    }
+    const std::string path = base + "/ansiview/kq-zr495.cfg";
+    return IsRegularFile(path) ? path : "";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env,
+                             const std::string& cwd) {
+    CommandLine result;
+    LaunchOptions& o = result.options;
+    const std::string ansi = env("ANSIVIEW_ANSI");
+    if (ansi == "full")
+        o.fullAnsi = true;
+    else if (!ansi.empty() && ansi != "dos")
+        return Failure("ANSIVIEW_ANSI must be full or dos, not \"" + ansi + "\"");
+    if (args.empty()) return result;
+
+    o.arguments = true;
+    std::vector<std::string> paths;
+    bool optionsEnd = false;
+    for (const std::string& arg : args) {
+        if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+            paths.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            result.action = LaunchAction::Print;
+            result.text = kUsage;
+            return result;
+        } else if (arg == "--version") {
+            result.action = LaunchAction::Print;
+            result.text = kVersion;
+            return result;
+        } else if (arg.rfind("--lines=", 0) == 0) {
+            const std::string value = arg.substr(8);
+            if (value != "25" && value != "50")
+                return Failure("--lines must be 25 or 50, not \"" + value + "\"");
+            o.lines = value == "25" ? 25 : 50;
+        } else if (arg.rfind("--delay=", 0) == 0) {
+            if (!ParseNumber(arg.substr(8), 0, 20, o.delayMs))
+                return Failure("--delay must be a number of milliseconds from 0 to 20, not \"" +
+                               arg.substr(8) + "\"");
+        } else if (arg == "--info") {
+            o.info = true;
+        } else if (arg.rfind("--ansi=", 0) == 0) {
+            const std::string value = arg.substr(7);
+            if (value != "full" && value != "dos")
+                return Failure("--ansi must be full or dos, not \"" + value + "\"");
+            o.fullAnsi = value == "full";
+        } else if (arg == "--ice") {
+            o.ice = true;
+        } else {
+            return Failure("unknown option " + arg + " (see ansiview --help)");
+        }
+    }
+
+    for (const std::string& path : paths) {
+        const std::string absolute = Absolute(path, cwd);
+        if (IsFolder(absolute)) {
+            if (paths.size() != 1) return Failure(path + " is a folder: give one folder, or files");
+            result.startDir = absolute;
+        } else if (IsRegularFile(absolute)) {
+            LaunchFile file;
+            if (::access(absolute.c_str(), R_OK) != 0 || !DosFileOf(absolute, file))
+                return Failure("cannot read " + path);
+            o.files.push_back(file);
+        } else {
+            return Failure("no such file or folder: " + path);
+        }
+    }
+    o.fallbackConfig = FallbackConfig(env);
+    return result;
+}

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/appstate.h"
+#include "app/program.h"
+#include "launcher/command_line.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder with an ANSI file, a capture file, a long-named file and a folder in it.
+struct Folder {
+    Folder() {
+        dir = fs::temp_directory_path() / ("cmdline-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "sub");
+        for (const char* name : {"a.ans", "b.cap", "A long name.ans"})
+            std::ofstream(dir / name) << "x";
+    }
+    ~Folder() { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+struct LineCase {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    LaunchAction action;
+    std::string text;  // Fail: the whole line; Print: its start
+};
+
+CommandLine Parse(const Folder& f, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {}) {
+    return ParseCommandLine(
+        args,
+        [&env](const char* name) {
+            const auto it = env.find(name);
+            return it == env.end() ? std::string() : it->second;
+        },
+        f.dir.string());
+}
+
+TEST(CommandLine, FormsAndTheirErrors) {
+    const Folder f;
+    const LineCase cases[] = {
+        {{}, {}, LaunchAction::Run, ""},
+        {{"--help"}, {}, LaunchAction::Print, "usage: ansiview"},
+        {{"--lines=25", "--help"}, {}, LaunchAction::Print, "usage: ansiview"},
+        {{"--version"}, {}, LaunchAction::Print, "ansiview "},
+        {{"--lines=50", "--delay=20", "--info", "--ansi=full", "--ice"}, {}, LaunchAction::Run, ""},
+        {{"--ansi=dos"}, {{"ANSIVIEW_ANSI", "full"}}, LaunchAction::Run, ""},
+        {{"--lines=40"}, {}, LaunchAction::Fail, "ansiview: --lines must be 25 or 50, not \"40\""},
+        {{"--lines="}, {}, LaunchAction::Fail, "ansiview: --lines must be 25 or 50, not \"\""},
+        {{"--delay=21"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --delay must be a number of milliseconds from 0 to 20, not \"21\""},
+        {{"--delay=-1"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --delay must be a number of milliseconds from 0 to 20, not \"-1\""},
+        {{"--ansi=ful"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --ansi must be full or dos, not \"ful\""},
+        {{},
+         {{"ANSIVIEW_ANSI", "yes"}},
+         LaunchAction::Fail,
+         "ansiview: ANSIVIEW_ANSI must be full or dos, not \"yes\""},
+        {{"--lines"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: unknown option --lines (see ansiview --help)"},
+        {{"-x"}, {}, LaunchAction::Fail, "ansiview: unknown option -x (see ansiview --help)"},
+        {{"missing.ans"}, {}, LaunchAction::Fail, "ansiview: no such file or folder: missing.ans"},
+        {{"a.ans", "missing.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: no such file or folder: missing.ans"},
+        {{"--", "--info"}, {}, LaunchAction::Fail, "ansiview: no such file or folder: --info"},
+        {{"sub", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: sub is a folder: give one folder, or files"},
+        {{"sub", "sub"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: sub is a folder: give one folder, or files"},
+    };
+    for (const LineCase& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const CommandLine line = Parse(f, c.args, c.env);
+        EXPECT_EQ(line.action, c.action);
+        const std::string shownText =
+            c.action == LaunchAction::Print ? line.text.substr(0, c.text.size()) : line.text;
+        if (c.action != LaunchAction::Run) {
+            EXPECT_EQ(shownText, c.text);
+        }
+    }
+}
+
+TEST(CommandLine, WhatTheArgumentsChoose) {
+    const Folder f;
+    {
+        const CommandLine none = Parse(f, {});
+        EXPECT_FALSE(none.options.arguments) << "no arguments: the program as it always was";
+        EXPECT_TRUE(none.startDir.empty());
+        EXPECT_FALSE(none.options.fullAnsi);
+    }
+    EXPECT_TRUE(Parse(f, {}, {{"ANSIVIEW_ANSI", "full"}}).options.fullAnsi);
+    EXPECT_FALSE(Parse(f, {}, {{"ANSIVIEW_ANSI", "full"}}).options.arguments);
+    {
+        const CommandLine all =
+            Parse(f, {"--lines=50", "--delay=7", "--info", "--ansi=full", "--ice"});
+        EXPECT_TRUE(all.options.arguments);
+        EXPECT_EQ(all.options.lines, 50);
+        EXPECT_EQ(all.options.delayMs, 7);
+        EXPECT_TRUE(all.options.info);
+        EXPECT_TRUE(all.options.fullAnsi);
+        EXPECT_TRUE(all.options.ice);
+        EXPECT_TRUE(all.options.files.empty());
+    }
+    EXPECT_EQ(Parse(f, {"sub"}).startDir, (f.dir / "sub").string());
+    EXPECT_EQ(Parse(f, {(f.dir / "sub").string()}).startDir, (f.dir / "sub").string());
+    {
+        const CommandLine files = Parse(f, {"a.ans", "sub/../b.cap", "A long name.ans"});
+        ASSERT_EQ(files.options.files.size(), 3u);
+        EXPECT_EQ(files.options.files[0].folder, f.dir.string());
+        EXPECT_EQ(files.options.files[0].name, "A.ANS");
+        EXPECT_EQ(files.options.files[1].folder, (f.dir / "sub/..").string());
+        EXPECT_EQ(files.options.files[1].name, "B.CAP");
+        const std::string alias = files.options.files[2].name;
+        EXPECT_LE(alias.size(), 12u);
+        EXPECT_EQ(alias.substr(alias.size() - 4), ".ANS");
+    }
+}
+
+TEST(CommandLine, SettingsFromTheUsersConfigFolder) {
+    const Folder f;
+    EXPECT_EQ(Parse(f, {"--info"}, {{"XDG_CONFIG_HOME", f.dir.string()}}).options.fallbackConfig,
+              "");
+    fs::create_directories(f.dir / "ansiview");
+    std::ofstream(f.dir / "ansiview" / "kq-zr495.cfg") << "\r\n\r\n\r\n\r\n50\r\n\r\nY\r\n";
+    const std::string config = (f.dir / "ansiview" / "kq-zr495.cfg").string();
+    EXPECT_EQ(Parse(f, {"--info"}, {{"XDG_CONFIG_HOME", f.dir.string()}}).options.fallbackConfig,
+              config);
+    EXPECT_EQ(Parse(f, {"--info"}, {{"HOME", f.dir.string()}}).options.fallbackConfig, "");
+    fs::create_directories(f.dir / ".config");
+    fs::rename(f.dir / "ansiview", f.dir / ".config" / "ansiview");
+    EXPECT_EQ(Parse(f, {"--info"}, {{"HOME", f.dir.string()}}).options.fallbackConfig,
+              (f.dir / ".config" / "ansiview" / "kq-zr495.cfg").string());
+    EXPECT_EQ(Parse(f, {}, {{"HOME", f.dir.string()}}).options.fallbackConfig, "")
+        << "without arguments the folder's own file is the only one";
+}
+
+// The program with the options of a command line; the plain program again after it.
+struct LaunchWith {
+    explicit LaunchWith(LaunchOptions options) { Launch = std::move(options); }
+    ~LaunchWith() { Launch = LaunchOptions{}; }
+    LaunchWith(const LaunchWith&) = delete;
+    LaunchWith& operator=(const LaunchWith&) = delete;
+};
+
+TEST(CommandLine, FilesAreShownOneAfterAnotherAndTheProgramEnds) {
+    harness::Session s;  // no configuration file in the folder
+    s.WriteFile("one.ans", "first picture\r\n");
+    std::string capture;
+    for (const char c : std::string("a capture")) capture += std::string{c, '\x1e'};
+    while (capture.size() < 4000) capture += " \x07";
+    s.WriteFile("two.cap", capture);
+    LaunchOptions o;
+    o.arguments = true;
+    o.files = {{s.Dir().string(), "ONE.ANS"}, {s.Dir().string(), "TWO.CAP"}};
+    LaunchWith launch(o);
+    std::vector<std::string> seen;
+    s.At(100, [&seen] { seen.push_back(harness::Trimmed(harness::ScreenRow(1))); });
+    s.Type(200, "x");
+    s.At(300, [&seen] { seen.push_back(harness::Trimmed(harness::ScreenRow(1))); });
+    s.Type(400, "\r");
+    int lineMode = 0;
+    s.At(150, [&lineMode] { lineMode = App.LineMode; });
+    EXPECT_EQ(s.Run(5000), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first picture", "a capture"}));
+    EXPECT_EQ(lineMode, 25) << "built-in defaults without any configuration file";
+}
+
+TEST(CommandLine, OptionsOverTheConfigurationFile) {
+    harness::Session s;
+    s.WriteConfig("25", "N");
+    s.WriteFile("one.ans", "picture\r\n");
+    LaunchOptions o;
+    o.arguments = true;
+    o.lines = 50;
+    o.delayMs = 9;
+    o.info = true;
+    o.files = {{s.Dir().string(), "ONE.ANS"}};
+    LaunchWith launch(o);
+    int lineMode = 0, delay = 0;
+    char info = 0;
+    std::string infoTitle;
+    s.At(100, [&] {
+        lineMode = App.LineMode;
+        delay = App.CharDelay;
+        info = App.ShowFileInfo;
+        infoTitle = harness::ScreenText(29, 9, 25);
+    });
+    s.Type(3000, "x");
+    EXPECT_EQ(s.Run(5000), 0);
+    EXPECT_EQ(lineMode, 50);
+    EXPECT_EQ(delay, 9);
+    EXPECT_EQ(info, 'Y');
+    EXPECT_EQ(infoTitle, "Extended File Information");
+}
+
+TEST(CommandLine, TheUsersConfigurationWhenTheFolderHasNone) {
+    harness::Session s;
+    fs::create_directories(s.Dir() / "xdg");
+    std::ofstream(s.Dir() / "xdg" / "kq-zr495.cfg") << "\r\n\r\n\r\n\r\n50\r\n\r\nN\r\n";
+    s.WriteFile("one.ans", "picture\r\n");
+    LaunchOptions o;
+    o.arguments = true;
+    o.fallbackConfig = (s.Dir() / "xdg" / "kq-zr495.cfg").string();
+    o.files = {{s.Dir().string(), "ONE.ANS"}};
+    LaunchWith launch(o);
+    int lineMode = 0;
+    s.At(100, [&lineMode] { lineMode = App.LineMode; });
+    s.Type(200, "x");
+    EXPECT_EQ(s.Run(5000), 0);
+    EXPECT_EQ(lineMode, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The real program: what it writes to each stream and its exit code.
+struct Outcome {
+    std::string out, err;
+    int exit = -1;
+};
+
+Outcome RunAnsiview(const Folder& f, const std::string& args) {
+    const fs::path out = f.dir / "stdout.txt", err = f.dir / "stderr.txt";
+    const std::string command = "cd '" + f.dir.string() + "' && " + ANSIVIEW_BINARY + " " + args +
+                                " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    o.out = read(out);
+    o.err = read(err);
+    return o;
+}
+
+TEST(CommandLine, TheProgramEndsWithOneLineAndCodeTwoBeforeTheScreen) {
+    const Folder f;
+    for (const std::string args : {"--lines=30", "nothere.ans", "--bogus", "a.ans sub"}) {
+        SCOPED_TRACE(args);
+        const Outcome o = RunAnsiview(f, args);
+        EXPECT_EQ(o.exit, 2);
+        EXPECT_EQ(o.out, "") << "nothing was sent to the screen";
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.err.rfind("ansiview: ", 0), 0u) << o.err;
+    }
+    const Outcome version = RunAnsiview(f, "--version");
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out, "ansiview 1.1\n");
+    EXPECT_EQ(version.err, "");
+}
+
+}  // namespace

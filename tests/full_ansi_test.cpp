@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ansi/display.h"
+#include "ansi/full_ansi.h"
+#include "ansi/interpreter.h"
+#include "app/appstate.h"
+#include "files/sauce.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/palette.h"
+#include "platform/textfile.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::AttrAt;
+using harness::CharAt;
+using harness::Trimmed;
+
+const std::string E = "\x1b[";
+
+// The options of a command line for one test, and the plain program again after it.
+struct LaunchWith {
+    explicit LaunchWith(LaunchOptions options) { Launch = std::move(options); }
+    ~LaunchWith() { Launch = LaunchOptions{}; }
+    LaunchWith(const LaunchWith&) = delete;
+    LaunchWith& operator=(const LaunchWith&) = delete;
+};
+
+LaunchOptions Full() {
+    LaunchOptions o;
+    o.fullAnsi = true;
+    return o;
+}
+
+// Draws ART.ANS of the session as ShowAnsiFile starts a file, without its end wait.
+void DrawFile(harness::Session& s) {
+    s.Run(600'000, [] {
+        App = AppState{};
+        StartConsole();
+        SetTextMode(3);
+        StartDisplayState();
+        OpenTextFile(App.AnsiFile, "ART.ANS");
+        if (Launch.fullAnsi) StartFullDisplay("ART.ANS");
+        while (AnsiElement(0)) {}
+        CloseTextFile(App.AnsiFile);
+    });
+}
+
+void Draw(const std::string& art) {
+    harness::Session s;
+    s.WriteFile("art.ans", art);
+    DrawFile(s);
+}
+
+// A SAUCE record: 128 bytes, the width and flags of an ANSi picture.
+std::string SauceRecordBytes(const std::string& title, std::uint8_t comments, std::uint8_t flags,
+                             std::uint16_t width = 80) {
+    std::string r = "SAUCE00";
+    const auto field = [&r](std::string text, std::size_t n) {
+        text.resize(n, ' ');
+        r += text;
+    };
+    field(title, 35);
+    field("Artist", 20);
+    field("Group", 20);
+    r += "19960704";
+    r += std::string(4, '\0');             // file size
+    r += std::string{'\x01', '\x01'};      // character, ANSi
+    r += static_cast<char>(width & 0xFF);  // tinfo1: width
+    r += static_cast<char>(width >> 8);
+    r += std::string{'\x19', '\0', '\0', '\0', '\0', '\0'};  // tinfo2: 25 lines; 3, 4
+    r += static_cast<char>(comments);
+    r += static_cast<char>(flags);
+    r += std::string(22, '\0');
+    return r;
+}
+
+std::string CommentLine(const std::string& line) {
+    std::string text = line;
+    text.resize(64, ' ');
+    return text;
+}
+
+struct CellCase {
+    std::string art;
+    int column, row;
+    char ch;
+    int attr;  // -1: not checked
+};
+
+TEST(FullAnsi, SequencesLeaveTheCells) {
+    LaunchWith full(Full());
+    const CellCase cases[] = {
+        // colours: background first, many parameters, any order
+        {E + "40;37mX", 1, 1, 'X', 0x07},
+        {E + "44;1;33mX", 1, 1, 'X', 0x1E},
+        {E + "0;1;5;31mX", 1, 1, 'X', 0x8C},
+        {E + "1;31m" + E + "mX", 1, 1, 'X', 0x07},
+        {E + "1;31m" + E + "22mX", 1, 1, 'X', 0x04},
+        {E + "5;32m" + E + "25mX", 1, 1, 'X', 0x02},
+        {E + "32;41m" + E + "39;49mX", 1, 1, 'X', 0x07},
+        {E + "91;104mX", 1, 1, 'X', 0x9C},
+        {E + "31;44;7mX", 1, 1, 'X', 0x41},
+        {E + "32;8mX", 1, 1, 'X', 0x00},
+        {E + "2;31mX", 1, 1, 'X', 0x04},  // faint: no such attribute
+        {E + "7;27;31mX", 1, 1, 'X', 0x04},
+        {E + "38;5;196mX", 1, 1, 'X', 0x04},
+        {E + "38;5;231mX", 1, 1, 'X', 0x0F},
+        {E + "38;2;250;250;80mX", 1, 1, 'X', 0x0E},
+        {E + "48;5;21mX", 1, 1, 'X', 0x17},
+        {E + "38;5mX", 1, 1, 'X', 0x07},  // cut short: no colour
+        // cursor
+        {E + "5;10HX", 10, 5, 'X', -1},
+        {E + "5HX", 1, 5, 'X', -1},
+        {E + ";10fX", 10, 1, 'X', -1},
+        {E + "100;100H" + E + "DX", 79, 24, 'X', -1},  // row 25, then the last line end scrolls
+        {E + "10;10H" + E + "20AX", 10, 1, 'X', -1},
+        {E + "3;3H" + E + "0CX", 4, 3, 'X', -1},
+        {E + "5BX", 1, 6, 'X', -1},
+        {E + "255CX", 80, 1, 'X', -1},
+        {E + "7GX", 7, 1, 'X', -1},
+        {E + "5;5H" + E + "s" + E + "H" + E + "uX", 5, 5, 'X', -1},
+        // erasing
+        {"ABCDEF" + E + "1;3H" + E + "K", 3, 1, ' ', -1},
+        {"ABCDEF" + E + "1;3H" + E + "0K", 2, 1, 'B', -1},
+        {"ABCDEF" + E + "1;3H" + E + "1K", 3, 1, ' ', -1},
+        {"ABCDEF" + E + "1;3H" + E + "1K", 4, 1, 'D', -1},
+        {"ABCDEF" + E + "1;3H" + E + "2K", 6, 1, ' ', -1},
+        {"AB\r\nCD" + E + "1;2H" + E + "J", 1, 1, 'A', -1},
+        {"AB\r\nCD" + E + "1;2H" + E + "J", 1, 2, ' ', -1},
+        {"AB\r\nCD" + E + "2;1H" + E + "1J", 2, 1, ' ', -1},
+        {"AB\r\nCD" + E + "2;1H" + E + "1J", 2, 2, 'D', -1},
+        {"AB\r\nCD" + E + "2JX", 1, 1, 'X', -1},
+        {E + "44m" + E + "2J", 40, 20, ' ', 0x17},
+        // swallowed whole
+        {E + "?7hX", 1, 1, 'X', -1},
+        {E + "=7hX", 1, 1, 'X', -1},
+        {E + "12;34;56zX", 1, 1, 'X', -1},
+        {E + "1 qX", 1, 1, 'X', -1},
+    };
+    for (const CellCase& c : cases) {
+        Draw(c.art);
+        SCOPED_TRACE(c.art.substr(1));
+        EXPECT_EQ(CharAt(c.column, c.row), static_cast<std::uint8_t>(c.ch));
+        if (c.attr >= 0) {
+            EXPECT_EQ(AttrAt(c.column, c.row), c.attr);
+        }
+    }
+}
+
+TEST(FullAnsi, TheDosInterpreterStaysWithoutIt) {
+    Draw(E + "44;1;33mX");
+    EXPECT_EQ(Trimmed(harness::ScreenRow(1)), "33mX");
+    Draw("AB\nCD");
+    EXPECT_EQ(CharAt(3, 2), 'C');
+}
+
+TEST(FullAnsi, LineFeedEndsALineOnlyInAFileWithoutCarriageReturns) {
+    LaunchWith full(Full());
+    Draw("AB\nCD\n");
+    EXPECT_EQ(CharAt(1, 2), 'C');
+    Draw("AB\nCD\r\n");
+    EXPECT_EQ(CharAt(3, 2), 'C');
+}
+
+TEST(FullAnsi, MusicStillPlays) {
+    LaunchWith full(Full());
+    Draw(E + "MF T120 L4 C\x0eX");
+    EXPECT_EQ(App.MusicText, " T120 L4 C");
+    EXPECT_EQ(CharAt(1, 1), 'X');
+}
+
+TEST(Sauce, RecordsAndTheirComments) {
+    const std::string art = "ART\r\n";
+    {
+        const SauceRecord r = ParseSauce(art + '\x1a' + SauceRecordBytes("Dusk", 0, 1, 160));
+        EXPECT_TRUE(r.present);
+        EXPECT_EQ(r.title, "Dusk");
+        EXPECT_EQ(r.author, "Artist");
+        EXPECT_EQ(r.group, "Group");
+        EXPECT_EQ(SauceDateText(r.date), "07/04/1996");
+        EXPECT_EQ(r.width, 160);
+        EXPECT_TRUE(r.ice);
+        EXPECT_TRUE(r.comments.empty());
+        EXPECT_EQ(r.artBytes, art.size());
+    }
+    {
+        const std::string file = art + '\x1a' + "COMNT" + CommentLine("first") +
+                                 CommentLine("second") + SauceRecordBytes("T", 2, 0);
+        const SauceRecord r = ParseSauce(file);
+        ASSERT_EQ(r.comments.size(), 2u);
+        EXPECT_EQ(r.comments[0], "first");
+        EXPECT_EQ(r.comments[1], "second");
+        EXPECT_FALSE(r.ice);
+        EXPECT_EQ(r.artBytes, art.size());
+    }
+    {  // no EOF byte before the record: the picture ends where the record starts
+        const SauceRecord r = ParseSauce(art + SauceRecordBytes("T", 0, 0));
+        EXPECT_TRUE(r.present);
+        EXPECT_EQ(r.artBytes, art.size());
+    }
+    {  // comments counted that are not there: the record alone
+        const SauceRecord r = ParseSauce(art + '\x1a' + SauceRecordBytes("T", 3, 0));
+        EXPECT_TRUE(r.comments.empty());
+        EXPECT_EQ(r.artBytes, art.size());
+    }
+    for (const std::string& none : {std::string(), std::string("SAUCE00"), art,
+                                    std::string(200, 'x'), SauceRecordBytes("T", 0, 1).substr(1)}) {
+        const SauceRecord r = ParseSauce(none);
+        EXPECT_FALSE(r.present);
+        EXPECT_FALSE(r.ice);
+        EXPECT_EQ(r.artBytes, none.size());
+    }
+}
+
+TEST(Sauce, TheRecordIsNotDrawnEvenWithoutAnEndOfFileByte) {
+    LaunchWith full(Full());
+    Draw("AB" + SauceRecordBytes("Title", 0, 0));
+    EXPECT_EQ(Trimmed(harness::ScreenRow(1)), "AB");
+    EXPECT_EQ(Trimmed(harness::ScreenRow(2)), "");
+}
+
+TEST(Ice, BrightBackgroundsFromTheRecordOrTheOption) {
+    const std::string art = E + "104mX";
+    {
+        LaunchWith full(Full());
+        Draw(art);
+        EXPECT_TRUE(pc::CurrentScreen().blink);
+        Draw(art + '\x1a' + SauceRecordBytes("T", 0, 1));
+        EXPECT_FALSE(pc::CurrentScreen().blink);
+        EXPECT_EQ(AttrAt(1, 1), 0x97);
+    }
+    {
+        LaunchWith full(Full());
+        Draw(E + "?33h" + art);
+        EXPECT_FALSE(pc::CurrentScreen().blink);
+        Draw(E + "?33h" + E + "?33l" + art);
+        EXPECT_TRUE(pc::CurrentScreen().blink);
+    }
+    LaunchOptions forced = Full();
+    forced.ice = true;
+    LaunchWith ice(forced);
+    Draw(art);
+    EXPECT_FALSE(pc::CurrentScreen().blink);
+    EXPECT_EQ(AttrAt(2, 1), 0x07) << "the cell after X keeps the normal attribute";
+}
+
+TEST(Ice, TheTerminalShowsBitSevenAsABrightBackground) {
+    std::uint8_t cells[2] = {'X', 0x9E};
+    pc::ScreenView screen;
+    screen.columns = 1;
+    screen.rows = 1;
+    screen.cells = cells;
+    const pc::term::Viewport view{0, 0, 1, 1, false, false};
+    for (const bool blinkOn : {true, false}) {
+        screen.blink = false;
+        const pc::term::Frame ice = pc::term::ComposeFrame(screen, {}, blinkOn, view);
+        EXPECT_EQ(ice.cells[0].bg, pc::term::kVgaPalette[9]);
+        EXPECT_EQ(ice.cells[0].fg, pc::term::kVgaPalette[14]);
+    }
+    screen.blink = true;
+    const pc::term::Frame blinking = pc::term::ComposeFrame(screen, {}, false, view);
+    EXPECT_EQ(blinking.cells[0].bg, pc::term::kVgaPalette[1]);
+    EXPECT_EQ(blinking.cells[0].fg, pc::term::kVgaPalette[1]) << "blinking text in its off phase";
+}
+
+// A picture of 60 numbered rows, shown with ShowAnsiFile; the rows on the
+// screen are read at each probe.
+TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
+    LaunchWith full(Full());
+    harness::Session s;
+    std::string art;
+    for (int i = 1; i <= 60; ++i) art += "Row " + std::to_string(i) + "\r\n";
+    s.WriteFile("tall.ans", art);
+    std::vector<std::string> tops;
+    const auto top = [&tops] { tops.push_back(Trimmed(harness::ScreenRow(1))); };
+    s.At(100, top);
+    const std::uint8_t keys[] = {pc::scan::Home, pc::scan::PgDn, pc::scan::Down, pc::scan::Up,
+                                 pc::scan::PgUp, pc::scan::Up,   pc::scan::End,  pc::scan::PgDn};
+    std::uint64_t at = 200;
+    for (const std::uint8_t key : keys) {
+        s.Extended(at, key);
+        s.At(at + 50, top);
+        at += 100;
+    }
+    s.Type(at, "x");
+    bool returned = false;
+    s.Run(at + 500, [&returned] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "TALL.ANS";
+        ShowAnsiFile(0, 3);
+        returned = true;
+    });
+    // The screen ends with rows 37-60 and the blank row under the last line end: 36
+    // rows scrolled off.
+    const std::vector<std::string> expected{"Row 37", "Row 1", "Row 26", "Row 27", "Row 26",
+                                            "Row 1",  "Row 1", "Row 37", "Row 37"};
+    EXPECT_EQ(tops, expected);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(App.LastKey, 'x');
+}
+
+TEST(TallPicture, AClearedScreenStartsThePictureAgain) {
+    LaunchWith full(Full());
+    std::string art;
+    for (int i = 1; i <= 30; ++i) art += "Row " + std::to_string(i) + "\r\n";
+    Draw(art);
+    EXPECT_TRUE(TallPictureKept());
+    Draw(art + E + "2Jafter\r\n");
+    EXPECT_FALSE(TallPictureKept());
+}
+
+TEST(TallPicture, APictureThatFitsWaitsAsEver) {
+    LaunchWith full(Full());
+    harness::Session s;
+    s.WriteFile("short.ans", "one row\r\n");
+    s.Extended(100, pc::scan::Home);
+    bool returned = false;
+    s.Run(1000, [&returned] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "SHORT.ANS";
+        ShowAnsiFile(0, 3);
+        returned = true;
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(App.LastKey, 0) << "an extended key ends the wait with its 0";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sauce, TheInformationScreenShowsTheRecordInFullAnsi) {
+    for (const bool withRecord : {true, false}) {
+        harness::Session s;
+        s.WriteFile("one.ans", "picture\r\n" + (withRecord ? '\x1a' + SauceRecordBytes("Dusk", 0, 1)
+                                                           : std::string()));
+        LaunchOptions o = Full();
+        o.arguments = true;
+        o.info = true;
+        o.files = {{s.Dir().string(), "ONE.ANS"}};
+        LaunchWith launch(o);
+        std::vector<std::string> rows;
+        s.At(100, [&rows] {
+            for (int row = 17; row <= 21; ++row)
+                rows.push_back(Trimmed(harness::ScreenText(22, row, 39)));
+        });
+        s.Type(3000, "x");
+        EXPECT_EQ(s.Run(5000), 0);
+        const std::vector<std::string> expected =
+            withRecord
+                ? std::vector<std::string>{" Title:  Dusk", " Author: Artist", " Group:  Group",
+                                           " Date:   07/04/1996", " Width:  80  iCE colours"}
+                : std::vector<std::string>{" No SAUCE record", "", "", "", ""};
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+}  // namespace
