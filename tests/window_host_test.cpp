@@ -86,6 +86,8 @@ pc::window::WindowHost* gHost = nullptr;
 int gScreen = 0;
 Image gShown;
 bool gReadBack = false;
+Image gShownChanged;
+bool gReadBackChanged = false;
 std::string gMemoryPath;
 
 void Put(const char* text, std::uint8_t fore, std::uint8_t back) {
@@ -131,6 +133,13 @@ void DrawKnownScreen() {
     gReadBack = gHost->ReadBack(gShown);
     const pc::ScreenView view = pc::CurrentScreen();
     std::ofstream(gMemoryPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(view.cells), 2 * view.columns * view.rows);
+    // A few cells changed afterwards: the frame that draws only those shows the same as a whole
+    // one.
+    MoveCursor(3, 3);
+    Put("\xC9\xCD changed \xCD\xBB", 14, 4);
+    gReadBackChanged = gHost->ReadBack(gShownChanged, false);
+    std::ofstream(gMemoryPath + "b", std::ios::binary)
         .write(reinterpret_cast<const char*>(view.cells), 2 * view.columns * view.rows);
 }
 
@@ -193,6 +202,13 @@ TEST(WindowHost, KnownScreensInTheWindowAreTheReviewToolsPictures) {
             ASSERT_TRUE(pc::render::ReadPng(named, tool));
             EXPECT_EQ(Differences(gShown, tool), 0) << known[i].name;
         }
+        ASSERT_TRUE(gReadBackChanged);
+        ASSERT_EQ(Shell(std::string(ANSIVIEW_SCREENVIEW) + " --memory " + gMemoryPath + "b " +
+                        std::to_string(known[i].mode) + " --png " + png),
+                  "");
+        ASSERT_TRUE(pc::render::ReadPng(png, tool));
+        EXPECT_EQ(Differences(gShownChanged, tool), 0) << "drawn in part";
+        EXPECT_GT(Differences(gShownChanged, gShown), 100);
         // Not one colour: a blank window would agree with a blank picture.
         int colours = 0;
         for (std::size_t p = 1; p < gShown.pixels.size(); ++p)

@@ -159,34 +159,30 @@ void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
     y = (outH - h) / 2;
 }
 
-std::string WindowHost::FrameState(std::uint64_t nowUs) const {
+WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
     const ScreenView screen = CurrentScreen();
     const render::Screen drawn = RenderScreen(screen, CurrentMousePointer());
     const render::Phases phases = render::PhasesAt(nowUs);
+    Look look;
+    look.mode = screen.mode;
+    look.columns = screen.columns;
+    look.rows = screen.rows;
+    look.pointerColumn = drawn.pointerColumn;
+    look.pointerRow = drawn.pointerRow;
     int first = 0, last = 0;
-    const bool cursorShows =
-        phases.cursorOn && render::CursorLines(drawn.cursorStart, drawn.cursorEnd,
-                                               render::CellPixelHeight(drawn), first, last);
-    // A phase matters only while something shows it; the cursor's place only while it shows.
-    const int state[] = {screen.mode,
-                         screen.columns,
-                         screen.rows,
-                         cursorShows ? screen.cursorX : -1,
-                         cursorShows ? screen.cursorY : -1,
-                         cursorShows ? first : -1,
-                         cursorShows ? last : -1,
-                         drawn.pointerColumn,
-                         drawn.pointerRow,
-                         phases.blinkOn && AnyBlinking(screen)};
-    return std::string(reinterpret_cast<const char*>(state), sizeof state);
+    // The cursor's place matters only while it shows, the blink phase only while something blinks.
+    if (phases.cursorOn && render::CursorLines(drawn.cursorStart, drawn.cursorEnd,
+                                               render::CellPixelHeight(drawn), first, last))
+        look.cursor = {screen.cursorX, screen.cursorY, first, last};
+    look.blinkOn = phases.blinkOn && AnyBlinking(screen);
+    return look;
 }
 
 bool WindowHost::Unchanged(std::uint64_t nowUs) const {
     const ScreenView screen = CurrentScreen();
     const std::size_t bytes = static_cast<std::size_t>(2 * screen.columns * screen.rows);
     return !exposed_ && shownCells_.size() == bytes &&
-           std::memcmp(shownCells_.data(), screen.cells, bytes) == 0 &&
-           FrameState(nowUs) == shownState_;
+           std::memcmp(shownCells_.data(), screen.cells, bytes) == 0 && LookAt(nowUs) == shown_;
 }
 
 void WindowHost::Present(std::uint64_t nowUs, bool force) {
@@ -196,28 +192,45 @@ void WindowHost::Present(std::uint64_t nowUs, bool force) {
     const render::Screen screen = RenderScreen(view, CurrentMousePointer());
     const render::Phases phases = render::PhasesAt(nowUs);
     const std::size_t bytes = static_cast<std::size_t>(2 * view.columns * view.rows);
-    std::string state = FrameState(nowUs);
-    const bool whole = force || exposed_ || state != shownState_ || shownCells_.size() != bytes;
+    const Look look = LookAt(nowUs);
+    const bool whole = force || exposed_ || shownCells_.size() != bytes ||
+                       look.mode != shown_.mode || look.columns != shown_.columns ||
+                       look.rows != shown_.rows;
     int top = view.rows, bottom = -1;
     if (whole) {
         render::Draw(screen, fonts_, phases, image_);
         top = 0;
         bottom = view.rows - 1;
     } else {
-        // Only the cells that changed: an animation of a few cells costs a few cells.
+        // Only the cells whose picture changed: an animation or a blink of a
+        // few cells costs a few cells.
+        auto redraw = [&](int c, int r) {
+            if (c < 0 || r < 0 || c >= view.columns || r >= view.rows) return;
+            render::DrawCell(screen, fonts_, phases, c, r, image_);
+            top = std::min(top, r);
+            bottom = std::max(bottom, r);
+        };
+        const bool blinkTurned = look.blinkOn != shown_.blinkOn;
         for (int r = 0; r < view.rows; ++r)
             for (int c = 0; c < view.columns; ++c) {
                 const std::size_t at = static_cast<std::size_t>(2 * (r * view.columns + c));
-                if (std::memcmp(&shownCells_[at], view.cells + at, 2) == 0) continue;
-                render::DrawCell(screen, fonts_, phases, c, r, image_);
-                top = std::min(top, r);
-                bottom = std::max(bottom, r);
+                if (std::memcmp(&shownCells_[at], view.cells + at, 2) != 0 ||
+                    (blinkTurned && (view.cells[at + 1] & 0x80) != 0))
+                    redraw(c, r);
             }
-        if (bottom < 0) return;
+        if (look.pointerColumn != shown_.pointerColumn || look.pointerRow != shown_.pointerRow) {
+            redraw(shown_.pointerColumn, shown_.pointerRow);
+            redraw(look.pointerColumn, look.pointerRow);
+        }
+        if (!(look.cursor == shown_.cursor)) {
+            redraw(shown_.cursor.x, shown_.cursor.y);
+            redraw(look.cursor.x, look.cursor.y);
+        }
     }
-    shownState_ = std::move(state);
+    shown_ = look;
     shownCells_.assign(reinterpret_cast<const char*>(view.cells), bytes);
     exposed_ = false;
+    if (bottom < 0) return;
     const int cellHeight = render::CellPixelHeight(screen);
     Show(top * cellHeight, (bottom + 1) * cellHeight, whole);
 }
@@ -235,25 +248,36 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     const int bottom = y + (endLine * h + render::kHeight - 1) / render::kHeight;
     // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
     if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w) {
-        std::vector<Uint32> row(static_cast<std::size_t>(w));
+        if (static_cast<int>(columnOf_.size()) != w) {
+            columnOf_.resize(static_cast<std::size_t>(w));
+            for (int dx = 0; dx < w; ++dx)
+                columnOf_[static_cast<std::size_t>(dx)] = dx * render::kWidth / w;
+        }
         render::Rgb last = 0;
         Uint32 mapped = SDL_MapRGB(surface->format, 0, 0, 0);
+        int lastLine = -1;
+        Uint32* lastRow = nullptr;
         for (int dy = std::max(top, 0); dy < std::min(bottom, surface->h); ++dy) {
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                  static_cast<std::size_t>(dy) * surface->pitch) +
+                        x;
             const int sy = (dy - y) * render::kHeight / h;
+            if (sy == lastLine) {
+                std::memcpy(out, lastRow, static_cast<std::size_t>(w) * 4);
+                continue;
+            }
             const render::Rgb* src = &image_.pixels[static_cast<std::size_t>(sy) * render::kWidth];
             for (int dx = 0; dx < w; ++dx) {
-                const render::Rgb c = src[dx * render::kWidth / w];
+                const render::Rgb c = src[columnOf_[static_cast<std::size_t>(dx)]];
                 if (c != last) {
                     last = c;
                     mapped =
                         SDL_MapRGB(surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
                 }
-                row[static_cast<std::size_t>(dx)] = mapped;
+                out[dx] = mapped;
             }
-            std::memcpy(static_cast<Uint8*>(surface->pixels) +
-                            static_cast<std::size_t>(dy) * surface->pitch +
-                            static_cast<std::size_t>(x) * 4,
-                        row.data(), row.size() * 4);
+            lastLine = sy;
+            lastRow = out;
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -265,9 +289,9 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     }
 }
 
-bool WindowHost::ReadBack(render::Image& image) {
+bool WindowHost::ReadBack(render::Image& image, bool whole) {
     if (!active_) return false;
-    Present(NowUs(), true);
+    Present(NowUs(), whole);
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     int x, y, w, h;
     Destination(x, y, w, h);

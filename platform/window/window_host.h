@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/render/render.h"
@@ -50,9 +51,10 @@ class WindowHost final : public Host {
     // A closed window ends the run as a hang-up does in a terminal.
     int EndSignal() const { return closed_ ? SIGHUP : 0; }
 
-    // Draws the screen now and reads the window back at the picture's own
-    // size (for tests, which compare it with other pictures).
-    bool ReadBack(render::Image& image);
+    // Draws the screen now, whole or only what changed since the last frame,
+    // and reads the window back at the picture's own size (for tests, which
+    // compare it with other pictures).
+    bool ReadBack(render::Image& image, bool whole = true);
     // The name the last screenshot was saved under, or empty.
     const std::string& LastScreenshot() const { return lastScreenshot_; }
 
@@ -64,8 +66,19 @@ class WindowHost final : public Host {
     void Present(std::uint64_t nowUs, bool force);
     // Puts the picture's lines [firstLine, endLine) on the window; all of it when whole.
     void Show(int firstLine, int endLine, bool whole);
-    // What a frame is made of besides the cells, so an unchanged screen costs a compare.
-    std::string FrameState(std::uint64_t nowUs) const;
+    // What a frame shows besides the cells, so an unchanged screen costs a compare.
+    struct CursorLook {
+        int x = -1, y = -1, first = -1, last = -1;  // -1: none shows
+        bool operator==(const CursorLook&) const = default;
+    };
+    struct Look {
+        int mode = -1, columns = 0, rows = 0;
+        int pointerColumn = -1, pointerRow = -1;
+        CursorLook cursor;
+        bool blinkOn = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look LookAt(std::uint64_t nowUs) const;
     bool Unchanged(std::uint64_t nowUs) const;
     void FitWindow();
     void ToggleFullscreen();
@@ -83,13 +96,14 @@ class WindowHost final : public Host {
     bool active_ = false;
     bool closed_ = false;
     bool fullscreen_ = false;
-    std::string shownState_;
+    Look shown_;
     std::string shownCells_;  // video memory as the last frame showed it
     bool exposed_ = true;     // the window needs drawing whatever changed
     std::uint64_t nextFrameUs_ = 0;
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
     std::string lastScreenshot_;
+    std::vector<int> columnOf_;  // the picture's column for each of the window's
     // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
     KeyEvent repeating_{};
     std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat
