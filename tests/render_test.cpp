@@ -76,6 +76,7 @@ TEST(Render, GlyphsAndAttributesToPixels) {
         bool blinkOn;
         int x, y;  // the pixel looked at
         Rgb want;
+        bool blink = true;  // the BIOS's blink switch
     };
     const Case cases[] = {
         {"block in its foreground", 3, 80, 25, 1, 1, 0xDB, 0x1E, true, 9, 16, 0xFFFF55},
@@ -86,6 +87,10 @@ TEST(Render, GlyphsAndAttributesToPixels) {
          0xAAAAAA},
         {"blink on shows the foreground", 3, 80, 25, 0, 0, 0xDB, 0x9E, true, 4, 4, 0xFFFF55},
         {"blink off shows the background", 3, 80, 25, 0, 0, 0xDB, 0x9E, false, 4, 4, 0x0000AA},
+        {"blink switched off: a bright background", 3, 80, 25, 0, 0, ' ', 0xF0, true, 4, 4,
+         0xFFFFFF, false},
+        {"blink switched off: no blinking", 3, 80, 25, 0, 0, 0xDB, 0x9E, false, 4, 4, 0xFFFF55,
+         false},
         {"mode 2 is in colour", 2, 80, 25, 0, 0, 0xDB, 0x04, true, 4, 4, 0xAA0000},
         {"40 columns: a cell is 18 dots", 1, 40, 25, 1, 0, 0xDB, 0x0C, true, 18, 0, 0xFF5555},
         {"40 columns: the cell before ends at 17", 1, 40, 25, 1, 0, 0xDB, 0x0C, true, 17, 0, 0},
@@ -114,6 +119,7 @@ TEST(Render, GlyphsAndAttributesToPixels) {
         Cells cells(c.columns, c.rows, c.mode);
         for (std::size_t i = 1; i < cells.bytes.size(); i += 2) cells.bytes[i] = 0x00;
         cells.Put(c.cx, c.cy, c.ch, c.attr);
+        cells.screen.blink = c.blink;
         const Image image = cells.Draw(Phases{c.blinkOn, true});
         EXPECT_EQ(image.At(c.x, c.y), c.want) << c.what;
     }

@@ -16,24 +16,26 @@ struct CellLook {
 
 // Modes 0 and 2 differ from 1 and 3 only in the colour burst of a composite
 // signal, which a VGA does not have: they show in colour too.
-CellLook ColourLook(std::uint8_t attr, bool blinkOn) {
-    CellLook look{kVgaPalette[attr & 0x0F], kVgaPalette[(attr >> 4) & 0x07], false};
-    if ((attr & 0x80) != 0 && !blinkOn) look.fg = look.bg;
+CellLook ColourLook(std::uint8_t attr, bool blink, bool blinkOn) {
+    CellLook look{kVgaPalette[attr & 0x0F], kVgaPalette[(attr >> 4) & (blink ? 0x07 : 0x0F)],
+                  false};
+    if (blink && (attr & 0x80) != 0 && !blinkOn) look.fg = look.bg;
     return look;
 }
 
 // Mode 7 has no colours: black, normal and bright, underline for foreground 1.
-CellLook MonoLook(std::uint8_t attr, bool blinkOn) {
+CellLook MonoLook(std::uint8_t attr, bool blink, bool blinkOn) {
     const int fore = attr & 0x07, back = (attr >> 4) & 0x07;
     const Rgb ink = (attr & 0x08) != 0 ? kMonoBright : kMonoNormal;
     CellLook look{ink, 0x000000, false};
     if (back == 7 && fore == 0)
-        look = {0x000000, kMonoNormal, false};  // reverse
+        look = {0x000000, !blink && (attr & 0x80) != 0 ? kMonoBright : kMonoNormal,
+                false};  // reverse
     else if (fore == 0)
         look.fg = 0x000000;  // invisible
     else
         look.underline = fore == 1 && back == 0;
-    if ((attr & 0x80) != 0 && !blinkOn) {
+    if (blink && (attr & 0x80) != 0 && !blinkOn) {
         look.fg = look.bg;
         look.underline = false;
     }
@@ -71,8 +73,8 @@ void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, in
     // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
     if (c == screen.pointerColumn && r == screen.pointerRow)
         attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
-    const CellLook look =
-        screen.biosMode == 7 ? MonoLook(attr, phases.blinkOn) : ColourLook(attr, phases.blinkOn);
+    const CellLook look = screen.biosMode == 7 ? MonoLook(attr, screen.blink, phases.blinkOn)
+                                               : ColourLook(attr, screen.blink, phases.blinkOn);
     // The line-drawing characters carry their eighth dot into the ninth.
     const bool lineGraphic = ch >= 0xC0 && ch <= 0xDF;
     int cursorFirst = 0, cursorLast = -1;

@@ -49,6 +49,9 @@ struct Screen {
     // 5 of the start hides it.
     std::uint8_t cursorStart = 0x20, cursorEnd = 0;
     int pointerColumn = -1, pointerRow = -1;  // the mouse driver's pointer, -1 when hidden
+    // The video BIOS's blink switch: off, attribute bit 7 brightens the
+    // background instead of blinking.
+    bool blink = true;
 };
 
 // Blink runs off the VGA's 70 Hz frames: characters 16 frames on and 16

@@ -31,6 +31,7 @@ std::uint64_t MonotonicNs() {
 }
 
 bool AnyBlinking(const ScreenView& screen) {
+    if (!screen.blink) return false;
     for (int i = 0; i < screen.columns * screen.rows; ++i)
         if ((screen.cells[2 * i + 1] & 0x80) != 0) return true;
     return false;
@@ -46,6 +47,7 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer)
     s.cursorY = view.cursorY;
     s.cursorStart = view.cursor.start;
     s.cursorEnd = view.cursor.end;
+    s.blink = view.blink;
     if (pointer.visible) {
         s.pointerColumn = render::PointerColumn(pointer.x, view.columns);
         s.pointerRow = render::PointerRow(pointer.y);
@@ -167,6 +169,7 @@ WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
     look.mode = screen.mode;
     look.columns = screen.columns;
     look.rows = screen.rows;
+    look.blink = screen.blink;
     look.pointerColumn = drawn.pointerColumn;
     look.pointerRow = drawn.pointerRow;
     int first = 0, last = 0;
@@ -195,7 +198,7 @@ void WindowHost::Present(std::uint64_t nowUs, bool force) {
     const Look look = LookAt(nowUs);
     const bool whole = force || exposed_ || shownCells_.size() != bytes ||
                        look.mode != shown_.mode || look.columns != shown_.columns ||
-                       look.rows != shown_.rows;
+                       look.rows != shown_.rows || look.blink != shown_.blink;
     int top = view.rows, bottom = -1;
     if (whole) {
         render::Draw(screen, fonts_, phases, image_);

@@ -73,6 +73,7 @@ class WindowHost final : public Host {
     };
     struct Look {
         int mode = -1, columns = 0, rows = 0;
+        bool blink = true;  // the BIOS's switch
         int pointerColumn = -1, pointerRow = -1;
         CursorLook cursor;
         bool blinkOn = false;
