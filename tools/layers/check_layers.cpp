@@ -30,7 +30,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"platform/window", {"platform", "seam", "platform/audio", "platform/render"}},
     // The MOD player kit: a device of the machine whose music a host's audio output pulls.
     {"platform/mod", {"platform", "seam", "platform/audio"}},
-    {"platform/terminal", {"platform", "seam", "platform/audio"}},
+    {"platform/terminal", {"platform", "seam", "platform/audio", "platform/render"}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
     {"services", {"appstate", "screens", "platform"}},
