@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -132,29 +134,27 @@ void CollectAndPlayMusic() {
 }
 
 void Act(const AnsiCommand& c) {
-    const int column = CursorColumn();
-    const int row = CursorRow();
     switch (c.op) {
         case AnsiOp::None:
             break;
         case AnsiOp::CursorUp:
-            MoveCursor(column, row - c.count);
+            MoveCursor(CursorColumn(), CursorRow() - c.count);
             break;
         case AnsiOp::CursorDown:
-            MoveCursor(column, row + c.count);
+            MoveCursor(CursorColumn(), CursorRow() + c.count);
             break;
         case AnsiOp::CursorRight:
-            MoveCursor(column + c.count, row);
+            MoveCursor(CursorColumn() + c.count, CursorRow());
             break;
         case AnsiOp::CursorLeft:
-            MoveCursor(column - c.count, row);
+            MoveCursor(CursorColumn() - c.count, CursorRow());
             break;
         case AnsiOp::CursorTo:
             MoveCursor(c.column, c.row);
             break;
         case AnsiOp::SavePosition:
-            App.DisplayState.SavedColumn = static_cast<std::uint16_t>(column);
-            App.DisplayState.SavedRow = static_cast<std::uint16_t>(row);
+            App.DisplayState.SavedColumn = static_cast<std::uint16_t>(CursorColumn());
+            App.DisplayState.SavedRow = static_cast<std::uint16_t>(CursorRow());
             break;
         case AnsiOp::RestorePosition:
             MoveCursor(App.DisplayState.SavedColumn, App.DisplayState.SavedRow);
@@ -249,6 +249,22 @@ bool AfterElement() {
 std::size_t PlainRunLength(std::string_view run, std::size_t most) {
     const std::size_t length = std::min(run.size(), most);
     std::size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight characters a step: a byte of (word ^ pattern) is zero where
+        // the character is the pattern's, and the lowest high bit left by
+        // the subtraction marks the first of them.
+        constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+        for (; n + 8 <= length; n += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, run.data() + n, 8);
+            const std::uint64_t escapes = word ^ (kEscape * kEveryByte);
+            const std::uint64_t bells = word ^ (kBell * kEveryByte);
+            const std::uint64_t found =
+                (((escapes - kEveryByte) & ~escapes) | ((bells - kEveryByte) & ~bells)) &
+                (0x80 * kEveryByte);
+            if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
     while (n < length && run[n] != static_cast<char>(kEscape) && run[n] != kBell) ++n;
     return n;
 }

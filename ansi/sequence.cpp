@@ -13,6 +13,17 @@ int HexDigit(char c) {
     return -1;
 }
 
+int MarkedParamValue(std::string_view chars);
+
+// ParamValue: the plain digits every real picture has inline in the decision
+// steps, anything else by a call.
+inline int Param(std::string_view chars) {
+    if (chars.size() == 2 && IsDigit(chars[0]) && IsDigit(chars[1]))
+        return 10 * (chars[0] - '0') + (chars[1] - '0');
+    if (chars.size() == 1 && IsDigit(chars[0])) return chars[0] - '0';
+    return MarkedParamValue(chars);
+}
+
 SequenceDecision More() { return SequenceDecision{}; }
 
 SequenceDecision Done(AnsiCommand command, std::size_t length) {
@@ -100,70 +111,70 @@ SequenceDecision TextModeSwitch(std::string_view s) {
 
 SequenceDecision ColumnOnRowOne(std::string_view s) {
     if (s.size() < 3) return More();
-    if (EndsPosition(s[2])) return To(ParamValue(s.substr(1, 1)), 1, 3);
+    if (EndsPosition(s[2])) return To(Param(s.substr(1, 1)), 1, 3);
     if (s.size() < 4) return More();
-    return To(ParamValue(s.substr(1, 2)), 1, 4);
+    return To(Param(s.substr(1, 2)), 1, 4);
 }
 
 // c1 ; c3 ; c5 c6 c7 ...
 SequenceDecision StepFour(std::string_view s) {
     if (s.size() < 7) return More();
-    const int c1 = ParamValue(s.substr(0, 1));
-    const int c3 = ParamValue(s.substr(2, 1));
+    const int c1 = Param(s.substr(0, 1));
+    const int c3 = Param(s.substr(2, 1));
     if (s[6] == ';') {
         if (s.size() < 10) return More();
-        return Colour(10, 7, c3, ParamValue(s.substr(4, 2)), ParamValue(s.substr(7, 2)));
+        return Colour(10, 7, c3, Param(s.substr(4, 2)), Param(s.substr(7, 2)));
     }
-    if (s[6] == 'm') return Colour(7, 6, c1, c3, ParamValue(s.substr(4, 2)));
+    if (s[6] == 'm') return Colour(7, 6, c1, c3, Param(s.substr(4, 2)));
     return Nothing(7);
 }
 
 // c1 ; c3 c4 c5 ..., c4 a digit
 SequenceDecision StepFive(std::string_view s) {
     if (s.size() < 5) return More();
-    const int c1 = ParamValue(s.substr(0, 1));
-    const int c3c4 = ParamValue(s.substr(2, 2));
+    const int c1 = Param(s.substr(0, 1));
+    const int c3c4 = Param(s.substr(2, 2));
     if (EndsPosition(s[4])) return To(c3c4, c1, 5);
     if (s[4] == 'm') return Colour(5, 4, c1, c3c4);
     if (s[4] != ';') return Nothing(5);
     if (s.size() < 7) return More();
     if (!IsDigit(s[6])) return Colour(7, 5, c1, c3c4);
     if (s.size() < 8) return More();
-    return Colour(8, 5, c1, c3c4, ParamValue(s.substr(5, 2)), true);
+    return Colour(8, 5, c1, c3c4, Param(s.substr(5, 2)), true);
 }
 
 // c1 ; c3 ...
 SequenceDecision StepThree(std::string_view s) {
     if (s.size() < 3) return More();
-    const int c1 = ParamValue(s.substr(0, 1));
+    const int c1 = Param(s.substr(0, 1));
     if (EndsRowOnly(s[2])) return To(1, c1, 3);
     if (s.size() < 4) return More();
     const char c4 = s[3];
-    if (EndsPosition(c4)) return To(ParamValue(s.substr(2, 1)), c1, 4);
+    if (EndsPosition(c4)) return To(Param(s.substr(2, 1)), c1, 4);
     if (c4 == ';') return StepFour(s);
     if (IsDigit(c4)) return StepFive(s);
-    if (c4 == 'm') return Colour(4, 3, c1, ParamValue(s.substr(2, 1)));
+    if (c4 == 'm') return Colour(4, 3, c1, Param(s.substr(2, 1)));
     return Nothing(4);
 }
 
 // c1 c2 ; c4 ...
 SequenceDecision StepSeven(std::string_view s) {
     if (s.size() < 4) return More();
-    const int row = ParamValue(s.substr(0, 2));
+    const int row = Param(s.substr(0, 2));
     if (EndsRowOnly(s[3])) return To(1, row, 4);
     if (s.size() < 5) return More();
-    if (EndsPosition(s[4])) return To(ParamValue(s.substr(3, 1)), row, 5);
+    if (EndsPosition(s[4])) return To(Param(s.substr(3, 1)), row, 5);
     if (!IsDigit(s[4])) return Nothing(5);
     if (s.size() < 6) return More();
-    if (EndsPosition(s[5])) return To(ParamValue(s.substr(3, 2)), row, 6);
-    if (s[5] == 'm') return Colour(6, 8, row, ParamValue(s.substr(3, 2)));
+    if (EndsPosition(s[5])) return To(Param(s.substr(3, 2)), row, 6);
+    if (s[5] == 'm') return Colour(6, 8, row, Param(s.substr(3, 2)));
     return Nothing(6);
 }
 
 // c1 c2 c3 ..., two digits
 SequenceDecision StepSix(std::string_view s) {
     if (s.size() < 3) return More();
-    const int c1c2 = ParamValue(s.substr(0, 2));
+    const int c1c2 = Param(s.substr(0, 2));
     const char c3 = s[2];
     if (c3 == 'H') return To(1, c1c2, 3);
     if (IsMove(c3)) return Move(c3, c1c2, 3);
@@ -176,7 +187,7 @@ SequenceDecision StepSix(std::string_view s) {
 // c1 c2 ..., c1 a digit
 SequenceDecision StepTwo(std::string_view s) {
     if (s.size() < 2) return More();
-    const int c1 = ParamValue(s.substr(0, 1));
+    const int c1 = Param(s.substr(0, 1));
     const char c2 = s[1];
     if (c2 == 'H') return To(1, c1, 2);
     if (c2 == 'J') return Simple(AnsiOp::ClearScreen, 2);
@@ -189,10 +200,11 @@ SequenceDecision StepTwo(std::string_view s) {
 
 }  // namespace
 
-int ParamValue(std::string_view chars) {
-    if (chars.size() == 2 && IsDigit(chars[0]) && IsDigit(chars[1]))
-        return 10 * (chars[0] - '0') + (chars[1] - '0');
-    if (chars.size() == 1 && IsDigit(chars[0])) return chars[0] - '0';
+namespace {
+
+// A parameter that is not plain digits. Kept out of line, so that Param,
+// with the digits every real picture has, is small enough to go inline.
+[[gnu::noinline]] int MarkedParamValue(std::string_view chars) {
     if (!chars.empty() && chars.front() == ' ') chars.remove_prefix(1);
     int sign = 1;
     if (!chars.empty() && (chars.front() == '+' || chars.front() == '-')) {
@@ -213,6 +225,10 @@ int ParamValue(std::string_view chars) {
     }
     return sign * value;
 }
+
+}  // namespace
+
+int ParamValue(std::string_view chars) { return Param(chars); }
 
 SequenceDecision DecideSequence(std::string_view s) {
     if (s.empty()) return More();

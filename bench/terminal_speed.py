@@ -11,7 +11,8 @@
 - start-up to the title, against a printf of the title's own text.
 
 Times are taken from a tmux control client: a screen counts as final at the
-last output tmux reads from the pane before it stays quiet.
+last output tmux reads from the pane before it stays quiet; the title, whose
+markers never let the pane stay quiet, once the text of its last row is out.
 """
 import os
 import random
@@ -29,6 +30,10 @@ QUIET_S = 0.15
 # The title and the menus move their highlight now and then: their first
 # frame is the first burst of output.
 BURST_S = 0.03
+# The text on the title's last row: once it is out, so is the whole title.
+# The title's markers move every frame from then on, so no pause in the
+# output marks its end.
+TITLE_END = b"crew '95"
 SOCKET = "ansiview-bench-%d" % os.getpid()
 
 
@@ -44,6 +49,9 @@ class Control:
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.lock = threading.Lock()
         self.last_output = 0.0
+        self.needle = None
+        self.tail = b""
+        self.found = None
         threading.Thread(target=self._read, daemon=True).start()
         self.send("refresh-client -C 80x25")
         # Attached and sized before anything is measured.
@@ -52,8 +60,15 @@ class Control:
     def _read(self):
         for line in self.proc.stdout:
             if line.startswith(b"%output"):
+                now = time.monotonic()
                 with self.lock:
-                    self.last_output = time.monotonic()
+                    self.last_output = now
+                    if self.needle is not None and self.found is None:
+                        # A text split over two reads of the pane is still found.
+                        seen = self.tail + line.split(b" ", 2)[-1].rstrip(b"\n")
+                        if self.needle in seen:
+                            self.found = now
+                        self.tail = seen[-len(self.needle):]
 
     def send(self, command):
         self.proc.stdin.write((command + "\n").encode())
@@ -75,6 +90,20 @@ class Control:
         start = time.monotonic()
         self.send("respawn-pane -k -t bench " + shell_quote(command))
         return self.settle(start, quiet)
+
+    def run_until(self, command, needle, timeout=10.0):
+        """Respawns the pane with the command; seconds until `needle` has been output."""
+        with self.lock:
+            self.needle, self.tail, self.found = needle, b"", None
+        start = time.monotonic()
+        self.send("respawn-pane -k -t bench " + shell_quote(command))
+        while time.monotonic() < start + timeout:
+            time.sleep(0.002)
+            with self.lock:
+                if self.found is not None:
+                    found, self.needle = self.found, None
+                    return found - start
+        raise RuntimeError("no %r in the pane's output" % needle)
 
     def keys(self, *keys, quiet=QUIET_S):
         start = time.monotonic()
@@ -179,13 +208,16 @@ def main():
         for _ in range(rounds):
             # Start-up to the title, and the title's own text printed.
             c = fresh()
-            results["start"].append(c.run(viewer_in(small_folder), BURST_S))
+            results["start"].append(c.run_until(viewer_in(small_folder), TITLE_END))
+            time.sleep(0.2)
             with open(title, "w") as f:
                 f.write(tmux("capture-pane", "-p", "-e", "-t", "bench"))
             done(c)
             c = fresh()
-            results["printf"].append(c.run("exec bash -c 'printf %%s \"$(<%s)\"'" % title,
-                                           BURST_S))
+            # The shell stays: a pane whose process ends at once loses output
+            # tmux has not read yet, and the title's end with it.
+            results["printf"].append(
+                c.run_until("exec bash -c 'printf %%s \"$(<%s)\"; sleep 1'" % title, TITLE_END))
             done(c)
             # Enter to a small picture: F3 lists it, Enter shows it.
             c = fresh()

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/interrupts.h"
@@ -49,10 +50,14 @@ void BlankCells(std::uint8_t* cells, std::uint32_t bytes) {
 
 void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
     std::uint8_t* cell = CellAt(fromX, y);
-    for (int x = fromX; x <= toX; ++x, cell += 2) {
-        cell[0] = ' ';
-        cell[1] = attr;
-    }
+    const std::uint8_t blank[2] = {' ', attr};
+    std::uint16_t pair;
+    std::memcpy(&pair, blank, 2);
+    // Four cells a store: a scroll blanks a whole row at every line end.
+    const std::uint64_t four = pair * 0x0001000100010001u;
+    int x = fromX;
+    for (; x + 3 <= toX; x += 4, cell += 8) std::memcpy(cell, &four, 8);
+    for (; x <= toX; ++x, cell += 2) std::memcpy(cell, &pair, 2);
 }
 
 void ScrollWindowUp() {
@@ -94,6 +99,49 @@ void Bell() {
 
 // The codes WriteConsole acts on rather than stores.
 bool IsControlCode(std::uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// True when one of the eight bytes is below 14, where every control code lies.
+bool AnyBelow14(std::uint64_t word) {
+    return ((word - 14 * kEveryByte) & ~word & 0x80 * kEveryByte) != 0;
+}
+
+// Four codes (the low half of word) as four cells of the attribute.
+std::uint64_t FourCells(std::uint64_t word, std::uint64_t attrs) {
+    word &= 0xFFFFFFFFu;
+    word = (word | word << 16) & 0x0000FFFF0000FFFFu;
+    word = (word | word << 8) & 0x00FF00FF00FF00FFu;
+    return word | attrs;
+}
+
+// Stores codes into cells up to the first control code or `most` of them,
+// eight a step where none of the eight can be one; how many it stored.
+std::size_t StoreCodes(const std::uint8_t* codes, std::size_t most, std::uint8_t* cell,
+                       std::uint8_t attr) {
+    const std::uint64_t attrs = attr * 0x0100010001000100u;
+    std::size_t n = 0;
+    for (;;) {
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; n + 8 <= most; n += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, codes + n, 8);
+                if (AnyBelow14(word)) break;
+                const std::uint64_t low = FourCells(word, attrs);
+                const std::uint64_t high = FourCells(word >> 32, attrs);
+                std::memcpy(cell + 2 * n, &low, 8);
+                std::memcpy(cell + 2 * n + 8, &high, 8);
+            }
+        }
+        // The eight that held a low code, one at a time.
+        for (const std::size_t stop = std::min(most, n + 8); n < stop; ++n) {
+            if (IsControlCode(codes[n])) return n;
+            cell[2 * n] = codes[n];
+            cell[2 * n + 1] = attr;
+        }
+        if (n == most) return n;
+    }
+}
 
 void WriteCode(std::uint8_t ch) {
     Console& c = gConsole;
@@ -272,14 +320,9 @@ void WriteConsole(std::string_view text) {
             continue;
         }
         // Codes that are only stored, up to the window's right edge, in one pass.
-        const std::size_t room = static_cast<std::size_t>(c.right - c.x + 1);
-        std::size_t n = 0;
-        while (n < room && i + n < text.size() && !pc::IsControlCode(codes[i + n])) ++n;
-        std::uint8_t* cell = pc::CellAt(c.x, c.y);
-        for (std::size_t k = 0; k < n; ++k) {
-            cell[2 * k] = codes[i + k];
-            cell[2 * k + 1] = c.attr;
-        }
+        const std::size_t room =
+            std::min(static_cast<std::size_t>(c.right - c.x + 1), text.size() - i);
+        const std::size_t n = pc::StoreCodes(codes + i, room, pc::CellAt(c.x, c.y), c.attr);
         i += n;
         c.x += static_cast<int>(n);
         if (c.x > c.right) {

@@ -10,15 +10,10 @@
 namespace pc {
 namespace {
 
-Host* gHost = nullptr;
 MachineOptions gOptions;
 bool gHostShutDown = false;
-// Before this time a safe point has nothing to do but look at the clock: no
-// tick, no queued key event and nothing of the host's falls due.
-std::uint64_t gSafePointDueUs = 0;
 std::vector<void (*)()> gShutdownHooks;
 
-// The host a machine that is not running talks to: time stands still.
 class NoHost final : public Host {
   public:
     std::uint64_t NowUs() override { return 0; }
@@ -29,14 +24,12 @@ NoHost gNoHost;
 
 }  // namespace
 
-Host& CurrentHost() { return gHost != nullptr ? *gHost : gNoHost; }
+Host& StandingStillHost() { return gNoHost; }
 const MachineOptions& Options() { return gOptions; }
-std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
-void SafePoint() {
+void DueSafePoint() {
     if (InInterrupt()) return;
     Host& host = CurrentHost();
-    if (host.NowUs() < gSafePointDueUs) return;
     host.Pump();
     DeliverTicks();
     DeliverKeyEvents();

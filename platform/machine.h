@@ -8,13 +8,27 @@
 
 namespace pc {
 
-Host& CurrentHost();
+// The host the machine runs on, null while none is attached.
+inline Host* gHost = nullptr;
+// The host a machine that is not running talks to: time stands still.
+Host& StandingStillHost();
+// Inline, with NowUs: every console call's safe point reads the clock.
+inline Host& CurrentHost() { return gHost != nullptr ? *gHost : StandingStillHost(); }
 const MachineOptions& Options();
-std::uint64_t NowUs();
+inline std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
+// Before this time a safe point has nothing to do but look at the clock: no
+// tick, no queued key event and nothing of the host's falls due.
+inline std::uint64_t gSafePointDueUs = 0;
+// The work of a safe point that fell due.
+void DueSafePoint();
 // A safe point: the host's input comes in, due ticks and key events run
-// their interrupt handlers. Does nothing inside an interrupt handler.
-void SafePoint();
+// their interrupt handlers. Does nothing inside an interrupt handler. The
+// console has one in every call: most find nothing due, at the cost of a
+// clock read.
+inline void SafePoint() {
+    if (NowUs() >= gSafePointDueUs) DueSafePoint();
+}
 // Something falls due sooner than the host last said: the next safe point
 // does its whole work.
 void WakeSafePoints();

@@ -20,7 +20,9 @@ inline constexpr std::uint32_t kColourTextBytes = 32768;
 inline constexpr std::uint32_t kMonoTextBase = 0xB0000;
 inline constexpr std::uint32_t kMonoTextBytes = 4000;
 
-std::uint8_t* Memory();
+// Inline: the console reaches video memory through it at every call.
+inline std::uint8_t gMemory[kMemoryBytes];
+inline std::uint8_t* Memory() { return gMemory; }
 inline std::uint8_t* MemoryAt(FarPtr p) { return Memory() + p.Linear(); }
 
 }  // namespace pc

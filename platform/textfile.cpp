@@ -214,7 +214,17 @@ std::string_view PeekTextRun(TextFile& file, std::size_t n) {
     const std::size_t end = file.next + std::min(n, file.filled - file.next);
     std::size_t& clear = file.clearTo;
     clear = std::max(clear, file.next);
-    while (clear < end && file.buffer[clear] != kCR && file.buffer[clear] != kEndOfFile) ++clear;
+    if (clear < end) {
+        // memchr looks at many bytes a step: the scan costs next to nothing
+        // beside the interpreter's work on the same bytes.
+        const std::uint8_t* from = file.buffer.data() + clear;
+        std::size_t length = end - clear;
+        if (const void* cr = std::memchr(from, kCR, length))
+            length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - from);
+        if (const void* eof = std::memchr(from, kEndOfFile, length))
+            length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(eof) - from);
+        clear += length;
+    }
     return {reinterpret_cast<const char*>(file.buffer.data() + file.next),
             std::min(clear, end) - file.next};
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/failure.h"
@@ -110,6 +112,61 @@ TEST(Console, ScrollingStaysInsideTheWindow) {
     EXPECT_EQ(harness::AttrAt(20, 8), 0x27) << "the new row is blank in the current attribute";
     EXPECT_EQ(ScreenText(1, 9, 2), "II");
     EXPECT_EQ(ScreenText(1, 4, 2), "DD");
+}
+
+// Text goes into the cells several codes a step; one code a call takes the
+// plain path. Both leave the same cells and cursor, whatever the codes
+// (control codes, other low codes, high ones), the window, the mode and
+// where the run starts.
+TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
+    std::mt19937 random(12);
+    const std::uint16_t modes[] = {3, 1, 7, 259};
+    for (int round = 0; round < 300; ++round) {
+        const std::uint16_t mode = modes[random() % 4];
+        const int columns = mode == 1 ? 40 : 80;
+        const int rows = mode == 259 ? 50 : 25;
+        const int left = 1 + static_cast<int>(random() % 3 == 0 ? random() % columns : 0);
+        const int right = left + static_cast<int>(random() % (columns - left + 1));
+        const int top = 1 + static_cast<int>(random() % 4);
+        const int bottom = top + static_cast<int>(random() % (rows - top + 1));
+        const std::uint8_t colour = static_cast<std::uint8_t>(random() % 32);
+        const int column = 1 + static_cast<int>(random() % (right - left + 1));
+        const int row = 1 + static_cast<int>(random() % (bottom - top + 1));
+        std::string text(random() % 300, ' ');
+        for (char& c : text) {
+            const unsigned kind = random() % 20;
+            constexpr char kLow[] = {0, 1, 6, 8, 9, 10, 11, 12, 13};
+            c = kind == 0   ? kLow[random() % sizeof kLow]
+                : kind == 1 ? static_cast<char>(14 + random() % 18)
+                            : static_cast<char>(32 + random() % 224);
+        }
+        auto write = [&](bool whole) {
+            std::vector<std::uint8_t> cells;
+            int cursorColumn = 0, cursorRow = 0;
+            RunOnFreshMachine([&] {
+                SetTextMode(mode);
+                SetTextWindow(left, top, right, bottom);
+                SetForeground(colour);
+                MoveCursor(column, row);
+                if (whole)
+                    WriteConsole(text);
+                else
+                    for (const char c : text) WriteConsole(std::string(1, c));
+                cursorColumn = CursorColumn();
+                cursorRow = CursorRow();
+            });
+            const std::uint8_t* colourCells = pc::Memory() + pc::kColourTextBase;
+            const std::uint8_t* monoCells = pc::Memory() + pc::kMonoTextBase;
+            cells.assign(colourCells, colourCells + pc::kColourTextBytes);
+            cells.insert(cells.end(), monoCells, monoCells + pc::kMonoTextBytes);
+            cells.push_back(static_cast<std::uint8_t>(cursorColumn));
+            cells.push_back(static_cast<std::uint8_t>(cursorRow));
+            return cells;
+        };
+        ASSERT_EQ(write(true), write(false))
+            << "round " << round << ", mode " << mode << ", window " << left << "," << top << "-"
+            << right << "," << bottom << ", text of " << text.size();
+    }
 }
 
 TEST(Console, WindowRulesForMovesAndClears) {

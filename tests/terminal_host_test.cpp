@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/timer.h"
 #include "tests/harness/session.h"
 
 namespace {
@@ -180,9 +181,9 @@ void BrownUntilAKey() {
     ReadKeyCode();
 }
 
-// Runs BrownUntilAKey against a terminal that answers the queries with
-// `answers`; returns every byte the host wrote.
-std::string RunAgainstTerminal(const std::string& answers) {
+// Runs the program (BrownUntilAKey unless told) against a terminal that
+// answers the queries with `answers`; returns every byte the host wrote.
+std::string RunAgainstTerminal(const std::string& answers, void (*program)() = BrownUntilAKey) {
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "";
     std::string seen;
@@ -212,7 +213,7 @@ std::string RunAgainstTerminal(const std::string& answers) {
     {
         pc::term::TerminalHost host(
             pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
-        pc::RunMachine(host, pc::MachineOptions{}, BrownUntilAKey);
+        pc::RunMachine(host, pc::MachineOptions{}, program);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     done = true;
@@ -265,6 +266,29 @@ TEST(TerminalHost, ColoursAsTheTerminalsAnswersAllowAndThePaletteGivenBack) {
         ::setenv("TERM", savedTerm.c_str(), 1);
     else
         ::unsetenv("TERM");
+}
+
+// What is drawn after the mode set goes out at the program's first wait,
+// not at the frame deadline the cleared screen set: the first text comes
+// alone, and what follows in the next frame.
+void TwoStepsThenReady() {
+    SetTextMode(3);
+    WriteConsole("FIRST");
+    WaitMs(2);
+    WriteConsole("SECOND");
+    WaitMs(2);
+    WriteConsole("READY");
+    ReadKeyCode();
+}
+
+TEST(TerminalHost, WhatIsDrawnAfterTheModeSetGoesOutAtTheFirstWait) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string seen = RunAgainstTerminal("\x1b[?62c", TwoStepsThenReady);
+    ::unsetenv("SDL_AUDIODRIVER");
+    const std::size_t first = seen.find("FIRST");
+    ASSERT_NE(first, std::string::npos) << seen;
+    EXPECT_EQ(seen.find("FIRSTSECOND"), std::string::npos) << seen;
+    EXPECT_GT(seen.find("SECOND"), first) << seen;
 }
 
 TEST(TerminalHost, WithoutATerminalOrADisplayAnsiviewSaysSoInOneLine) {

@@ -1,7 +1,10 @@
 #include "platform/terminal/terminal_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,17 +46,36 @@ std::string Env(const char* name) {
 }
 
 // The TERM of the terminal the tmux we run in draws on, as tmux tells it.
+// Started straight, without a shell between: each process started is
+// milliseconds of start-up.
 std::string TmuxClientTerm() {
     if (Env("TMUX").empty()) return "";
-    FILE* pipe =
-        ::popen("tmux display-message -p '#{client_termname}' </dev/null 2>/dev/null", "r");
-    if (pipe == nullptr) return "";
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    ::pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("tmux"), const_cast<char*>("display-message"),
+                    const_cast<char*>("-p"), const_cast<char*>("#{client_termname}"), nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, "tmux", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    if (failed == 0) {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    ::close(out[0]);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
 }
 
 bool AnyBlinking(const ScreenView& screen, const Viewport& view) {
@@ -68,6 +90,10 @@ bool AnyBlinking(const ScreenView& screen, const Viewport& view) {
 TerminalHost::TerminalHost(const TerminalOptions& options)
     : options_(options), tty_(options.inFd, options.outFd), epochNs_(MonotonicNs()) {
     linuxConsole_ = Env("TERM") == "linux";
+    // A tmux client takes milliseconds to start: its answer comes while the
+    // program reads its settings and folder, not after the feature probe.
+    if (!Env("TMUX").empty() && !linuxConsole_)
+        tmuxClientTerm_ = std::async(std::launch::async, TmuxClientTerm);
 }
 
 TerminalHost::~TerminalHost() { LeaveDisplay(); }
@@ -140,8 +166,13 @@ void TerminalHost::ProbeFeatures() {
 void TerminalHost::Activate() {
     if (active_) return;
     ProbeFeatures();
-    colours_ = ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
-                             features_.tmux ? TmuxClientTerm() : "");
+    const auto plan = [this](const std::string& tmuxClient) {
+        return ChooseColours(options_.colours, Env("TERM"), Env("COLORTERM"), features_,
+                             features_.tmux ? tmuxClient : "");
+    };
+    // tmux's answer is waited for only where it can change the colours.
+    if (tmuxClientTerm_.valid() && plan("") != plan("linux")) tmuxClient_ = tmuxClientTerm_.get();
+    colours_ = plan(tmuxClient_);
     encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
     // Finding and opening a sound device can take a tenth of a second, more
@@ -155,6 +186,9 @@ void TerminalHost::Activate() {
     active_ = true;
     EnterDisplay();
     Present(NowUs());
+    // The mode was set to draw on: what is drawn next goes out as soon as the
+    // program waits, not at the deadline the cleared screen set.
+    firstFrameDue_ = true;
 }
 
 void TerminalHost::Shutdown() {
@@ -459,6 +493,7 @@ bool TerminalHost::LastFrameStillStands(std::uint64_t nowUs) const {
 void TerminalHost::Present(std::uint64_t nowUs) {
     if (!active_ || suspended_ || !tty_.Entered()) return;
     nextFrameUs_ = nowUs + kFrameUs;
+    firstFrameDue_ = false;
     if (LastFrameStillStands(nowUs)) return;
     out_.clear();
     const Frame frame = BuildFrame(nowUs);
@@ -509,7 +544,7 @@ void TerminalHost::Idle(std::uint64_t deadlineUs) {
             wake = std::min(wake, lastPasteUs_ + kPasteEveryUs);
         }
         if (!LastFrameStillStands(now)) {
-            if (now >= nextFrameUs_)
+            if (now >= nextFrameUs_ || firstFrameDue_)
                 Present(now);
             else
                 wake = std::min(wake, nextFrameUs_);

@@ -107,6 +107,9 @@ class TerminalHost final : public Host {
     // compare.
     std::string shownInputs_;
     std::uint64_t nextFrameUs_ = 0;
+    // From activation to the first frame drawn after it: that frame goes out
+    // as soon as the program waits.
+    bool firstFrameDue_ = false;
     std::string out_;
 
     std::string input_;
@@ -119,6 +122,9 @@ class TerminalHost final : public Host {
     int mouseMode_ = 0;  // 0 off, 1000 clicks and wheel, 1003 every motion
     std::uint8_t mouseButtons_ = 0;
     bool inputClosed_ = false;
+    // Asked of tmux from construction on, beside the program's own start.
+    std::future<std::string> tmuxClientTerm_;
+    std::string tmuxClient_;
     // Last, so it is waited for before anything it uses goes.
     std::future<std::unique_ptr<audio::Mixer>> mixerOpening_;
 };
