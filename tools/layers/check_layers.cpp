@@ -42,8 +42,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
      {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "platform/mod"}},
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio", "platform/mod",
-      "platform/window"}},
+      "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/window",
+      "platform/render"}},
     // The screen tools share the glyph table of the terminal host and the
     // window's renderer.
     {"tools", {"screens", "platform/terminal", "platform/render"}},
