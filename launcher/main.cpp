@@ -95,7 +95,7 @@ int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     Launch.delayMs = 0;  // the delay changes when a cell is drawn, never what it shows
     pc::RunMachine(host, machine, ProgramMain);
     if (Png.error.empty() && Png.written < line.pngFiles.size())
-        Png.error = "no picture of " + line.pngFiles[Png.written];
+        Png.error = "no picture drawn for " + line.pngFiles[Png.written];
     if (!Png.error.empty()) {
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(Png.error).c_str());
         return 2;
