@@ -91,6 +91,13 @@ std::optional<KeyEvent> KeyForChar(std::uint8_t ch) {
     return std::nullopt;
 }
 
+std::uint8_t CharOfKey(std::uint8_t scanCode, bool shifted) {
+    for (const KeyCap& cap : kKeyCaps)
+        if (cap.scan == scanCode)
+            return static_cast<std::uint8_t>(shifted ? cap.shifted : cap.plain);
+    return 0;
+}
+
 std::optional<KeyEvent> KeyForAltChar(std::uint8_t ch) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<std::uint8_t>(ch + 32);
     if (ch >= '1' && ch <= '9') return Press(static_cast<std::uint8_t>(0x78 + ch - '1'), 0);

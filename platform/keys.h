@@ -37,6 +37,10 @@ inline bool Has(Modifier set, Modifier m) {
 // BIOS reports it; nothing for bytes a US keyboard cannot type.
 std::optional<KeyEvent> KeyForChar(std::uint8_t ch);
 
+// The character of a character key (by scan code) on a US keyboard, with
+// Shift or without; 0 for a key that has none.
+std::uint8_t CharOfKey(std::uint8_t scan, bool shifted);
+
 // Alt with a letter or digit: character 0 and the key's scan code (Alt+A is
 // 0, 30), as the BIOS gives it.
 std::optional<KeyEvent> KeyForAltChar(std::uint8_t ch);

@@ -54,9 +54,17 @@ Settings ReadSettings() {
         s.hostChosen = true;
     } else if (host == "terminal") {
         s.hostChosen = true;
+    } else if (host == "window") {
+        s.host = HostKind::Window;
+        s.hostChosen = true;
     } else if (!host.empty()) {
-        s.error = "ANSIVIEW_HOST must be terminal or headless, not \"" + host + "\"";
+        s.error = "ANSIVIEW_HOST must be terminal, window or headless, not \"" + host + "\"";
     }
+    const std::string aspect = Env("ANSIVIEW_ASPECT");
+    if (aspect == "4:3")
+        s.aspect = Aspect::Monitor;
+    else if (!aspect.empty() && aspect != "square")
+        s.error = "ANSIVIEW_ASPECT must be square or 4:3, not \"" + aspect + "\"";
 
     if (!ParseDrives(Env("ANSIVIEW_DRIVES"), s.machine.drives))
         s.error = "ANSIVIEW_DRIVES must look like D=/mnt/art,E=/media/cdrom";

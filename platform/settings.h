@@ -8,10 +8,13 @@
 
 namespace pc {
 
-enum class HostKind : std::uint8_t { Terminal, Headless };
+enum class HostKind : std::uint8_t { Terminal, Headless, Window };
 // ANSIVIEW_COLOURS: the terminal host's colour depth, or detected when unset.
 // Palette16: 16 colours, with the terminal's palette set to the VGA's.
 enum class ColourChoice : std::uint8_t { Detect, Ansi16, Palette16, Table256, Direct24 };
+
+// ANSIVIEW_ASPECT: the window host's picture, square pixels or a 4:3 monitor's.
+enum class Aspect : std::uint8_t { Square, Monitor };
 
 struct Settings {
     HostKind host = HostKind::Terminal;
@@ -19,6 +22,7 @@ struct Settings {
     MachineOptions machine;
     std::uint64_t headlessMs = 0;  // virtual time a headless run lasts
     ColourChoice colours = ColourChoice::Detect;
+    Aspect aspect = Aspect::Square;
     std::string error;  // a setting that could not be understood
 };
 

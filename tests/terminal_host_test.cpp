@@ -291,8 +291,9 @@ TEST(TerminalHost, WhatIsDrawnAfterTheModeSetGoesOutAtTheFirstWait) {
     EXPECT_GT(seen.find("SECOND"), first) << seen;
 }
 
-TEST(TerminalHost, WithoutATerminalAnsiviewSaysSoInOneLine) {
-    FILE* pipe = ::popen(ANSIVIEW_BINARY " </dev/null 2>&1", "r");
+TEST(TerminalHost, WithoutATerminalOrADisplayAnsiviewSaysSoInOneLine) {
+    FILE* pipe =
+        ::popen("env -u DISPLAY -u WAYLAND_DISPLAY " ANSIVIEW_BINARY " </dev/null 2>&1", "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
     char buffer[512];
@@ -300,7 +301,8 @@ TEST(TerminalHost, WithoutATerminalAnsiviewSaysSoInOneLine) {
     const int status = ::pclose(pipe);
     EXPECT_EQ(
         out,
-        "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=headless)\n");
+        "ansiview: standard input and output must be a terminal (or set ANSIVIEW_HOST=window or "
+        "headless)\n");
     EXPECT_NE(status, 0);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/render/render.h"
+
 namespace pc::term {
 
 enum class ColourDepth : std::uint8_t { Ansi16, Table256, Direct24 };
@@ -16,13 +18,9 @@ enum class PaletteLoad : std::uint8_t {
     LinuxConsole  // ESC ] P sets an entry, ESC ] R gives the console's own back
 };
 
-using Rgb = std::uint32_t;  // 0xRRGGBB
-
-// BIOS order: 6 is brown, not dark yellow.
-inline constexpr std::array<Rgb, 16> kVgaPalette{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+using Rgb = render::Rgb;  // 0xRRGGBB
+// The one palette, the window's and the pictures' too.
+using render::kVgaPalette;
 
 // The grey a monitor without colour shows for a VGA colour (modes 0 and 2).
 Rgb GreyOf(Rgb colour);

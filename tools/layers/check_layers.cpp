@@ -26,9 +26,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"seam", {"platform"}},
     {"platform/headless", {"platform", "seam", "platform/audio"}},
     {"platform/audio", {}},
+    {"platform/render", {}},
+    {"platform/window", {"platform", "seam", "platform/audio", "platform/render"}},
     // The MOD player kit: a device of the machine whose music a host's audio output pulls.
     {"platform/mod", {"platform", "seam", "platform/audio"}},
-    {"platform/terminal", {"platform", "seam", "platform/audio"}},
+    {"platform/terminal", {"platform", "seam", "platform/audio", "platform/render"}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
     {"services", {"appstate", "screens", "platform"}},
@@ -40,9 +42,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
      {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "platform/mod"}},
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio", "platform/mod"}},
-    // The screen tools share only the glyph table of the terminal host.
-    {"tools", {"screens", "platform/terminal"}},
+      "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/window",
+      "platform/render"}},
+    // The screen tools share the glyph table of the terminal host and the
+    // window's renderer.
+    {"tools", {"screens", "platform/terminal", "platform/render"}},
 };
 
 // Folders that build programs of their own over any library, and the

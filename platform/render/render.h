@@ -1,0 +1,106 @@
+#pragma once
+// Text video memory to pixels as a VGA card shows it: 720 x 400, 9-dot
+// cells, the 8 x 16 font for 25 rows and the 8 x 8 font for 50, the 16-colour
+// palette, blink, the cursor and the mouse driver's text pointer. Every
+// picture of the screen (the window, a screenshot, the review tool's PNGs)
+// is drawn here, so it is the same wherever it appears.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc::render {
+
+using Rgb = std::uint32_t;  // 0x00RRGGBB
+
+// BIOS order: 6 is brown, not dark yellow.
+inline constexpr std::array<Rgb, 16> kVgaPalette{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+inline constexpr int kWidth = 720, kHeight = 400;
+
+// The two text fonts, one byte a glyph row, bit 7 the leftmost dot.
+struct Fonts {
+    std::array<std::uint8_t, 256 * 16> tall{};
+    std::array<std::uint8_t, 256 * 8> small{};
+};
+
+// The 8 x 16 glyphs of console-data's default8x16 and the 8 x 8 glyphs of
+// its cp865-8x8, with the three code points where code page 865 is not 437
+// drawn by us. False, with the reason, when a font cannot be read.
+bool LoadFonts(Fonts& fonts, std::string& error);
+
+// The glyphs where code page 865 differs from 437, as we draw them at 8 x 8.
+struct DrawnGlyph {
+    std::uint8_t code;
+    std::array<std::uint8_t, 8> rows;
+};
+extern const std::array<DrawnGlyph, 3> kDrawnSmallGlyphs;
+
+struct Screen {
+    std::uint8_t biosMode = 3;            // 0, 1, 2, 3 or 7
+    int columns = 80;                     // 40 or 80
+    int rows = 25;                        // 25, or 50 with the 8 x 8 font
+    const std::uint8_t* cells = nullptr;  // character, attribute; rows x columns
+    int cursorX = 0, cursorY = 0;         // 0-based cell
+    // The BIOS cursor shape: start and end scan lines of an 8-line cell; bit
+    // 5 of the start hides it.
+    std::uint8_t cursorStart = 0x20, cursorEnd = 0;
+    int pointerColumn = -1, pointerRow = -1;  // the mouse driver's pointer, -1 when hidden
+    // The video BIOS's blink switch: off, attribute bit 7 brightens the
+    // background instead of blinking.
+    bool blink = true;
+};
+
+// Blink runs off the VGA's 70 Hz frames: characters 16 frames on and 16
+// off, the cursor 8 and 8.
+inline constexpr std::uint64_t kBlinkHalfUs = 228'571;
+inline constexpr std::uint64_t kCursorHalfUs = 114'286;
+struct Phases {
+    bool blinkOn = true;
+    bool cursorOn = true;
+};
+inline Phases PhasesAt(std::uint64_t nowUs) {
+    return Phases{(nowUs / kBlinkHalfUs) % 2 == 0, (nowUs / kCursorHalfUs) % 2 == 0};
+}
+
+// The scan lines of the cursor in a cell of cellHeight lines, or false when
+// none shows. A shape given for 8 lines is stretched to 16 as the VGA BIOS
+// emulates it (6-7, the underline, is 13-14).
+bool CursorLines(std::uint8_t start, std::uint8_t end, int cellHeight, int& first, int& last);
+
+// The cell of the pointer at a position in the driver's units: 640 across
+// whatever the columns, 8 a row.
+inline int PointerColumn(int x, int columns) { return x / (640 / columns); }
+inline int PointerRow(int y) { return y / 8; }
+
+struct Image {
+    int width = kWidth, height = kHeight;
+    std::vector<Rgb> pixels = std::vector<Rgb>(static_cast<std::size_t>(kWidth) * kHeight);
+    Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Draws the screen into a 720 x 400 image.
+void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image);
+// Draws one cell (column, row from 0) into an image Draw made, for a host
+// that redraws only what changed; a cell covers CellPixelWidth by CellPixelHeight pixels.
+void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int column, int row,
+              Image& image);
+// Draws a picture of any number of rows (a tall one, with the rows that
+// scrolled off above the screen) 720 wide and as high as its rows, each
+// screenRows of them drawn as a screen of that many rows shows them.
+void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
+                 Image& image);
+inline int CellPixelHeight(const Screen& screen) { return screen.rows > 25 ? 8 : 16; }
+inline int CellPixelWidth(const Screen& screen) { return screen.columns <= 40 ? 18 : 9; }
+
+// Writes an RGB PNG; false when the file cannot be written.
+bool WritePng(const Image& image, const std::string& path);
+// Writes a new file only: false, touching nothing, when path exists.
+bool WriteNewPng(const Image& image, const std::string& path);
+// Reads a PNG of any size into RGB; false when it cannot.
+bool ReadPng(const std::string& path, Image& image);
+
+}  // namespace pc::render

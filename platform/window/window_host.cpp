@@ -1,0 +1,468 @@
+#include "platform/window/window_host.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/audio/mixer.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+namespace pc::window {
+namespace {
+
+constexpr std::uint64_t kFrameUs = 14'286;  // the VGA's 70 frames a second
+constexpr std::uint64_t kEventsEveryUs = 1'000;
+constexpr std::uint64_t kRepeatDelayUs = 500'000;
+constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
+constexpr int kMonitorHeight = 540;               // 400 lines on a 4:3 picture 720 wide
+
+std::uint64_t MonotonicNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+bool AnyBlinking(const ScreenView& screen) {
+    if (!screen.blink) return false;
+    for (int i = 0; i < screen.columns * screen.rows; ++i)
+        if ((screen.cells[2 * i + 1] & 0x80) != 0) return true;
+    return false;
+}
+
+render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer) {
+    render::Screen s;
+    s.biosMode = view.biosMode;
+    s.columns = view.columns;
+    s.rows = view.rows;
+    s.cells = view.cells;
+    s.cursorX = view.cursorX;
+    s.cursorY = view.cursorY;
+    s.cursorStart = view.cursor.start;
+    s.cursorEnd = view.cursor.end;
+    s.blink = view.blink;
+    if (pointer.visible) {
+        s.pointerColumn = render::PointerColumn(pointer.x, view.columns);
+        s.pointerRow = render::PointerRow(pointer.y);
+    }
+    return s;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+WindowHost::WindowHost(Aspect aspect) : aspect_(aspect), epochNs_(MonotonicNs()) {}
+
+WindowHost::~WindowHost() { Shutdown(); }
+
+bool WindowHost::Open(std::string& error) {
+    if (!render::LoadFonts(fonts_, error)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t WindowHost::NowUs() { return (MonotonicNs() - epochNs_) / 1000; }
+
+void WindowHost::Teletype(std::string_view text) {
+    if (active_) return;
+    // Before the display starts, as on the PC's screen before the program's
+    // own: where the program was started from, if anywhere.
+    if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return;
+}
+
+void WindowHost::Activate() {
+    if (active_) return;
+    // The desktop's own frame buffer: a frame of a few changed cells needs no
+    // GPU, nor a software GL behind the surface where there is none.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ =
+        SDL_CreateWindow("ansiview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, render::kWidth,
+                         render::kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) throw HostStop{};
+    FitWindow();
+    SDL_ShowCursor(SDL_DISABLE);
+    mixer_ = std::make_unique<audio::Mixer>();
+    mixer_->Start(NowUs());
+    active_ = true;
+    Present(NowUs(), true);
+}
+
+void WindowHost::FitWindow() {
+    // The largest whole scale that leaves room for the desktop's panels and the frame.
+    SDL_Rect usable{0, 0, render::kWidth, render::kHeight};
+    SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
+    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
+    const int scale =
+        std::max(1, std::min((usable.w * 9 / 10) / render::kWidth, (usable.h * 9 / 10) / height));
+    SDL_SetWindowSize(window_, render::kWidth * scale, height * scale);
+    SDL_SetWindowMinimumSize(window_, render::kWidth / 2, height / 2);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void WindowHost::Shutdown() {
+    if (mixer_) mixer_.reset();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (active_ || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    active_ = false;
+}
+
+void WindowHost::SpeakerTone(unsigned hz) {
+    if (mixer_) mixer_->SpeakerTone(hz, NowUs());
+}
+
+bool WindowHost::HasAudioOutput() { return mixer_ != nullptr && mixer_->HasDevice(); }
+
+bool WindowHost::PlayMusic(audio::MusicSource* source) {
+    if (!HasAudioOutput()) return false;
+    mixer_->SetMusic(source);
+    return true;
+}
+
+std::uint64_t WindowHost::PumpDueUs() {
+    // Events are read at most every kEventsEveryUs, and frames have their deadline.
+    return active_ ? std::min(nextEventsUs_, nextFrameUs_) : 0;
+}
+
+void WindowHost::AwaitInput() {
+    // A program that stopped to wait shows what it drew at once, not at the next frame.
+    if (active_ && !Unchanged(NowUs())) Present(NowUs(), false);
+}
+
+void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
+    int outW = render::kWidth, outH = render::kHeight;
+    SDL_GetWindowSizeInPixels(window_, &outW, &outH);
+    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
+    const int scale = std::min(outW / render::kWidth, outH / height);
+    if (scale >= 1) {
+        w = render::kWidth * scale;
+        h = height * scale;
+    } else {
+        // A window made smaller than the picture: the largest that fits, in proportion.
+        w = std::min(outW, outH * render::kWidth / height);
+        h = w * height / render::kWidth;
+    }
+    x = (outW - w) / 2;
+    y = (outH - h) / 2;
+}
+
+WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
+    const ScreenView screen = CurrentScreen();
+    const render::Screen drawn = RenderScreen(screen, CurrentMousePointer());
+    const render::Phases phases = render::PhasesAt(nowUs);
+    Look look;
+    look.mode = screen.mode;
+    look.columns = screen.columns;
+    look.rows = screen.rows;
+    look.blink = screen.blink;
+    look.pointerColumn = drawn.pointerColumn;
+    look.pointerRow = drawn.pointerRow;
+    int first = 0, last = 0;
+    // The cursor's place matters only while it shows, the blink phase only while something blinks.
+    if (phases.cursorOn && render::CursorLines(drawn.cursorStart, drawn.cursorEnd,
+                                               render::CellPixelHeight(drawn), first, last))
+        look.cursor = {screen.cursorX, screen.cursorY, first, last};
+    look.blinkOn = phases.blinkOn && AnyBlinking(screen);
+    return look;
+}
+
+bool WindowHost::Unchanged(std::uint64_t nowUs) const {
+    const ScreenView screen = CurrentScreen();
+    const std::size_t bytes = static_cast<std::size_t>(2 * screen.columns * screen.rows);
+    return !exposed_ && shownCells_.size() == bytes &&
+           std::memcmp(shownCells_.data(), screen.cells, bytes) == 0 && LookAt(nowUs) == shown_;
+}
+
+void WindowHost::Present(std::uint64_t nowUs, bool force) {
+    if (!active_) return;
+    nextFrameUs_ = nowUs + kFrameUs;
+    const ScreenView view = CurrentScreen();
+    const render::Screen screen = RenderScreen(view, CurrentMousePointer());
+    const render::Phases phases = render::PhasesAt(nowUs);
+    const std::size_t bytes = static_cast<std::size_t>(2 * view.columns * view.rows);
+    const Look look = LookAt(nowUs);
+    const bool whole = force || exposed_ || shownCells_.size() != bytes ||
+                       look.mode != shown_.mode || look.columns != shown_.columns ||
+                       look.rows != shown_.rows || look.blink != shown_.blink;
+    int top = view.rows, bottom = -1;
+    if (whole) {
+        render::Draw(screen, fonts_, phases, image_);
+        top = 0;
+        bottom = view.rows - 1;
+    } else {
+        // Only the cells whose picture changed: an animation or a blink of a
+        // few cells costs a few cells.
+        auto redraw = [&](int c, int r) {
+            if (c < 0 || r < 0 || c >= view.columns || r >= view.rows) return;
+            render::DrawCell(screen, fonts_, phases, c, r, image_);
+            top = std::min(top, r);
+            bottom = std::max(bottom, r);
+        };
+        const bool blinkTurned = look.blinkOn != shown_.blinkOn;
+        for (int r = 0; r < view.rows; ++r)
+            for (int c = 0; c < view.columns; ++c) {
+                const std::size_t at = static_cast<std::size_t>(2 * (r * view.columns + c));
+                if (std::memcmp(&shownCells_[at], view.cells + at, 2) != 0 ||
+                    (blinkTurned && (view.cells[at + 1] & 0x80) != 0))
+                    redraw(c, r);
+            }
+        if (look.pointerColumn != shown_.pointerColumn || look.pointerRow != shown_.pointerRow) {
+            redraw(shown_.pointerColumn, shown_.pointerRow);
+            redraw(look.pointerColumn, look.pointerRow);
+        }
+        if (!(look.cursor == shown_.cursor)) {
+            redraw(shown_.cursor.x, shown_.cursor.y);
+            redraw(look.cursor.x, look.cursor.y);
+        }
+    }
+    shown_ = look;
+    shownCells_.assign(reinterpret_cast<const char*>(view.cells), bytes);
+    exposed_ = false;
+    if (bottom < 0) return;
+    const int cellHeight = render::CellPixelHeight(screen);
+    Show(top * cellHeight, (bottom + 1) * cellHeight, whole);
+}
+
+void WindowHost::Show(int firstLine, int endLine, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    int x, y, w, h;
+    Destination(x, y, w, h);
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    // The picture's lines firstLine..endLine, scaled nearest-neighbour into
+    // the window's own pixels: only those go to the display.
+    const int top = y + (firstLine * h + render::kHeight - 1) / render::kHeight;
+    const int bottom = y + (endLine * h + render::kHeight - 1) / render::kHeight;
+    // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
+    if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w) {
+        if (static_cast<int>(columnOf_.size()) != w) {
+            columnOf_.resize(static_cast<std::size_t>(w));
+            for (int dx = 0; dx < w; ++dx)
+                columnOf_[static_cast<std::size_t>(dx)] = dx * render::kWidth / w;
+        }
+        render::Rgb last = 0;
+        Uint32 mapped = SDL_MapRGB(surface->format, 0, 0, 0);
+        int lastLine = -1;
+        Uint32* lastRow = nullptr;
+        for (int dy = std::max(top, 0); dy < std::min(bottom, surface->h); ++dy) {
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                  static_cast<std::size_t>(dy) * surface->pitch) +
+                        x;
+            const int sy = (dy - y) * render::kHeight / h;
+            if (sy == lastLine) {
+                std::memcpy(out, lastRow, static_cast<std::size_t>(w) * 4);
+                continue;
+            }
+            const render::Rgb* src = &image_.pixels[static_cast<std::size_t>(sy) * render::kWidth];
+            for (int dx = 0; dx < w; ++dx) {
+                const render::Rgb c = src[columnOf_[static_cast<std::size_t>(dx)]];
+                if (c != last) {
+                    last = c;
+                    mapped =
+                        SDL_MapRGB(surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+                }
+                out[dx] = mapped;
+            }
+            lastLine = sy;
+            lastRow = out;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect changed{x, top, w, bottom - top};
+        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    }
+}
+
+bool WindowHost::ReadBack(render::Image& image, bool whole) {
+    if (!active_) return false;
+    Present(NowUs(), whole);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    int x, y, w, h;
+    Destination(x, y, w, h);
+    if (surface == nullptr || w != render::kWidth || h != render::kHeight) return false;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int dy = 0; dy < h; ++dy)
+        for (int dx = 0; dx < w; ++dx) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel,
+                        static_cast<const Uint8*>(surface->pixels) +
+                            static_cast<std::size_t>(y + dy) * surface->pitch +
+                            static_cast<std::size_t>(x + dx) * surface->format->BytesPerPixel,
+                        surface->format->BytesPerPixel);
+            Uint8 r, g, b;
+            SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+            image.pixels[static_cast<std::size_t>(dy) * w + dx] =
+                static_cast<render::Rgb>(r << 16 | g << 8 | b);
+        }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+void WindowHost::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    exposed_ = true;
+}
+
+void WindowHost::SaveScreenshot() {
+    // A new name each time; a file already there keeps its picture.
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ansiview-%04d.png", n);
+        if (render::WriteNewPng(image_, name)) {
+            lastScreenshot_ = name;
+            return;
+        }
+        if (::access(name, F_OK) != 0) return;  // not there, yet not writable: no folder for it
+    }
+}
+
+void WindowHost::MouseAt(int windowX, int windowY) {
+    // Window points to the renderer's pixels (they differ on a high-density display).
+    int winW = 1, winH = 1, outW = 1, outH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    SDL_GetWindowSizeInPixels(window_, &outW, &outH);
+    const int px = windowX * outW / std::max(1, winW), py = windowY * outH / std::max(1, winH);
+    int x, y, w, h;
+    Destination(x, y, w, h);
+    const ScreenView screen = CurrentScreen();
+    const int column =
+        std::clamp((px - x) * screen.columns / std::max(1, w), 0, screen.columns - 1);
+    const int row = std::clamp((py - y) * screen.rows / std::max(1, h), 0, screen.rows - 1);
+    // The text-mode driver moves a cell at a time, in its units.
+    HostMouseMove(column * (640 / screen.columns), row * 8);
+}
+
+void WindowHost::Key(const SDL_Event& event, bool press) {
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (event.key.repeat != 0) return;  // the PC's own repeat stands in for the desktop's
+    if (press && key == SDL_SCANCODE_F11) return ToggleFullscreen();
+    if (press && key == SDL_SCANCODE_F12) return SaveScreenshot();
+    if (key == SDL_SCANCODE_F11 || key == SDL_SCANCODE_F12) return;
+    if (press && key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)
+        return ToggleFullscreen();
+    const SDL_Keymod mod = SDL_GetModState();
+    ShiftState state;
+    state.shift = (mod & KMOD_SHIFT) != 0;
+    state.ctrl = (mod & KMOD_CTRL) != 0;
+    state.alt = (mod & KMOD_ALT) != 0;
+    state.capsLock = (mod & KMOD_CAPS) != 0;
+    state.numLock = (mod & KMOD_NUM) != 0;
+    const std::optional<KeyEvent> translated = TranslateKey(key, press, state);
+    if (!translated) return;
+    HostKeyEvent(*translated);
+    if (press && !IsShiftKey(translated->scan)) {
+        repeating_ = *translated;
+        repeatKey_ = ScanOf(key);
+        repeatHeld_ = true;
+        nextRepeatUs_ = NowUs() + kRepeatDelayUs;
+    } else if (!press && ScanOf(key) == repeatKey_) {
+        repeatHeld_ = false;
+    }
+}
+
+void WindowHost::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeatHeld_ = false;
+            exposed_ = true;
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Key(event, event.type == SDL_KEYDOWN);
+            return;
+        case SDL_MOUSEMOTION:
+            MouseAt(event.motion.x, event.motion.y);
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            MouseAt(event.button.x, event.button.y);
+            const std::uint8_t bit = event.button.button == SDL_BUTTON_LEFT     ? 1
+                                     : event.button.button == SDL_BUTTON_RIGHT  ? 2
+                                     : event.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                                : 0;
+            buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+            HostMouseButtons(buttons_);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void WindowHost::HandleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event);
+    const std::uint64_t now = NowUs();
+    if (repeatHeld_ && now >= nextRepeatUs_) {
+        HostKeyEvent(repeating_);
+        nextRepeatUs_ = now + kRepeatEveryUs;
+    }
+    if (closed_) throw HostStop{};
+}
+
+std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) const {
+    const ScreenView screen = CurrentScreen();
+    std::uint64_t next = UINT64_MAX;
+    if (AnyBlinking(screen)) next = (nowUs / render::kBlinkHalfUs + 1) * render::kBlinkHalfUs;
+    if (!screen.cursor.Hidden())
+        next = std::min(next, (nowUs / render::kCursorHalfUs + 1) * render::kCursorHalfUs);
+    return next;
+}
+
+void WindowHost::Pump() {
+    if (closed_) throw HostStop{};
+    if (!active_) return;
+    const std::uint64_t now = NowUs();
+    if (now >= nextEventsUs_) {
+        nextEventsUs_ = now + kEventsEveryUs;
+        HandleEvents();
+    }
+    if (now >= nextFrameUs_) Present(now, false);
+}
+
+void WindowHost::Idle(std::uint64_t deadlineUs) {
+    if (!active_) return;
+    std::uint64_t now = NowUs();
+    HandleEvents();
+    if (now >= nextFrameUs_) Present(now, false);
+    std::uint64_t wake = std::min(deadlineUs, NextPhaseUs(now));
+    if (!Unchanged(now)) wake = std::min(wake, nextFrameUs_);
+    if (repeatHeld_) wake = std::min(wake, nextRepeatUs_);
+    if (wake <= now) return;
+    const int timeoutMs =
+        static_cast<int>(std::min<std::uint64_t>((wake - now + 999) / 1000, 1000));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) Handle(event);
+    HandleEvents();
+    now = NowUs();
+    if (now >= nextFrameUs_) Present(now, false);
+}
+
+}  // namespace pc::window

@@ -1,0 +1,115 @@
+#pragma once
+// The emulated PC in an SDL2 window: video memory drawn as the VGA draws it,
+// whole-number scaled to fit, keys as press and release with set-1 scan
+// codes, the mouse in the driver's units, the speaker through the audio
+// output. Keys the program never reads belong to the window: F11 toggles
+// fullscreen, F12 saves a PNG of the screen in the current folder.
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/render/render.h"
+#include "platform/settings.h"
+#include "platform/window/keymap.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace pc::audio {
+class Mixer;
+class MusicSource;
+}  // namespace pc::audio
+
+namespace pc::window {
+
+// True when a display is there to open a window on.
+bool DisplayAvailable();
+
+class WindowHost final : public Host {
+  public:
+    explicit WindowHost(Aspect aspect);
+    ~WindowHost() override;
+
+    // False, with the reason, when no window can be opened (no display, no font).
+    bool Open(std::string& error);
+
+    std::uint64_t NowUs() override;
+    void Pump() override;
+    void Idle(std::uint64_t deadlineUs) override;
+    void Activate() override;
+    void Teletype(std::string_view text) override;
+    std::uint64_t PumpDueUs() override;
+    void AwaitInput() override;
+    void SpeakerTone(unsigned hz) override;
+    bool HasAudioOutput() override;
+    bool PlayMusic(audio::MusicSource* source) override;
+    void Shutdown() override;
+
+    // A closed window ends the run as a hang-up does in a terminal.
+    int EndSignal() const { return closed_ ? SIGHUP : 0; }
+
+    // Draws the screen now, whole or only what changed since the last frame,
+    // and reads the window back at the picture's own size (for tests, which
+    // compare it with other pictures).
+    bool ReadBack(render::Image& image, bool whole = true);
+    // The name the last screenshot was saved under, or empty.
+    const std::string& LastScreenshot() const { return lastScreenshot_; }
+
+  private:
+    void HandleEvents();
+    void Handle(const SDL_Event& event);
+    void Key(const SDL_Event& event, bool press);
+    void MouseAt(int windowX, int windowY);
+    void Present(std::uint64_t nowUs, bool force);
+    // Puts the picture's lines [firstLine, endLine) on the window; all of it when whole.
+    void Show(int firstLine, int endLine, bool whole);
+    // What a frame shows besides the cells, so an unchanged screen costs a compare.
+    struct CursorLook {
+        int x = -1, y = -1, first = -1, last = -1;  // -1: none shows
+        bool operator==(const CursorLook&) const = default;
+    };
+    struct Look {
+        int mode = -1, columns = 0, rows = 0;
+        bool blink = true;  // the BIOS's switch
+        int pointerColumn = -1, pointerRow = -1;
+        CursorLook cursor;
+        bool blinkOn = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look LookAt(std::uint64_t nowUs) const;
+    bool Unchanged(std::uint64_t nowUs) const;
+    void FitWindow();
+    void ToggleFullscreen();
+    void SaveScreenshot();
+    // The picture's rectangle in the window's pixels.
+    void Destination(int& x, int& y, int& w, int& h) const;
+    std::uint64_t NextPhaseUs(std::uint64_t nowUs) const;
+
+    Aspect aspect_;
+    render::Fonts fonts_;
+    render::Image image_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<audio::Mixer> mixer_;
+    std::uint64_t epochNs_ = 0;
+    bool active_ = false;
+    bool closed_ = false;
+    bool fullscreen_ = false;
+    Look shown_;
+    std::string shownCells_;  // video memory as the last frame showed it
+    bool exposed_ = true;     // the window needs drawing whatever changed
+    std::uint64_t nextFrameUs_ = 0;
+    std::uint64_t nextEventsUs_ = 0;
+    std::uint8_t buttons_ = 0;
+    std::string lastScreenshot_;
+    std::vector<int> columnOf_;  // the picture's column for each of the window's
+    // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
+    KeyEvent repeating_{};
+    std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat
+    bool repeatHeld_ = false;
+    std::uint64_t nextRepeatUs_ = 0;
+};
+
+}  // namespace pc::window

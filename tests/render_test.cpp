@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/render/render.h"
+
+namespace {
+
+using namespace pc::render;
+
+const Fonts& TheFonts() {
+    static const Fonts fonts = [] {
+        Fonts f;
+        std::string error;
+        EXPECT_TRUE(LoadFonts(f, error)) << error;
+        return f;
+    }();
+    return fonts;
+}
+
+// A blank screen of the given shape that a test puts a few cells on.
+struct Cells {
+    std::vector<std::uint8_t> bytes;
+    Screen screen;
+    Cells(int columns, int rows, std::uint8_t biosMode = 3) : bytes(2u * columns * rows) {
+        for (std::size_t i = 0; i < bytes.size(); i += 2) bytes[i] = ' ', bytes[i + 1] = 0x07;
+        screen.biosMode = biosMode;
+        screen.columns = columns;
+        screen.rows = rows;
+        screen.cells = bytes.data();
+    }
+    void Put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
+        bytes[2u * (y * screen.columns + x)] = ch;
+        bytes[2u * (y * screen.columns + x) + 1] = attr;
+    }
+    Image Draw(Phases phases = {}) const {
+        Image image;
+        pc::render::Draw(screen, TheFonts(), phases, image);
+        return image;
+    }
+};
+
+TEST(Render, NinthColumnRepeatsTheEighthOnlyForTheLineDrawingCharacters) {
+    // 0xB3 and 0xBF join the next cell in the font too, but a VGA blanks their ninth column.
+    const std::uint8_t codes[] = {0xB3, 0xBF, 0xC0, 0xC4, 0xCD, 0xDB, 0xDF, 0xE0, 'A', '_'};
+    for (const std::uint8_t ch : codes) {
+        for (const int rows : {25, 50}) {
+            Cells cells(80, rows);
+            cells.Put(0, 0, ch, 0x1E);
+            const Image image = cells.Draw();
+            const bool repeats = ch >= 0xC0 && ch <= 0xDF;
+            bool eighthInked = false;
+            for (int y = 0; y < (rows == 25 ? 16 : 8); ++y) {
+                eighthInked |= image.At(7, y) == kVgaPalette[0x0E];
+                EXPECT_EQ(image.At(8, y), repeats ? image.At(7, y) : kVgaPalette[1])
+                    << "character " << int(ch) << ", " << rows << " rows, line " << y;
+            }
+            if (repeats) {
+                EXPECT_TRUE(eighthInked) << int(ch);
+            }
+        }
+    }
+}
+
+TEST(Render, GlyphsAndAttributesToPixels) {
+    struct Case {
+        const char* what;
+        std::uint8_t mode;
+        int columns, rows;
+        int cx, cy;  // the cell drawn
+        std::uint8_t ch, attr;
+        bool blinkOn;
+        int x, y;  // the pixel looked at
+        Rgb want;
+        bool blink = true;  // the BIOS's blink switch
+    };
+    const Case cases[] = {
+        {"block in its foreground", 3, 80, 25, 1, 1, 0xDB, 0x1E, true, 9, 16, 0xFFFF55},
+        {"the cell before is blank", 3, 80, 25, 1, 1, 0xDB, 0x1E, true, 8, 16, 0},
+        {"blank in its background", 3, 80, 25, 0, 0, ' ', 0x4F, true, 4, 4, 0xAA0000},
+        {"brown is not dark yellow", 3, 80, 25, 0, 0, ' ', 0x60, true, 4, 4, 0xAA5500},
+        {"bit 7 blinks, it is no bright background", 3, 80, 25, 0, 0, ' ', 0xF0, true, 4, 4,
+         0xAAAAAA},
+        {"blink on shows the foreground", 3, 80, 25, 0, 0, 0xDB, 0x9E, true, 4, 4, 0xFFFF55},
+        {"blink off shows the background", 3, 80, 25, 0, 0, 0xDB, 0x9E, false, 4, 4, 0x0000AA},
+        {"blink switched off: a bright background", 3, 80, 25, 0, 0, ' ', 0xF0, true, 4, 4,
+         0xFFFFFF, false},
+        {"blink switched off: no blinking", 3, 80, 25, 0, 0, 0xDB, 0x9E, false, 4, 4, 0xFFFF55,
+         false},
+        {"mode 2 is in colour", 2, 80, 25, 0, 0, 0xDB, 0x04, true, 4, 4, 0xAA0000},
+        {"40 columns: a cell is 18 dots", 1, 40, 25, 1, 0, 0xDB, 0x0C, true, 18, 0, 0xFF5555},
+        {"40 columns: the cell before ends at 17", 1, 40, 25, 1, 0, 0xDB, 0x0C, true, 17, 0, 0},
+        {"40 columns: the ninth dot doubled too", 1, 40, 25, 1, 0, 0xDB, 0x0C, true, 35, 0,
+         0xFF5555},
+        {"50 rows: a cell is 8 lines", 3, 80, 50, 0, 1, 0xDB, 0x0A, true, 0, 8, 0x55FF55},
+        {"50 rows: the row before ends at 7", 3, 80, 50, 0, 1, 0xDB, 0x0A, true, 0, 7, 0},
+        {"50 rows: the last row ends the picture", 3, 80, 50, 79, 49, 0xDB, 0x0A, true, 719, 399,
+         0x55FF55},
+        {"mode 7 normal", 7, 80, 25, 0, 0, 0xDB, 0x07, true, 4, 4, 0xAAAAAA},
+        {"mode 7 intensity", 7, 80, 25, 0, 0, 0xDB, 0x0F, true, 4, 4, 0xFFFFFF},
+        {"mode 7 colours are grey", 7, 80, 25, 0, 0, 0xDB, 0x04, true, 4, 4, 0xAAAAAA},
+        {"mode 7 background is black", 7, 80, 25, 0, 0, ' ', 0x47, true, 4, 4, 0},
+        {"mode 7 reverse: the background", 7, 80, 25, 0, 0, ' ', 0x70, true, 4, 4, 0xAAAAAA},
+        {"mode 7 reverse: the glyph black", 7, 80, 25, 0, 0, 0xDB, 0x70, true, 4, 4, 0},
+        {"mode 7 invisible", 7, 80, 25, 0, 0, 0xDB, 0x00, true, 4, 4, 0},
+        {"mode 7 underline on the last line", 7, 80, 25, 0, 0, ' ', 0x01, true, 4, 15, 0xAAAAAA},
+        {"mode 7 underline in all nine dots", 7, 80, 25, 0, 0, ' ', 0x09, true, 8, 15, 0xFFFFFF},
+        {"mode 7 underline: only the last line", 7, 80, 25, 0, 0, ' ', 0x01, true, 4, 14, 0},
+        {"mode 7 no underline with a background", 7, 80, 25, 0, 0, ' ', 0x71, true, 4, 15, 0},
+        {"mode 7 blink off hides the underline", 7, 80, 25, 0, 0, ' ', 0x81, false, 4, 15, 0},
+        {"mode 7 blink on", 7, 80, 25, 0, 0, 0xDB, 0x8F, true, 4, 4, 0xFFFFFF},
+        {"mode 7 blink off", 7, 80, 25, 0, 0, 0xDB, 0x8F, false, 4, 4, 0},
+    };
+    for (const Case& c : cases) {
+        Cells cells(c.columns, c.rows, c.mode);
+        for (std::size_t i = 1; i < cells.bytes.size(); i += 2) cells.bytes[i] = 0x00;
+        cells.Put(c.cx, c.cy, c.ch, c.attr);
+        cells.screen.blink = c.blink;
+        const Image image = cells.Draw(Phases{c.blinkOn, true});
+        EXPECT_EQ(image.At(c.x, c.y), c.want) << c.what;
+    }
+}
+
+TEST(Render, TheGlyphsOfTheFonts) {
+    Cells tall(80, 25), small(80, 50);
+    tall.Put(0, 0, 'A', 0x0F);
+    small.Put(0, 0, 'A', 0x0F);
+    const Image a16 = tall.Draw(), a8 = small.Draw();
+    // The row of an 8-dot glyph row by row, 1 for ink.
+    auto row = [](const Image& image, int y) {
+        int bits = 0;
+        for (int x = 0; x < 8; ++x) bits = bits << 1 | (image.At(x, y) == 0xFFFFFF);
+        return bits;
+    };
+    // default8x16's A: rows 2-8 are 10 38 6C C6 C6 FE C6.
+    EXPECT_EQ(row(a16, 2), 0x10);
+    EXPECT_EQ(row(a16, 4), 0x6C);
+    EXPECT_EQ(row(a16, 7), 0xFE);
+    EXPECT_EQ(row(a16, 0), 0);
+    // The 8x8 A: 38 6C C6 FE C6 C6 C6 00.
+    EXPECT_EQ(row(a8, 0), 0x38);
+    EXPECT_EQ(row(a8, 3), 0xFE);
+    EXPECT_EQ(row(a8, 7), 0);
+    // Our own glyphs where code page 865 has others.
+    for (const DrawnGlyph& g : kDrawnSmallGlyphs) {
+        small.Put(1, 0, g.code, 0x0F);
+        const Image image = small.Draw();
+        for (int y = 0; y < 8; ++y) {
+            int bits = 0;
+            for (int x = 0; x < 8; ++x) bits = bits << 1 | (image.At(9 + x, y) == 0xFFFFFF);
+            EXPECT_EQ(bits, g.rows[static_cast<std::size_t>(y)]) << int(g.code) << " line " << y;
+        }
+    }
+}
+
+TEST(Render, CursorShapes) {
+    struct Case {
+        std::uint8_t start, end;
+        int height;
+        bool shows;
+        int first, last;
+    };
+    const Case cases[] = {
+        {6, 7, 16, true, 13, 14},       // the underline, as the VGA BIOS emulates it
+        {6, 7, 8, true, 6, 7},          // in 8-line cells as given
+        {0, 7, 16, true, 0, 14},        // block
+        {0, 7, 8, true, 0, 7},          // block
+        {0x20, 0x20, 16, false, 0, 0},  // hidden
+        {32, 32, 8, false, 0, 0},       // hidden as the program hides it
+        {7, 6, 16, false, 0, 0},        // start below the end
+        {12, 15, 16, true, 12, 15},     // a 16-line shape is taken as it is
+        {12, 15, 8, false, 0, 0},       // below an 8-line cell
+    };
+    for (const Case& c : cases) {
+        int first = -1, last = -1;
+        EXPECT_EQ(CursorLines(c.start, c.end, c.height, first, last), c.shows)
+            << int(c.start) << "-" << int(c.end) << " in " << c.height;
+        if (c.shows) {
+            EXPECT_EQ(first, c.first) << int(c.start) << "-" << int(c.end) << " in " << c.height;
+            EXPECT_EQ(last, c.last) << int(c.start) << "-" << int(c.end) << " in " << c.height;
+        }
+    }
+    Cells cells(80, 25);
+    cells.Put(2, 1, ' ', 0x1E);
+    cells.screen.cursorX = 2;
+    cells.screen.cursorY = 1;
+    cells.screen.cursorStart = 6;
+    cells.screen.cursorEnd = 7;
+    const Image on = cells.Draw(Phases{true, true}), off = cells.Draw(Phases{true, false});
+    // In the cell's foreground, across all nine dots, on lines 13 and 14 only.
+    EXPECT_EQ(on.At(18, 16 + 13), 0xFFFF55);
+    EXPECT_EQ(on.At(26, 16 + 14), 0xFFFF55);
+    EXPECT_EQ(on.At(18, 16 + 12), 0x0000AA);
+    EXPECT_EQ(on.At(18, 16 + 15), 0x0000AA);
+    EXPECT_EQ(off.At(18, 16 + 13), 0x0000AA);
+}
+
+TEST(Render, ThePointerInvertsItsCell) {
+    struct Case {
+        int x, y, columns, rows;  // driver units, screen shape
+        std::uint8_t attr;
+        int cellX, cellY;
+        Rgb back;  // of the pointer's blank cell
+    };
+    const Case cases[] = {
+        {0, 0, 80, 25, 0x1E, 0, 0, 0xAA5500},        // 1E: 16 XOR 77 is 61
+        {639, 199, 80, 25, 0x07, 79, 24, 0xAAAAAA},  // 07 inverts to 70
+        {15, 8, 80, 25, 0x8F, 1, 1, 0xAAAAAA},       // blink and intensity dropped: 70
+        {16, 8, 40, 25, 0x70, 1, 1, 0x000000},       // 40 columns: 16 units a column
+        {639, 399, 80, 50, 0x00, 79, 49, 0xAAAAAA},
+    };
+    for (const Case& c : cases) {
+        Cells cells(c.columns, c.rows);
+        const int column = PointerColumn(c.x, c.columns), row = PointerRow(c.y);
+        EXPECT_EQ(column, c.cellX) << c.x << "," << c.y;
+        EXPECT_EQ(row, c.cellY) << c.x << "," << c.y;
+        cells.Put(c.cellX, c.cellY, ' ', c.attr);
+        cells.screen.pointerColumn = column;
+        cells.screen.pointerRow = row;
+        const Image image = cells.Draw();
+        const int dot = c.columns == 40 ? 2 : 1, height = c.rows == 50 ? 8 : 16;
+        EXPECT_EQ(image.At(c.cellX * 9 * dot + 3, c.cellY * height + 3), c.back)
+            << c.x << "," << c.y;
+    }
+}
+
+// Every band of a tall picture is what the screen shows of those rows, in
+// the screen's font even where the last band is short.
+TEST(Render, APictureTallerThanTheScreenIsDrawnAScreenAtATime) {
+    for (const int screenRows : {25, 50}) {
+        SCOPED_TRACE(screenRows);
+        const int rows = screenRows * 2 + 7, height = screenRows == 50 ? 8 : 16;
+        Cells picture(80, rows);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 80; ++x)
+                picture.Put(x, y, static_cast<std::uint8_t>('!' + (x + y) % 90),
+                            static_cast<std::uint8_t>(1 + y % 15));
+        Image tall;
+        DrawPicture(picture.screen, screenRows, TheFonts(), Phases{}, tall);
+        ASSERT_EQ(tall.width, kWidth);
+        ASSERT_EQ(tall.height, rows * height);
+        for (const int top : {0, screenRows, 2 * screenRows}) {
+            Cells screen(80, screenRows);
+            for (int y = 0; y < screenRows && top + y < rows; ++y)
+                for (int x = 0; x < 80; ++x)
+                    screen.Put(x, y, picture.bytes[2u * ((top + y) * 80 + x)],
+                               picture.bytes[2u * ((top + y) * 80 + x) + 1]);
+            const Image shown = screen.Draw();
+            const int bandRows = std::min(screenRows, rows - top);
+            std::size_t differing = 0;
+            for (int y = 0; y < bandRows * height; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    differing += tall.At(x, top * height + y) != shown.At(x, y);
+            EXPECT_EQ(differing, 0u) << "the band from row " << top;
+        }
+    }
+}
+
+TEST(Render, PngsRoundTripAndNeverOverwrite) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Cells cells(80, 25);
+    cells.Put(5, 5, 0xDB, 0x0D);
+    const Image image = cells.Draw();
+    const std::string path = (dir / "a.png").string();
+    ASSERT_TRUE(WriteNewPng(image, path));
+    Image back;
+    ASSERT_TRUE(ReadPng(path, back));
+    EXPECT_EQ(back.width, kWidth);
+    EXPECT_EQ(back.height, kHeight);
+    EXPECT_EQ(back.pixels, image.pixels);
+    // A second write to the same name leaves the first file as it was.
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_FALSE(WriteNewPng(Image{}, path));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
