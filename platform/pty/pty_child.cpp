@@ -116,8 +116,7 @@ std::string SeedOf(const ScreenView& view) {
             std::snprintf(buf, sizeof buf, "\x1b[%d;%dH\x1b[0;%s%d;%dm", y + 1, x + 1,
                           blink ? "5;" : "", fgCode, bgCode);
             seed += buf;
-            seed += cell[0] == 0 || cell[0] == 255 ? std::string_view(" ")
-                                                   : term::kCp437[cell[0]];
+            seed += cell[0] == 0 || cell[0] == 255 ? std::string_view(" ") : term::kCp437[cell[0]];
         }
     std::snprintf(buf, sizeof buf, "\x1b[0m\x1b[%d;%dH", view.cursorY + 1, view.cursorX + 1);
     return seed + buf;
@@ -210,7 +209,8 @@ void SendKey(Session& s, std::uint16_t word) {
     if (!extended) {
         switch (scanCode) {
             case scan::Backspace:
-                if (ascii == 8) return vterm_keyboard_key(s.vt, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
+                if (ascii == 8)
+                    return vterm_keyboard_key(s.vt, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
                 break;
             case scan::Enter:
                 if (ascii == 13) return vterm_keyboard_key(s.vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
@@ -231,20 +231,29 @@ void SendKey(Session& s, std::uint16_t word) {
         VTermModifier mod;
     };
     static constexpr Extended kKeys[] = {
-        {0x48, VTERM_KEY_UP, VTERM_MOD_NONE},        {0x50, VTERM_KEY_DOWN, VTERM_MOD_NONE},
-        {0x4B, VTERM_KEY_LEFT, VTERM_MOD_NONE},      {0x4D, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
-        {0x47, VTERM_KEY_HOME, VTERM_MOD_NONE},      {0x4F, VTERM_KEY_END, VTERM_MOD_NONE},
-        {0x49, VTERM_KEY_PAGEUP, VTERM_MOD_NONE},    {0x51, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
-        {0x52, VTERM_KEY_INS, VTERM_MOD_NONE},       {0x53, VTERM_KEY_DEL, VTERM_MOD_NONE},
-        {0x73, VTERM_KEY_LEFT, VTERM_MOD_CTRL},      {0x74, VTERM_KEY_RIGHT, VTERM_MOD_CTRL},
-        {0x77, VTERM_KEY_HOME, VTERM_MOD_CTRL},      {0x75, VTERM_KEY_END, VTERM_MOD_CTRL},
-        {0x0F, VTERM_KEY_TAB, VTERM_MOD_SHIFT},      {0x85, static_cast<VTermKey>(VTERM_KEY_FUNCTION(11)), VTERM_MOD_NONE},
+        {0x48, VTERM_KEY_UP, VTERM_MOD_NONE},
+        {0x50, VTERM_KEY_DOWN, VTERM_MOD_NONE},
+        {0x4B, VTERM_KEY_LEFT, VTERM_MOD_NONE},
+        {0x4D, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
+        {0x47, VTERM_KEY_HOME, VTERM_MOD_NONE},
+        {0x4F, VTERM_KEY_END, VTERM_MOD_NONE},
+        {0x49, VTERM_KEY_PAGEUP, VTERM_MOD_NONE},
+        {0x51, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
+        {0x52, VTERM_KEY_INS, VTERM_MOD_NONE},
+        {0x53, VTERM_KEY_DEL, VTERM_MOD_NONE},
+        {0x73, VTERM_KEY_LEFT, VTERM_MOD_CTRL},
+        {0x74, VTERM_KEY_RIGHT, VTERM_MOD_CTRL},
+        {0x77, VTERM_KEY_HOME, VTERM_MOD_CTRL},
+        {0x75, VTERM_KEY_END, VTERM_MOD_CTRL},
+        {0x0F, VTERM_KEY_TAB, VTERM_MOD_SHIFT},
+        {0x85, static_cast<VTermKey>(VTERM_KEY_FUNCTION(11)), VTERM_MOD_NONE},
         {0x86, static_cast<VTermKey>(VTERM_KEY_FUNCTION(12)), VTERM_MOD_NONE},
     };
     for (const Extended& k : kKeys)
         if (k.scan == scanCode) return vterm_keyboard_key(s.vt, k.key, k.mod);
     if (scanCode >= 0x3B && scanCode <= 0x44)
-        return vterm_keyboard_key(s.vt, static_cast<VTermKey>(VTERM_KEY_FUNCTION(scanCode - 0x3B + 1)), VTERM_MOD_NONE);
+        return vterm_keyboard_key(
+            s.vt, static_cast<VTermKey>(VTERM_KEY_FUNCTION(scanCode - 0x3B + 1)), VTERM_MOD_NONE);
     // Alt with a letter or digit: the terminal's ESC before it.
     static constexpr std::string_view kAltRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     static constexpr std::uint8_t kRowStarts[] = {0x10, 0x1E, 0x2C};
@@ -267,8 +276,7 @@ std::vector<std::string> EnvironmentFor(const ChildCommand& child) {
     else
         env = child.environment;
     std::erase_if(env, [](const std::string& v) {
-        return v.rfind("TERM=", 0) == 0 || v.rfind("COLUMNS=", 0) == 0 ||
-               v.rfind("LINES=", 0) == 0;
+        return v.rfind("TERM=", 0) == 0 || v.rfind("COLUMNS=", 0) == 0 || v.rfind("LINES=", 0) == 0;
     });
     env.emplace_back("TERM=xterm");
     return env;
@@ -314,15 +322,13 @@ int Start(Session& s, const ChildCommand& child) {
             ::execve(child.program.c_str(), argv.data(), envp.data());
             error = errno;
         }
-        while (::write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
-        }
+        while (::write(report[1], &error, sizeof error) < 0 && errno == EINTR) {}
         ::_exit(127);
     }
     ::close(report[1]);
     int error = 0;
     ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
     ::close(report[0]);
     if (got != static_cast<ssize_t>(sizeof error)) error = 0;
     ::fcntl(s.master, F_SETFL, ::fcntl(s.master, F_GETFL) | O_NONBLOCK);
