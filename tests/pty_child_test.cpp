@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -113,6 +115,31 @@ TEST(ChildOnPty, DosErrorsAsOnTheOtherHosts) {
             }
         });
     }
+}
+
+// A run that ends while the child runs (the window closed) hangs up on it and
+// on what it started.
+TEST(ChildOnPty, ARunThatEndsUnderItLeavesNothingRunning) {
+    Session s;
+    s.RunChildrenWith(pc::pty::RunOnPty);
+    s.WriteProgram("stay.sh", "#!/bin/sh\nsleep 100 &\necho $! > pid\nwait\n");
+    s.At(100, [&] { AwaitFile(s.Dir() / "pid"); });
+    const int code = s.Run(2000, [] {
+        SetTextMode(3);
+        RunProgram("STAY.SH", "");
+    });
+    EXPECT_EQ(code, pc::kStoppedByHost);
+    // Gone, or a zombie left to an init that does not reap: dead either way.
+    const std::string stat =
+        "/proc/" + s.ReadFile("pid").substr(0, s.ReadFile("pid").size() - 1) + "/stat";
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::string pid, name, state;
+        std::ifstream(stat) >> pid >> name >> state;
+        gone = state.empty() || state == "Z";
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone);
 }
 
 // The saver takes the child's screen after the idle time and gives it back at

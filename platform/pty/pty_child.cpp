@@ -355,10 +355,10 @@ struct Ending {
     ~Ending() {
         if (s.master >= 0) ::close(s.master);
         if (!ended && s.pid > 0) {
-            ::kill(s.pid, SIGHUP);
+            ::kill(-s.pid, SIGHUP);
             for (int i = 0; i < 100 && !Ended(s.pid); ++i) ::usleep(10'000);
             if (!Ended(s.pid)) {
-                ::kill(s.pid, SIGKILL);
+                ::kill(-s.pid, SIGKILL);
                 ::waitpid(s.pid, nullptr, 0);
             }
         }
