@@ -79,6 +79,7 @@ void ViewCapture(std::uint16_t /*mode*/) {
         memory[i] = ReadFileByte(App.CaptureFile);
         memory[i + 1] = ReadFileByte(App.CaptureFile);
     }
+    if (Launch.atEndWait != nullptr) Launch.atEndWait(false);
     ReadLine();
     CloseByteFile(App.CaptureFile);
     SetTextMode(3);

@@ -83,6 +83,7 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     }
     CloseTextFile(App.AnsiFile);
 
+    if (Launch.atEndWait != nullptr) Launch.atEndWait(Launch.fullAnsi && TallPictureKept());
     if (Launch.fullAnsi && TallPictureKept()) {
         if (ScrollTallPicture(WaitForKeyOrClick) && App.LastKey == 's') WriteSnapshot(mode);
     } else if (WaitForKeyOrClick()) {

@@ -139,6 +139,10 @@ struct LaunchOptions {
     bool info = false;              // the file information screen before each picture
     bool fullAnsi = false;
     bool ice = false;  // bright backgrounds whatever the file says
+    // A picture is complete and its end wait starts: a render to PNG takes
+    // it here (tall: the rows kept above the screen belong to it) and ends
+    // the wait with a key. No information screen comes before a picture then.
+    void (*atEndWait)(bool tall) = nullptr;
 };
 
 extern LaunchOptions Launch;

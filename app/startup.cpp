@@ -57,6 +57,7 @@ void StartUp() {
     }
     if (Launch.lines != 0) App.LineMode = Launch.lines;
     if (Launch.info) App.ShowFileInfo = 'Y';
+    if (Launch.atEndWait != nullptr) App.ShowFileInfo = 'N';
 
     App.DisplayBusy = 0;
     App.MouseEnabled = 0;

@@ -21,6 +21,9 @@ constexpr char kUsage[] =
     "  --ansi=full     full ANSI: every colour sequence, SAUCE, LF line ends, tall pictures\n"
     "                  (also ANSIVIEW_ANSI=full; --ansi=dos is the default)\n"
     "  --ice           bright backgrounds in place of blink\n"
+    "  --png OUT FILE  draw FILE, with no screen, into the new PNG file OUT\n"
+    "  --png DIR FILE...  each FILE into DIR, as its name with .png in place of its extension\n"
+    "  --force         write over a PNG file that is there\n"
     "  --help, --version\n"
     "Without kq-zr495.cfg in the folder, the settings come from\n"
     "$XDG_CONFIG_HOME/ansiview/kq-zr495.cfg (~/.config when unset), else 25 lines.\n";
@@ -84,6 +87,14 @@ std::string FallbackConfig(const EnvLookup& env) {
     return IsRegularFile(path) ? path : "";
 }
 
+// The picture's name in a folder of pictures: the file's own, its extension .png.
+std::string PngName(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name + ".png";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env,
@@ -100,7 +111,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
     o.arguments = true;
     std::vector<std::string> paths;
     bool optionsEnd = false;
-    for (const std::string& arg : args) {
+    bool png = false;
+    std::string pngOut;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
             paths.push_back(arg);
         } else if (arg == "--") {
@@ -131,14 +145,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             o.fullAnsi = value == "full";
         } else if (arg == "--ice") {
             o.ice = true;
+        } else if (arg == "--png") {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return Failure("--png needs the PNG file (or folder) to write");
+            png = true;
+            pngOut = args[++i];
+        } else if (arg == "--force") {
+            result.force = true;
         } else {
             return Failure("unknown option " + arg + " (see ansiview --help)");
         }
     }
 
+    if (result.force && !png) return Failure("--force goes with --png");
     for (const std::string& path : paths) {
         const std::string absolute = Absolute(path, cwd);
-        if (IsFolder(absolute)) {
+        if (png && IsFolder(absolute)) {
+            return Failure(path + " is a folder: --png draws files");
+        } else if (IsFolder(absolute)) {
             if (paths.size() != 1) return Failure(path + " is a folder: give one folder, or files");
             result.startDir = absolute;
         } else if (IsRegularFile(absolute)) {
@@ -148,6 +172,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             o.files.push_back(file);
         } else {
             return Failure("no such file or folder: " + path);
+        }
+    }
+    if (png) {
+        if (paths.empty()) return Failure("--png needs a file to draw");
+        const std::string out = Absolute(pngOut, cwd);
+        const bool intoFolder = IsFolder(out);
+        if (!intoFolder && paths.size() > 1)
+            return Failure("--png " + pngOut + ": several files go into a folder");
+        for (const std::string& path : paths) {
+            const std::string name = intoFolder ? pngOut + "/" + PngName(path) : pngOut;
+            const std::string target = intoFolder ? out + "/" + PngName(path) : out;
+            struct stat st {};
+            if (!result.force && ::lstat(target.c_str(), &st) == 0)
+                return Failure(name + " is there already (--force writes over it)");
+            for (const std::string& before : result.pngFiles)
+                if (before == target) return Failure("two files would be drawn into " + name);
+            result.pngFiles.push_back(target);
         }
     }
     o.fallbackConfig = FallbackConfig(env);

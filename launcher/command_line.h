@@ -14,6 +14,9 @@ struct CommandLine {
     std::string text;      // Print: for stdout; Fail: the one line for stderr
     std::string startDir;  // the folder to start in; empty: the current one
     LaunchOptions options;
+    // --png: one picture a file, in the order of options.files.
+    std::vector<std::string> pngFiles;
+    bool force = false;  // write over a picture that is there
 };
 
 // A lookup of the process's environment, so tests can give their own.

@@ -13,7 +13,9 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/headless/headless_host.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/render/render.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/window/window_host.h"
@@ -39,6 +41,68 @@ std::string EnvValue(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// --png: the headless host runs the program over the files; at each end
+// wait the screen (with a tall picture's kept rows) goes to its PNG file and
+// a key ends the wait.
+struct PngRun {
+    pc::HeadlessHost* host = nullptr;
+    const CommandLine* line = nullptr;
+    pc::render::Fonts fonts;
+    std::size_t written = 0;
+    std::string error;
+};
+PngRun Png;
+
+void WriteEndWaitPicture(bool tall) {
+    const pc::ScreenView view = pc::CurrentScreen();
+    const std::size_t rowBytes = static_cast<std::size_t>(2 * view.columns);
+    std::vector<std::uint8_t> cells;
+    if (tall && App.FullDisplay.KeptColumns == view.columns) cells = App.FullDisplay.KeptRows;
+    cells.insert(cells.end(), view.cells, view.cells + rowBytes * view.rows);
+    pc::render::Screen picture;
+    picture.biosMode = view.biosMode;
+    picture.columns = view.columns;
+    picture.rows = static_cast<int>(cells.size() / rowBytes);
+    picture.cells = cells.data();
+    picture.blink = view.blink;
+    pc::render::Image image;
+    // Blinking characters as they look half the time, and no cursor: the art, not the moment.
+    pc::render::DrawPicture(picture, view.rows, Png.fonts, pc::render::Phases{true, false}, image);
+    const std::string& path = Png.line->pngFiles.at(Png.written);
+    if (!(Png.line->force ? pc::render::WritePng(image, path)
+                          : pc::render::WriteNewPng(image, path))) {
+        Png.error = "cannot write " + path;
+        throw pc::HostStop{};
+    }
+    ++Png.written;
+    const std::uint64_t now = Png.host->NowUs();
+    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
+    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
+}
+
+int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
+    std::string error;
+    if (!pc::render::LoadFonts(Png.fonts, error)) {
+        std::fprintf(stderr, "ansiview: %s\n", error.c_str());
+        return 2;
+    }
+    // A day of the machine's time: no picture takes that long with no delay.
+    pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
+    host.SetAudioOutput(false);
+    Png.host = &host;
+    Png.line = &line;
+    Launch.atEndWait = WriteEndWaitPicture;
+    Launch.delayMs = 0;  // the delay changes when a cell is drawn, never what it shows
+    pc::RunMachine(host, machine, ProgramMain);
+    if (Png.error.empty() && Png.written < line.pngFiles.size())
+        Png.error = "no picture drawn for " + line.pngFiles[Png.written];
+    if (!Png.error.empty()) {
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(Png.error).c_str());
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +122,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Launch = line.options;
+    if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
     if (settings.host == pc::HostKind::Headless) {
         pc::HeadlessHost host(settings.headlessMs * 1000);

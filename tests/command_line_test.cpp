@@ -15,6 +15,8 @@
 #include "app/appstate.h"
 #include "app/program.h"
 #include "launcher/command_line.h"
+#include "platform/console.h"
+#include "platform/render/render.h"
 #include "tests/harness/session.h"
 
 namespace {
@@ -26,7 +28,7 @@ struct Folder {
     Folder() {
         dir = fs::temp_directory_path() / ("cmdline-" + std::to_string(::getpid()));
         fs::create_directories(dir / "sub");
-        for (const char* name : {"a.ans", "b.cap", "A long name.ans"})
+        for (const char* name : {"a.ans", "b.cap", "A long name.ans", "a.png"})
             std::ofstream(dir / name) << "x";
     }
     ~Folder() { fs::remove_all(dir); }
@@ -97,6 +99,43 @@ TEST(CommandLine, FormsAndTheirErrors) {
          {},
          LaunchAction::Fail,
          "ansiview: sub is a folder: give one folder, or files"},
+        {{"--png", "out.png", "a.ans"}, {}, LaunchAction::Run, ""},
+        {{"--png", "sub", "a.ans", "b.cap"}, {}, LaunchAction::Run, ""},
+        {{"--force", "--png", "a.ans", "a.ans"}, {}, LaunchAction::Run, ""},
+        {{"--png"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --png needs the PNG file (or folder) to write"},
+        {{"a.ans", "--png"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --png needs the PNG file (or folder) to write"},
+        {{"--png", "out.png"}, {}, LaunchAction::Fail, "ansiview: --png needs a file to draw"},
+        {{"--force", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --force goes with --png"},
+        {{"--png", "out.png", "sub"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: sub is a folder: --png draws files"},
+        {{"--png", "out.png", "nothere.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: no such file or folder: nothere.ans"},
+        {{"--png", "out.png", "a.ans", "b.cap"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --png out.png: several files go into a folder"},
+        {{"--png", "b.cap", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: b.cap is there already (--force writes over it)"},
+        {{"--png", ".", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: ./a.png is there already (--force writes over it)"},
+        {{"--png", "sub", "a.ans", "sub/../a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: two files would be drawn into sub/a.png"},
     };
     for (const LineCase& c : cases) {
         std::string shown;
@@ -145,6 +184,22 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
         const std::string alias = files.options.files[2].name;
         EXPECT_LE(alias.size(), 12u);
         EXPECT_EQ(alias.substr(alias.size() - 4), ".ANS");
+        EXPECT_TRUE(files.pngFiles.empty());
+    }
+    {
+        const CommandLine one = Parse(f, {"--png", "out.png", "a.ans"});
+        EXPECT_EQ(one.pngFiles, std::vector<std::string>{(f.dir / "out.png").string()});
+        EXPECT_FALSE(one.force);
+        ASSERT_EQ(one.options.files.size(), 1u);
+        EXPECT_EQ(one.options.files[0].name, "A.ANS");
+        const CommandLine batch =
+            Parse(f, {"--force", "--png", "sub", "a.ans", "b.cap", "A long name.ans"});
+        EXPECT_TRUE(batch.force);
+        EXPECT_EQ(batch.pngFiles,
+                  (std::vector<std::string>{(f.dir / "sub/a.png").string(),
+                                            (f.dir / "sub/b.png").string(),
+                                            (f.dir / "sub/A long name.png").string()}));
+        EXPECT_EQ(batch.options.files.size(), 3u);
     }
 }
 
@@ -282,6 +337,143 @@ TEST(CommandLine, TheProgramEndsWithOneLineAndCodeTwoBeforeTheScreen) {
     EXPECT_EQ(version.exit, 0);
     EXPECT_EQ(version.out, "ansiview 1.1\n");
     EXPECT_EQ(version.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A picture with every colour on both planes, blink, line drawing and a
+// cursor left mid-screen, so a PNG of it shows what the renderer does to each.
+std::string KnownPicture() {
+    std::string art = "\x1b[2J";
+    for (int back = 0; back < 8; ++back) {
+        for (int fore = 0; fore < 8; ++fore)
+            art += "\x1b[0;" + std::to_string(30 + fore) + ";" + std::to_string(40 + back) +
+                   "mAb\x1b[1mAb";
+        art += "\r\n";
+    }
+    art += "\x1b[0;5;33;44mblinks\x1b[0;36m \xc4\xc2\xc4\xcd\xcb\xcd\xdb\xb0\xb1\xb2\r\n";
+    art += "\x1b[12;30H\x1b[1;37mthe end";
+    return art;
+}
+
+pc::render::Image ReadPicture(const fs::path& path) {
+    pc::render::Image image;
+    EXPECT_TRUE(pc::render::ReadPng(path.string(), image)) << path;
+    return image;
+}
+
+// The screen at the end wait of a headless run of the program, drawn by the renderer.
+pc::render::Image RenderedAtTheEndWait(const std::string& art) {
+    harness::Session s;
+    s.WriteFile("known.ans", art);
+    LaunchOptions o;
+    o.arguments = true;
+    o.files = {{s.Dir().string(), "KNOWN.ANS"}};
+    LaunchWith launch(o);
+    std::vector<std::uint8_t> cells;
+    pc::render::Screen screen;
+    s.At(2000, [&] {
+        const pc::ScreenView view = pc::CurrentScreen();
+        cells.assign(view.cells, view.cells + 2 * view.columns * view.rows);
+        screen.biosMode = view.biosMode;
+        screen.columns = view.columns;
+        screen.rows = view.rows;
+        screen.blink = view.blink;
+    });
+    s.Type(3000, "x");
+    EXPECT_EQ(s.Run(5000), 0);
+    screen.cells = cells.data();
+    std::string error;
+    pc::render::Fonts fonts;
+    EXPECT_TRUE(pc::render::LoadFonts(fonts, error)) << error;
+    pc::render::Image image;
+    pc::render::Draw(screen, fonts, pc::render::Phases{true, false}, image);
+    return image;
+}
+
+TEST(CommandLine, APngIsTheRenderersPictureOfTheScreenAtTheEndWait) {
+    const Folder f;
+    std::ofstream(f.dir / "known.ans", std::ios::binary) << KnownPicture();
+    const Outcome o = RunAnsiview(f, "--png known.png known.ans");
+    ASSERT_EQ(o.exit, 0) << o.err;
+    EXPECT_EQ(o.out + o.err, "");
+    const pc::render::Image png = ReadPicture(f.dir / "known.png");
+    const pc::render::Image expected = RenderedAtTheEndWait(KnownPicture());
+    ASSERT_EQ(png.width, 720);
+    ASSERT_EQ(png.height, 400);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < png.pixels.size(); ++i)
+        differing += png.pixels[i] != expected.pixels[i];
+    EXPECT_EQ(differing, 0u);
+    // Blinking text in its shown half and no cursor: the art as drawn.
+    EXPECT_EQ(png.At(0, 8 * 16 + 8), pc::render::kVgaPalette[1]) << "blue behind the blinking text";
+    bool blinkInked = false;
+    for (int x = 0; x < 9 * 6; ++x)
+        for (int y = 8 * 16; y < 9 * 16; ++y)
+            blinkInked |= png.At(x, y) == pc::render::kVgaPalette[6];
+    EXPECT_TRUE(blinkInked);
+    // A capture goes through the capture view: its cells as they are in the file.
+    std::string capture;
+    for (const char c : std::string("captured")) capture += std::string{c, '\x4e'};
+    while (capture.size() < 4000) capture += " \x07";
+    std::ofstream(f.dir / "known.cap", std::ios::binary) << capture;
+    ASSERT_EQ(RunAnsiview(f, "--png known-cap.png known.cap").exit, 0);
+    EXPECT_EQ(ReadPicture(f.dir / "known-cap.png").At(0, 0), pc::render::kVgaPalette[4]);
+}
+
+TEST(CommandLine, AFullAnsiPngHoldsTheWholeTallPicture) {
+    const Folder f;
+    std::string tall;
+    for (int line = 1; line <= 60; ++line)
+        tall += "\x1b[" + std::to_string(31 + line % 7) + "mline " + std::to_string(line) + "\r\n";
+    std::ofstream(f.dir / "tall.ans", std::ios::binary) << tall;
+    ASSERT_EQ(RunAnsiview(f, "--ansi=full --png tall.png tall.ans").exit, 0);
+    const pc::render::Image whole = ReadPicture(f.dir / "tall.png");
+    EXPECT_EQ(whole.width, 720);
+    EXPECT_EQ(whole.height, 61 * 16) << "60 lines and the empty one the last line end opens";
+    bool firstLineInked = false;
+    for (int x = 0; x < 9 * 6; ++x)
+        for (int y = 0; y < 16; ++y) firstLineInked |= whole.At(x, y) == pc::render::kVgaPalette[2];
+    EXPECT_TRUE(firstLineInked) << "line 1, green, heads the picture";
+    ASSERT_EQ(RunAnsiview(f, "--png dos.png tall.ans").exit, 0);
+    EXPECT_EQ(ReadPicture(f.dir / "dos.png").height, 400) << "the DOS display: the last screen";
+}
+
+TEST(CommandLine, APngNeverOverAFileUnlessForced) {
+    const Folder f;
+    std::ofstream(f.dir / "pic.ans", std::ios::binary) << "\x1b[1;31mred\r\n";
+    std::ofstream(f.dir / "out.png") << "keep";
+    const auto contents = [&f] {
+        std::ifstream in(f.dir / "out.png", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const std::string args :
+         {"--png out.png pic.ans", "--png . out.png", "--png nodir/out.png pic.ans"}) {
+        SCOPED_TRACE(args);
+        const Outcome o = RunAnsiview(f, args);
+        EXPECT_EQ(o.exit, 2);
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.err.rfind("ansiview: ", 0), 0u) << o.err;
+        EXPECT_EQ(contents(), "keep");
+    }
+    EXPECT_FALSE(fs::exists(f.dir / "nodir"));
+    const Outcome forced = RunAnsiview(f, "--force --png out.png pic.ans");
+    EXPECT_EQ(forced.exit, 0) << forced.err;
+    EXPECT_EQ(ReadPicture(f.dir / "out.png").height, 400);
+}
+
+TEST(CommandLine, ABatchOfPngsIsEachFilesOwnPicture) {
+    const Folder f;
+    fs::create_directories(f.dir / "out");
+    std::ofstream(f.dir / "one.ans", std::ios::binary) << "\x1b[1;32mone\r\n";
+    std::ofstream(f.dir / "two.ans", std::ios::binary) << "\x1b[1;33;44mtwo\r\n";
+    ASSERT_EQ(RunAnsiview(f, "--png out one.ans two.ans").exit, 0);
+    ASSERT_EQ(RunAnsiview(f, "--png two.png two.ans").exit, 0);
+    EXPECT_EQ(ReadPicture(f.dir / "out" / "two.png").pixels, ReadPicture(f.dir / "two.png").pixels)
+        << "the second of a batch starts afresh, as it does alone";
+    EXPECT_NE(ReadPicture(f.dir / "out" / "one.png").pixels, ReadPicture(f.dir / "two.png").pixels);
 }
 
 }  // namespace

@@ -228,6 +228,38 @@ TEST(Render, ThePointerInvertsItsCell) {
     }
 }
 
+// Every band of a tall picture is what the screen shows of those rows, in
+// the screen's font even where the last band is short.
+TEST(Render, APictureTallerThanTheScreenIsDrawnAScreenAtATime) {
+    for (const int screenRows : {25, 50}) {
+        SCOPED_TRACE(screenRows);
+        const int rows = screenRows * 2 + 7, height = screenRows == 50 ? 8 : 16;
+        Cells picture(80, rows);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 80; ++x)
+                picture.Put(x, y, static_cast<std::uint8_t>('!' + (x + y) % 90),
+                            static_cast<std::uint8_t>(1 + y % 15));
+        Image tall;
+        DrawPicture(picture.screen, screenRows, TheFonts(), Phases{}, tall);
+        ASSERT_EQ(tall.width, kWidth);
+        ASSERT_EQ(tall.height, rows * height);
+        for (const int top : {0, screenRows, 2 * screenRows}) {
+            Cells screen(80, screenRows);
+            for (int y = 0; y < screenRows && top + y < rows; ++y)
+                for (int x = 0; x < 80; ++x)
+                    screen.Put(x, y, picture.bytes[2u * ((top + y) * 80 + x)],
+                               picture.bytes[2u * ((top + y) * 80 + x) + 1]);
+            const Image shown = screen.Draw();
+            const int bandRows = std::min(screenRows, rows - top);
+            std::size_t differing = 0;
+            for (int y = 0; y < bandRows * height; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    differing += tall.At(x, top * height + y) != shown.At(x, y);
+            EXPECT_EQ(differing, 0u) << "the band from row " << top;
+        }
+    }
+}
+
 TEST(Render, PngsRoundTripAndNeverOverwrite) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()));

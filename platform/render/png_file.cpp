@@ -2,6 +2,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/render/render.h"
@@ -19,15 +20,54 @@ std::vector<std::uint8_t> Rgb24(const Image& image) {
     return rgb;
 }
 
+// A picture of at most 256 colours (every picture of a text screen) goes out
+// as indexes into a palette: a third of the bytes to filter and compress.
+bool PaletteOf(const Image& image, std::vector<std::uint8_t>& colours,
+               std::vector<std::uint8_t>& indexes) {
+    std::vector<Rgb> palette;
+    indexes.resize(image.pixels.size());
+    Rgb last = ~Rgb{0};
+    std::uint8_t lastIndex = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const Rgb pixel = image.pixels[i];
+        if (pixel != last) {
+            const auto at = std::find(palette.begin(), palette.end(), pixel);
+            if (at == palette.end()) {
+                if (palette.size() == 256) return false;
+                palette.push_back(pixel);
+            }
+            last = pixel;
+            lastIndex = static_cast<std::uint8_t>(std::find(palette.begin(), palette.end(), pixel) -
+                                                  palette.begin());
+        }
+        indexes[i] = lastIndex;
+    }
+    colours.clear();
+    for (const Rgb c : palette) {
+        colours.push_back(static_cast<std::uint8_t>(c >> 16));
+        colours.push_back(static_cast<std::uint8_t>(c >> 8));
+        colours.push_back(static_cast<std::uint8_t>(c));
+    }
+    return true;
+}
+
 bool WriteTo(const Image& image, FILE* file) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    const std::vector<std::uint8_t> rgb = Rgb24(image);
-    const bool ok =
-        png_image_write_to_stdio(&png, file, 0, rgb.data(), image.width * 3, nullptr) != 0;
+    std::vector<std::uint8_t> colours, bytes;
+    bool ok;
+    if (PaletteOf(image, colours, bytes)) {
+        png.format = PNG_FORMAT_RGB_COLORMAP;
+        png.colormap_entries = static_cast<png_uint_32>(colours.size() / 3);
+        ok =
+            png_image_write_to_stdio(&png, file, 0, bytes.data(), image.width, colours.data()) != 0;
+    } else {
+        png.format = PNG_FORMAT_RGB;
+        bytes = Rgb24(image);
+        ok = png_image_write_to_stdio(&png, file, 0, bytes.data(), image.width * 3, nullptr) != 0;
+    }
     png_image_free(&png);
     return ok;
 }

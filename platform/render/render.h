@@ -88,6 +88,11 @@ void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image)
 // that redraws only what changed; a cell covers CellPixelWidth by CellPixelHeight pixels.
 void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int column, int row,
               Image& image);
+// Draws a picture of any number of rows (a tall one, with the rows that
+// scrolled off above the screen) 720 wide and as high as its rows, each
+// screenRows of them drawn as a screen of that many rows shows them.
+void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
+                 Image& image);
 inline int CellPixelHeight(const Screen& screen) { return screen.rows > 25 ? 8 : 16; }
 inline int CellPixelWidth(const Screen& screen) { return screen.columns <= 40 ? 18 : 9; }
 

@@ -45,7 +45,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
       "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/window",
-      "platform/pty"}},
+      "platform/render", "platform/pty"}},
     // The screen tools share the glyph table of the terminal host and the
     // window's renderer.
     {"tools", {"screens", "platform/terminal", "platform/render"}},
