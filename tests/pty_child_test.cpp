@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dosdir.h"
 #include "platform/failure.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/pty/pty_child.h"
 #include "tests/harness/session.h"
@@ -115,6 +116,29 @@ TEST(ChildOnPty, DosErrorsAsOnTheOtherHosts) {
             }
         });
     }
+}
+
+// Keys that reach the BIOS buffer go to the child as a terminal sends them.
+TEST(ChildOnPty, KeysReachItAsATerminalSendsThem) {
+    Session s;
+    s.RunChildrenWith(pc::pty::RunOnPty);
+    s.WriteProgram("keys.sh", "#!/bin/sh\nstty raw -echo\n: > ready\nhead -c 20 > got\n");
+    s.At(100, [&] { AwaitFile(s.Dir() / "ready"); });
+    s.Type(200, "a");
+    s.Extended(210, 0x48);  // Up
+    s.Type(220, "\b\r");
+    s.Extended(230, 0x3B);  // F1
+    s.Extended(240, 0x4D, pc::Modifier::Ctrl);
+    s.Key(250, *pc::KeyForAltChar('x'));
+    s.Type(260, "\x03\x82");  // Ctrl+C, and a CP437 letter typed on the keypad
+    int error = -1;
+    s.Run(kHourMs, [&] {
+        SetTextMode(3);
+        RunProgram("KEYS.SH", "");
+        error = LastDosError();
+    });
+    EXPECT_EQ(s.ReadFile("got"), "a\x1b[A\x7f\r\x1bOP\x1b[1;5C\x1bx\x03\xc3\xa9");
+    EXPECT_EQ(error, 0);
 }
 
 // A run that ends while the child runs (the window closed) hangs up on it and
