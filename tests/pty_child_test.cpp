@@ -176,10 +176,10 @@ TEST(ChildOnPty, TheSaverStartsOverItAndGivesItBack) {
                    "#!/bin/sh\nprintf 'child here\\n'\n: > ready\nread line\n"
                    "printf 'got %s\\n' \"$line\"\n");
     const fs::path ready = s.Dir() / "ready";
-    std::string shownAt100, shownAt310, shownAfterKey;
+    std::string shownBefore, shownAt310, shownAfterKey;
     bool saverAt310 = false, saverAfterKey = true;
     s.At(100, [&] { AwaitFile(ready); });
-    s.At(200, [&] { shownAt100 = harness::Trimmed(harness::ScreenRow(1)); });
+    s.At(290'000, [&] { shownBefore = harness::Trimmed(harness::ScreenRow(1)); });
     s.At(310'000, [&] {
         saverAt310 = App.SaverActive != 0;
         shownAt310 = harness::Trimmed(harness::ScreenRow(1));
@@ -200,7 +200,7 @@ TEST(ChildOnPty, TheSaverStartsOverItAndGivesItBack) {
         answer = harness::Trimmed(harness::ScreenRow(3));
         Halt(0);
     });
-    EXPECT_EQ(shownAt100, "child here");
+    EXPECT_EQ(shownBefore, "child here");
     EXPECT_TRUE(saverAt310);
     EXPECT_NE(shownAt310, "child here");
     EXPECT_FALSE(saverAfterKey);
