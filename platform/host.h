@@ -3,7 +3,9 @@
 // The machine calls a host through this interface; a host feeds the machine
 // through the "from the host" calls of keyboard.h and mouse.h.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -15,6 +17,14 @@ class MusicSource;
 // test's time is up); the machine then returns kStoppedByHost.
 struct HostStop {};
 inline constexpr int kStoppedByHost = -1;
+
+// A child program as the machine starts it: argv, never a shell string.
+struct ChildCommand {
+    std::string program;
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;  // empty: ours
+    std::string folder;                    // where it runs
+};
 
 class Host {
   public:
@@ -61,6 +71,11 @@ class Host {
     // will pull it: the caller then keeps the music's time itself.
     virtual bool PlayMusic(audio::MusicSource* /*source*/) { return false; }
 
+    // Runs a child where the host shows the emulated screen, so the machine
+    // goes on while it runs; the errno why it could not start, or 0, in
+    // spawnError. False leaves the child to the machine: it then takes over
+    // the console between SuspendForChild and ResumeAfterChild.
+    virtual bool RunChild(const ChildCommand& /*child*/, int& /*spawnError*/) { return false; }
     // A child program takes over the console, then gives it back.
     virtual void SuspendForChild() {}
     virtual void ResumeAfterChild() {}

@@ -111,6 +111,12 @@ bool KeyWaitingAfter(std::uint32_t passes) {
     return !pc::gBuffer.Empty();
 }
 
+bool pc::TakeBufferedKey(std::uint16_t& word) {
+    if (gBuffer.Empty()) return false;
+    word = gBuffer.Pop();
+    return true;
+}
+
 bool EscapeWaiting() { return pc::gBuffer.Find(pc::scan::Esc) != pc::gBuffer.tail; }
 
 void TakeWaitingEscape() {

@@ -34,5 +34,8 @@ void BiosKeyboardInterrupt();
 void DeliverKeyEvents();
 // Key events that wait for room in the BIOS buffer.
 bool KeyEventsQueued();
+// Takes the next key word (ASCII code low, scan code high) out of the BIOS
+// buffer without waiting, as a child program reads its keys: false when none.
+bool TakeBufferedKey(std::uint16_t& word);
 
 }  // namespace pc

@@ -126,10 +126,7 @@ struct EmulatorHome {
     EmulatorHome& operator=(const EmulatorHome&) = delete;
 };
 
-struct Child {
-    std::string program;
-    std::vector<std::string> argv;
-    std::vector<std::string> environment;  // empty: ours
+struct Child : pc::ChildCommand {
     // Kept off the terminal: no input from it, and its output (the DOS
     // emulator's log) never lands over the screen.
     bool quiet = false;
@@ -291,7 +288,14 @@ void RunProgram(std::string_view path, std::string_view tail) {
     const std::string folder = pc::HostCurrentDir();
     struct stat st {};
     if (error == 0 && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) error = 3;
-    if (error == 0) {
+    // A host that shows the child on the emulated screen keeps the machine
+    // running under it: its ticks and keys have reached 08h and 09h already.
+    // The DOS emulator has a window of its own and takes the old way.
+    int spawnError = 0;
+    child.folder = folder;
+    if (error == 0 && !child.quiet && pc::CurrentHost().RunChild(child, spawnError)) {
+        error = spawnError == 0 ? 0 : DosErrorFromSpawn(spawnError);
+    } else if (error == 0) {
         pc::CurrentHost().SuspendForChild();
         error = SpawnAndWait(child, folder);
         pc::CurrentHost().ResumeAfterChild();

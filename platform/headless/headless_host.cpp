@@ -55,6 +55,12 @@ void HeadlessHost::BusyPoll(std::uint64_t polls) {
     AdvanceTo(nowUs_ + polls * kBusyPollUs);
 }
 
+bool HeadlessHost::RunChild(const ChildCommand& child, int& spawnError) {
+    if (!childRunner_) return false;
+    spawnError = childRunner_(child);
+    return true;
+}
+
 void HeadlessHost::Idle(std::uint64_t deadlineUs) {
     if (nowUs_ >= stopAtUs_) throw HostStop{};
     std::uint64_t until = std::min(deadlineUs, stopAtUs_);

@@ -34,6 +34,12 @@ class HeadlessHost final : public Host {
     void Shutdown() override { shutDown_ = true; }
     bool HasAudioOutput() override { return audioOutput_; }
     bool PlayMusic(audio::MusicSource* source) override;
+    bool RunChild(const ChildCommand& child, int& spawnError) override;
+
+    // Children run through the runner (a test's pseudo-terminal) in place of
+    // the machine's own way; none set keeps that way.
+    using ChildRunner = std::function<int(const ChildCommand&)>;
+    void SetChildRunner(ChildRunner runner) { childRunner_ = std::move(runner); }
 
     // Without an audio output the machine lists no sound card and music is
     // left to keep its own time.
@@ -75,6 +81,7 @@ class HeadlessHost final : public Host {
     bool audioOutput_ = true;
     audio::MusicSource* source_ = nullptr;
     std::vector<MusicStretch> music_;
+    ChildRunner childRunner_;
 };
 
 }  // namespace pc

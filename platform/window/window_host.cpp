@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/pty/pty_child.h"
 
 namespace pc::window {
 namespace {
@@ -131,6 +132,12 @@ bool WindowHost::HasAudioOutput() { return mixer_ != nullptr && mixer_->HasDevic
 bool WindowHost::PlayMusic(audio::MusicSource* source) {
     if (!HasAudioOutput()) return false;
     mixer_->SetMusic(source);
+    return true;
+}
+
+bool WindowHost::RunChild(const ChildCommand& child, int& spawnError) {
+    if (!active_) return false;  // no window yet: the terminal it was started from, if any
+    spawnError = pty::RunOnPty(child);
     return true;
 }
 

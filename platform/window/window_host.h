@@ -46,6 +46,8 @@ class WindowHost final : public Host {
     void SpeakerTone(unsigned hz) override;
     bool HasAudioOutput() override;
     bool PlayMusic(audio::MusicSource* source) override;
+    // On a pseudo-terminal drawn into the emulated screen, the window serviced meanwhile.
+    bool RunChild(const ChildCommand& child, int& spawnError) override;
     void Shutdown() override;
 
     // A closed window ends the run as a hang-up does in a terminal.

@@ -141,6 +141,10 @@ void Session::WithoutAudioOutput() {
     script_.push_back([](pc::HeadlessHost& host) { host.SetAudioOutput(false); });
 }
 
+void Session::RunChildrenWith(pc::HeadlessHost::ChildRunner runner) {
+    script_.push_back([runner](pc::HeadlessHost& host) { host.SetChildRunner(runner); });
+}
+
 int Session::Run(std::uint64_t stopMs, std::function<void()> program) {
     host_ = std::make_unique<pc::HeadlessHost>(stopMs * 1000);
     for (const auto& add : script_) add(*host_);

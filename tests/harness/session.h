@@ -49,6 +49,8 @@ class Session {
     pc::MachineOptions& Options() { return options_; }
     // The machine has no audio output: no sound card is found, music plays into silence.
     void WithoutAudioOutput();
+    // Child programs run through the runner, as a host that shows them on its screen runs them.
+    void RunChildrenWith(pc::HeadlessHost::ChildRunner runner);
 
     // Runs the program (the real one when none is given; else a body of the
     // test's own, which may capture the test's locals) until it ends or waits

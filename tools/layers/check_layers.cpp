@@ -27,7 +27,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"platform/headless", {"platform", "seam", "platform/audio"}},
     {"platform/audio", {}},
     {"platform/render", {}},
-    {"platform/window", {"platform", "seam", "platform/audio", "platform/render"}},
+    {"platform/window", {"platform", "seam", "platform/audio", "platform/render", "platform/pty"}},
+    // Children on a pseudo-terminal, drawn with the terminal host's glyph table.
+    {"platform/pty", {"platform", "seam", "platform/terminal", "platform/render"}},
     // The MOD player kit: a device of the machine whose music a host's audio output pulls.
     {"platform/mod", {"platform", "seam", "platform/audio"}},
     {"platform/terminal", {"platform", "seam", "platform/audio", "platform/render"}},
@@ -43,7 +45,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
       "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/window",
-      "platform/render"}},
+      "platform/render", "platform/pty"}},
     // The screen tools share the glyph table of the terminal host and the
     // window's renderer.
     {"tools", {"screens", "platform/terminal", "platform/render"}},
