@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/boot.h"
@@ -25,39 +27,79 @@
 
 namespace {
 
-TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios before{};
-    ::tcgetattr(slave, &before);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+// The other end of a pseudo-terminal, playing a terminal: it answers the
+// host's queries (which end with the DA1 request) with `answers`, and types
+// `keys` once the program has written READY. Everything the host wrote comes
+// back from Stop.
+class FakeTerminal {
+  public:
+    FakeTerminal(std::string answers, std::string keys)
+        : answers_(std::move(answers)), keys_(std::move(keys)) {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+        thread_ = std::thread([this] { Play(); });
+    }
+    ~FakeTerminal() {
+        Stop();
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+    }
+    FakeTerminal(const FakeTerminal&) = delete;
+    FakeTerminal& operator=(const FakeTerminal&) = delete;
 
-    std::string seen;  // everything the host wrote
-    std::atomic<bool> done{false};
-    std::thread terminal([&] {
+    bool Opened() const { return slave_ >= 0; }
+    int Slave() const { return slave_; }
+
+    // Lets the host's last bytes arrive, then stops playing.
+    const std::string& Stop() {
+        if (thread_.joinable()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            done_ = true;
+            thread_.join();
+        }
+        return seen_;
+    }
+
+  private:
+    void Play() {
         bool answered = false, typed = false;
-        while (!done) {
-            pollfd fd{master, POLLIN, 0};
+        while (!done_) {
+            pollfd fd{master_, POLLIN, 0};
             if (::poll(&fd, 1, 20) <= 0) continue;
             char buffer[4096];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n <= 0) break;
-            seen.append(buffer, static_cast<std::size_t>(n));
-            auto reply = [&](const std::string& bytes) {
-                [[maybe_unused]] auto w = ::write(master, bytes.data(), bytes.size());
-            };
-            if (!answered && seen.find("\x1b[c") != std::string::npos) {
-                reply("\x1b[?2026;2$y\x1b[?0u\x1b[?62;22c");
+            seen_.append(buffer, static_cast<std::size_t>(n));
+            if (!answered && seen_.find("\x1b[c") != std::string::npos) {
+                Reply(answers_);
                 answered = true;
             }
-            if (!typed && seen.find("READY") != std::string::npos) {
-                // Shift down, A down and up, Shift up, then Esc down and up.
-                reply(
-                    "\x1b[57441;2u\x1b[97:65;2u\x1b[97:65;2:3u\x1b[57441;1:3u\x1b[27u\x1b[27;1:3u");
+            if (!typed && seen_.find("READY") != std::string::npos) {
+                Reply(keys_);
                 typed = true;
             }
         }
-    });
+    }
+    void Reply(const std::string& bytes) const {
+        [[maybe_unused]] auto w = ::write(master_, bytes.data(), bytes.size());
+    }
+
+    std::string answers_, keys_;
+    int master_ = -1, slave_ = -1;
+    std::string seen_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
+    // Shift down, A down and up, Shift up, then Esc down and up.
+    FakeTerminal term(
+        "\x1b[?2026;2$y\x1b[?0u\x1b[?62;22c",
+        "\x1b[57441;2u\x1b[97:65;2u\x1b[97:65;2:3u\x1b[57441;1:3u\x1b[27u\x1b[27;1:3u");
+    ASSERT_TRUE(term.Opened());
+    const int slave = term.Slave();
+    termios before{};
+    ::tcgetattr(slave, &before);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     int code = -2;
     std::vector<std::uint8_t> keys;
@@ -71,9 +113,7 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
             keys.push_back(ReadKeyCode());
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    done = true;
-    terminal.join();
+    const std::string seen = term.Stop();  // everything the host wrote
     ::unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_EQ(code, 0);
@@ -96,8 +136,6 @@ TEST(TerminalHost, KittyTerminalGetsRealReleasesAndThePushedFlagsPoppedOnExit) {
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
-    ::close(master);
-    ::close(slave);
 }
 
 void PrintAndQuitBeforeAnyMode() {
@@ -184,43 +222,14 @@ void BrownUntilAKey() {
 // Runs the program (BrownUntilAKey unless told) against a terminal that
 // answers the queries with `answers`; returns every byte the host wrote.
 std::string RunAgainstTerminal(const std::string& answers, void (*program)() = BrownUntilAKey) {
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "";
-    std::string seen;
-    std::atomic<bool> done{false};
-    std::thread terminal([&] {
-        bool answered = false, typed = false;
-        while (!done) {
-            pollfd fd{master, POLLIN, 0};
-            if (::poll(&fd, 1, 20) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            seen.append(buffer, static_cast<std::size_t>(n));
-            auto reply = [&](const std::string& bytes) {
-                [[maybe_unused]] auto w = ::write(master, bytes.data(), bytes.size());
-            };
-            if (!answered && seen.find("\x1b[c") != std::string::npos) {
-                reply(answers);
-                answered = true;
-            }
-            if (!typed && seen.find("READY") != std::string::npos) {
-                reply("q");
-                typed = true;
-            }
-        }
-    });
+    FakeTerminal term(answers, "q");
+    if (!term.Opened()) return "";
     {
         pc::term::TerminalHost host(
-            pc::term::TerminalOptions{pc::ColourChoice::Detect, slave, slave});
+            pc::term::TerminalOptions{pc::ColourChoice::Detect, term.Slave(), term.Slave()});
         pc::RunMachine(host, pc::MachineOptions{}, program);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    done = true;
-    terminal.join();
-    ::close(master);
-    ::close(slave);
-    return seen;
+    return term.Stop();
 }
 
 TEST(TerminalHost, ColoursAsTheTerminalsAnswersAllowAndThePaletteGivenBack) {
