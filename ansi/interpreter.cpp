@@ -244,27 +244,35 @@ bool AfterElement() {
     return !AtFileEnd(App.AnsiFile);
 }
 
+// Where the first ESC or bell of the eight characters lies: 8 for none. A
+// byte of (word ^ pattern) is zero where the character is the pattern's,
+// and the lowest high bit the subtraction leaves marks the first of them.
+std::size_t FirstStop(std::uint64_t word) {
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+    const std::uint64_t escapes = word ^ (kEscape * kEveryByte);
+    const std::uint64_t bells = word ^ (kBell * kEveryByte);
+    const std::uint64_t found =
+        (((escapes - kEveryByte) & ~escapes) | ((bells - kEveryByte) & ~bells)) &
+        (0x80 * kEveryByte);
+    return found == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(found)) / 8;
+}
+
 // Plain text up to the next sequence, line end or bell, and at most `most`
-// characters: each one a plain element.
+// characters: each one a plain element. The run is read sixteen characters
+// a step into the slack past its end, so most runs take one step.
 std::size_t PlainRunLength(std::string_view run, std::size_t most) {
     const std::size_t length = std::min(run.size(), most);
-    std::size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Eight characters a step: a byte of (word ^ pattern) is zero where
-        // the character is the pattern's, and the lowest high bit left by
-        // the subtraction marks the first of them.
-        constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-        for (; n + 8 <= length; n += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, run.data() + n, 8);
-            const std::uint64_t escapes = word ^ (kEscape * kEveryByte);
-            const std::uint64_t bells = word ^ (kBell * kEveryByte);
-            const std::uint64_t found =
-                (((escapes - kEveryByte) & ~escapes) | ((bells - kEveryByte) & ~bells)) &
-                (0x80 * kEveryByte);
-            if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        for (std::size_t n = 0;; n += 16) {
+            std::uint64_t low, high;
+            std::memcpy(&low, run.data() + n, 8);
+            std::memcpy(&high, run.data() + n + 8, 8);
+            const std::size_t inLow = FirstStop(low);
+            const std::size_t stop = n + (inLow < 8 ? inLow : 8 + FirstStop(high));
+            if (stop < n + 16 || n + 16 >= length) return std::min(stop, length);
         }
     }
+    std::size_t n = 0;
     while (n < length && run[n] != static_cast<char>(kEscape) && run[n] != kBell) ++n;
     return n;
 }
@@ -296,20 +304,35 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
     more = true;
     // What is left of the run from the file's position: taken as it is used.
     std::string_view run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+    // Shorter than asked for, a run reaches the line end: a sequence near
+    // its end has all its characters there, and peeking again gives no more.
+    bool whole = run.size() < kTextRunWhole;
     while (done < most) {
         bool last = false;
         if (run.empty()) {
             PlainElement(run, 0);
             ++done;
         } else if (run[0] == static_cast<char>(kEscape)) {
-            if (run.size() < 2 + kLongestSequence) run = PeekTextRun(App.AnsiFile, kTextRunWhole);
-            const SequenceDecision decision = DecideAt(run);
-            const AnsiOp op = decision.command.op;
+            if (run.size() < 2 + kLongestSequence && !whole) {
+                run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+                whole = run.size() < kTextRunWhole;
+            }
+            AnsiCommand command;
+            std::size_t length = 0;
+            if (run.size() >= 2 &&
+                DecideCommonSequence(run.data() + 2, run.size() - 2, command, length)) {
+                length += 2;
+            } else {
+                const SequenceDecision decision = DecideAt(run);
+                command = decision.command;
+                length = decision.length;
+            }
+            const AnsiOp op = command.op;
             // A tune takes time: the key poll before it comes first.
             if (op == AnsiOp::Music && done > 0) return done;
-            TakeTextChars(App.AnsiFile, decision.length);
-            run.remove_prefix(decision.length);
-            Act(decision.command);
+            TakeTextChars(App.AnsiFile, length);
+            run.remove_prefix(length);
+            Act(command);
             ++done;
             // A tune reads on in the file; a new mode fills the whole video
             // memory, so a stretch holds one.
@@ -334,7 +357,10 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
         if (run.empty()) {
             more = AfterElement();
             if (!more) return done;
-            if (!last) run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+            if (!last) {
+                run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+                whole = run.size() < kTextRunWhole;
+            }
         }
         if (last) return done;
     }
@@ -343,9 +369,9 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
 
 void SetAnsiColours(int type, int foreCode, int backCode) {
     const int intensity = type == 1 ? 8 : type == 5 ? 128 : 0;
-    if (foreCode >= 30 && foreCode <= 37)
-        SetForeground(static_cast<std::uint8_t>(
-            intensity + kPcColour[static_cast<std::size_t>(foreCode - 30)]));
-    if (backCode >= 40 && backCode <= 47)
-        SetBackground(kPcColour[static_cast<std::size_t>(backCode - 40)]);
+    const bool fore = foreCode >= 30 && foreCode <= 37;
+    const bool back = backCode >= 40 && backCode <= 47;
+    if (!fore && !back) return;
+    SetColours(fore ? intensity + kPcColour[static_cast<std::size_t>(foreCode - 30)] : -1,
+               back ? kPcColour[static_cast<std::size_t>(backCode - 40)] : -1);
 }

@@ -309,16 +309,39 @@ void MoveCursor(int column, int row) {
 int CursorColumn() { return gConsole.x - gConsole.left + 1; }
 int CursorRow() { return gConsole.y - gConsole.top + 1; }
 
+namespace pc {
+namespace {
+
+// A colour above 15 blinks.
+std::uint8_t WithForeground(std::uint8_t attr, std::uint8_t colour) {
+    attr = static_cast<std::uint8_t>((attr & 0x70) | (colour & 0x0F));
+    if (colour > 15) attr |= 0x80;
+    return attr;
+}
+
+std::uint8_t WithBackground(std::uint8_t attr, std::uint8_t colour) {
+    return static_cast<std::uint8_t>((attr & 0x8F) | ((colour & 0x07) << 4));
+}
+
+}  // namespace
+}  // namespace pc
+
 void SetForeground(std::uint8_t colour) {
     pc::Enter();
-    std::uint8_t attr = static_cast<std::uint8_t>((gConsole.attr & 0x70) | (colour & 0x0F));
-    if (colour > 15) attr |= 0x80;
-    gConsole.attr = attr;
+    gConsole.attr = pc::WithForeground(gConsole.attr, colour);
 }
 
 void SetBackground(std::uint8_t colour) {
     pc::Enter();
-    gConsole.attr = static_cast<std::uint8_t>((gConsole.attr & 0x8F) | ((colour & 0x07) << 4));
+    gConsole.attr = pc::WithBackground(gConsole.attr, colour);
+}
+
+void SetColours(int foreground, int background) {
+    pc::Enter();
+    std::uint8_t attr = gConsole.attr;
+    if (foreground >= 0) attr = pc::WithForeground(attr, static_cast<std::uint8_t>(foreground));
+    if (background >= 0) attr = pc::WithBackground(attr, static_cast<std::uint8_t>(background));
+    gConsole.attr = attr;
 }
 
 void WriteConsole(std::string_view text) {

@@ -18,6 +18,9 @@ int CursorColumn();
 int CursorRow();
 void SetForeground(std::uint8_t colour);
 void SetBackground(std::uint8_t colour);
+// Both at one safe point, as a colour sequence sets them: a negative colour
+// leaves its half of the attribute as it is.
+void SetColours(int foreground, int background);
 void WriteConsole(std::string_view text);
 // Echoed line input up to 255 characters, ended by Enter.
 std::string ReadLine();

@@ -35,8 +35,7 @@ bool Fill(TextFile& file) {
     if (file.next < file.filled) return true;
     if (file.physicalEnd) return false;
     const std::uint64_t left = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
-    const std::size_t want =
-        left < file.buffer.size() ? static_cast<std::size_t>(left) : file.buffer.size();
+    const std::size_t want = left < kBufferBytes ? static_cast<std::size_t>(left) : kBufferBytes;
     ssize_t got = 0;
     while (want > 0) {
         got = ::read(file.handle, file.buffer.data(), want);
@@ -61,7 +60,7 @@ void TopUp(TextFile& file, std::size_t want) {
     file.filled = left;
     while (file.filled < want && !file.physicalEnd) {
         const std::uint64_t rest = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
-        const std::size_t room = std::min<std::uint64_t>(file.buffer.size() - file.filled, rest);
+        const std::size_t room = std::min<std::uint64_t>(kBufferBytes - file.filled, rest);
         ssize_t got = 0;
         while (room > 0) {
             got = ::read(file.handle, file.buffer.data() + file.filled, room);
@@ -90,7 +89,7 @@ bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* err
     }
     file.handle = fd;
     file.name = std::string(name);
-    file.buffer.assign(kBufferBytes, 0);
+    file.buffer.assign(kBufferBytes + kTextRunSlack, 0);
     file.next = 0;
     file.filled = 0;
     file.clearTo = 0;
@@ -135,8 +134,9 @@ bool OpenedServed(TextFile& file, std::string_view name, int* error) {
     file.handle = kMemoryHandle;
     file.name = std::string(name);
     file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
-    file.next = 0;
     file.filled = file.buffer.size();
+    file.buffer.resize(file.filled + kTextRunSlack);
+    file.next = 0;
     file.clearTo = 0;
     file.physicalEnd = true;
     file.readBytes = file.filled;

@@ -38,6 +38,9 @@ std::string_view PeekTextRun(TextFile& file, std::size_t n);
 // Takes n characters of the run PeekTextRun gave.
 inline void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
 inline constexpr std::size_t kTextRunWhole = 512;
+// A run may be read this far past its end, in bytes that are not the run's,
+// so a scan of it can go many bytes a step to the last.
+inline constexpr std::size_t kTextRunSlack = 16;
 // The next character, CR and LF included; 26 at the end, without moving.
 std::uint8_t ReadTextChar(TextFile& file);
 // Moves past the next CR and an LF right behind it; stops at 26.
