@@ -25,6 +25,7 @@ constexpr char kBell = 7;
 // Every sequence the interpreter knows is decided within this many
 // characters after its introducer.
 constexpr std::size_t kLongestSequence = 10;
+static_assert(kTextRunSlack >= 16, "plain runs are stored from the slack past them");
 
 // One character of the file, or nothing at a line end or the file's end.
 bool Fetch(char& c) {
@@ -254,7 +255,10 @@ std::size_t FirstStop(std::uint64_t word) {
     const std::uint64_t found =
         (((escapes - kEveryByte) & ~escapes) | ((bells - kEveryByte) & ~bells)) &
         (0x80 * kEveryByte);
-    return found == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    // The high bit of byte k moved to bit 8 k, and bit 63 set to count 8 for
+    // none: a count of a word known not to be zero has no test for zero.
+    return static_cast<std::size_t>(std::countr_zero((found >> 7) | (std::uint64_t{1} << 63)) + 1) /
+           8;
 }
 
 // Plain text up to the next sequence, line end or bell, and at most `most`
@@ -267,8 +271,9 @@ std::size_t PlainRunLength(std::string_view run, std::size_t most) {
             std::uint64_t low, high;
             std::memcpy(&low, run.data() + n, 8);
             std::memcpy(&high, run.data() + n + 8, 8);
+            // With no stop among the low eight, inLow is 8 and the high ones count.
             const std::size_t inLow = FirstStop(low);
-            const std::size_t stop = n + (inLow < 8 ? inLow : 8 + FirstStop(high));
+            const std::size_t stop = n + inLow + (inLow >> 3) * FirstStop(high);
             if (stop < n + 16 || n + 16 >= length) return std::min(stop, length);
         }
     }
@@ -349,7 +354,7 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
             const std::size_t n = PlainRunLength(run, most - done);
             App.DisplayState.PlainCount += static_cast<std::uint32_t>(n);
             TakeTextChars(App.AnsiFile, n);
-            WriteConsole(run.substr(0, n));
+            WriteConsoleAhead(run.substr(0, n));
             run.remove_prefix(n);
             done += static_cast<std::uint32_t>(n);
         }

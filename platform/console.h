@@ -22,6 +22,9 @@ void SetBackground(std::uint8_t colour);
 // leaves its half of the attribute as it is.
 void SetColours(int foreground, int background);
 void WriteConsole(std::string_view text);
+// WriteConsole for text that may be read 16 bytes past its end (the text
+// reader's runs): its codes are stored many a step to the last.
+void WriteConsoleAhead(std::string_view text);
 // Echoed line input up to 255 characters, ended by Enter.
 std::string ReadLine();
 void HideCursor();
