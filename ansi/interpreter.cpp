@@ -62,7 +62,7 @@ void SetOneCode(int code) {
         SetFore(code);
 }
 
-void ColourForm(const AnsiCommand& c) {
+[[gnu::always_inline]] inline void ColourForm(const AnsiCommand& c) {
     switch (c.form) {
         case 1:
             SetTypeWithReset(c.p1);
@@ -134,7 +134,7 @@ void CollectAndPlayMusic() {
     PlayMusic(App.MusicText);
 }
 
-void Act(const AnsiCommand& c) {
+[[gnu::always_inline]] inline void Act(const AnsiCommand& c) {
     switch (c.op) {
         case AnsiOp::None:
             break;
@@ -178,6 +178,26 @@ void Act(const AnsiCommand& c) {
             break;
     }
 }
+
+// Act for the forms DecideCommonSequence takes, inline where each of them is
+// decided: the switches fold away on its constant command.
+[[gnu::always_inline]] inline void ActCommon(const AnsiCommand& c) {
+    if (c.op == AnsiOp::Colour)
+        ColourForm(c);
+    else
+        Act(c);
+}
+
+// What DecideCommonSequence decides is taken from the run and acted on.
+struct TakeCommon {
+    std::string_view& run;
+    [[gnu::always_inline]] bool operator()(const AnsiCommand& command, std::size_t length) {
+        TakeTextChars(App.AnsiFile, 2 + length);
+        run.remove_prefix(2 + length);
+        ActCommon(command);
+        return true;
+    }
+};
 
 // The sequence at the start of the run (its ESC): the introducer and the
 // characters it needs, decided at once on what the file holds before its
@@ -322,22 +342,24 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
                 run = PeekTextRun(App.AnsiFile, kTextRunWhole);
                 whole = run.size() < kTextRunWhole;
             }
-            AnsiCommand command;
-            std::size_t length = 0;
-            if (run.size() >= 2 &&
-                DecideCommonSequence(run.data() + 2, run.size() - 2, command, length)) {
-                length += 2;
-            } else {
-                const SequenceDecision decision = DecideAt(run);
-                command = decision.command;
-                length = decision.length;
+            TakeCommon take{run};
+            if (run.size() >= 2 && DecideCommonSequence(run.data() + 2, run.size() - 2, take)) {
+                ++done;
+                if (run.empty()) {
+                    more = AfterElement();
+                    if (!more) return done;
+                    run = PeekTextRun(App.AnsiFile, kTextRunWhole);
+                    whole = run.size() < kTextRunWhole;
+                }
+                continue;
             }
-            const AnsiOp op = command.op;
+            const SequenceDecision decision = DecideAt(run);
+            const AnsiOp op = decision.command.op;
             // A tune takes time: the key poll before it comes first.
             if (op == AnsiOp::Music && done > 0) return done;
-            TakeTextChars(App.AnsiFile, length);
-            run.remove_prefix(length);
-            Act(command);
+            TakeTextChars(App.AnsiFile, decision.length);
+            run.remove_prefix(decision.length);
+            Act(decision.command);
             ++done;
             // A tune reads on in the file; a new mode fills the whole video
             // memory, so a stretch holds one.

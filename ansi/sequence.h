@@ -51,62 +51,76 @@ SequenceDecision DecideSequence(std::string_view fetched);
 // hexadecimal digit, anything else that is not a digit gives 0.
 int ParamValue(std::string_view chars);
 
+namespace common_forms {
+
+inline bool Digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+inline int Two(const char* d) { return 10 * (d[0] - '0') + (d[1] - '0'); }
+inline bool IsMove(char c) { return c >= 'A' && c <= 'D'; }
+
+template <class Take>
+[[gnu::always_inline]] inline bool Colour(Take& take, std::size_t length, int form, int p1,
+                                          int p2 = 0, int p3 = 0) {
+    AnsiCommand c;
+    c.op = AnsiOp::Colour;
+    c.form = form;
+    c.p1 = p1;
+    c.p2 = p2;
+    c.p3 = p3;
+    c.third = form == 5;
+    return take(c, length);
+}
+
+template <class Take>
+[[gnu::always_inline]] inline bool Move(Take& take, std::size_t length, char direction, int count) {
+    AnsiCommand c;
+    c.op = direction == 'A'   ? AnsiOp::CursorUp
+           : direction == 'B' ? AnsiOp::CursorDown
+           : direction == 'C' ? AnsiOp::CursorRight
+                              : AnsiOp::CursorLeft;
+    c.count = count;
+    return take(c, length);
+}
+
+}  // namespace common_forms
+
 // The forms nearly every picture is made of, over plain digits: the colour
 // forms that end in m and the cursor moves by one or two digits, decided at
-// one look. True with the command and length DecideSequence gives for the
-// same characters; false for anything else, left to DecideSequence. The
-// `size` characters at s may run on past the sequence.
-inline bool DecideCommonSequence(const char* s, std::size_t size, AnsiCommand& command,
-                                 std::size_t& length) {
-    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-    const auto two = [](const char* d) { return 10 * (d[0] - '0') + (d[1] - '0'); };
-    const auto colour = [&](std::size_t taken, int form, int p1, int p2 = 0, int p3 = 0) {
-        command.op = AnsiOp::Colour;
-        command.form = form;
-        command.p1 = p1;
-        command.p2 = p2;
-        command.p3 = p3;
-        command.third = form == 5;
-        length = taken;
-        return true;
-    };
-    const auto move = [&](std::size_t taken, char direction, int count) {
-        command.op = direction == 'A'   ? AnsiOp::CursorUp
-                     : direction == 'B' ? AnsiOp::CursorDown
-                     : direction == 'C' ? AnsiOp::CursorRight
-                                        : AnsiOp::CursorLeft;
-        command.count = count;
-        length = taken;
-        return true;
-    };
-    const auto isMove = [](char c) { return c >= 'A' && c <= 'D'; };
-    if (size < 2 || !digit(s[0])) return false;
+// one look. For one of them, take(command, length) is called with the
+// command and length DecideSequence gives for the same characters, and its
+// answer returned; anything else is false, left to DecideSequence. The
+// `size` characters at s may run on past the sequence. Inline down to each
+// form, so that what `take` does with the command it does on constants.
+template <class Take>
+[[gnu::always_inline]] inline bool DecideCommonSequence(const char* s, std::size_t size,
+                                                        Take& take) {
+    using namespace common_forms;
+    if (size < 2 || !Digit(s[0])) return false;
     const int first = s[0] - '0';
-    if (digit(s[1])) {
+    if (Digit(s[1])) {
         if (size < 3) return false;
-        const int n = two(s);
-        if (s[2] == 'm') return colour(3, 2, n);
-        if (isMove(s[2])) return move(3, s[2], n);
-        if (s[2] == ';' && size >= 6 && digit(s[3]) && digit(s[4]) && s[5] == 'm')
-            return colour(6, 8, n, two(s + 3));
+        const int n = Two(s);
+        if (s[2] == 'm') return Colour(take, 3, 2, n);
+        if (IsMove(s[2])) return Move(take, 3, s[2], n);
+        if (s[2] == ';' && size >= 6 && Digit(s[3]) && Digit(s[4]) && s[5] == 'm')
+            return Colour(take, 6, 8, n, Two(s + 3));
         return false;
     }
-    if (s[1] == 'm') return colour(2, 1, first);
-    if (isMove(s[1])) return move(2, s[1], first);
-    if (s[1] != ';' || size < 4 || !digit(s[2])) return false;
+    if (s[1] == 'm') return Colour(take, 2, 1, first);
+    if (IsMove(s[1])) return Move(take, 2, s[1], first);
+    if (s[1] != ';' || size < 4 || !Digit(s[2])) return false;
     const int second = s[2] - '0';
-    if (s[3] == 'm') return colour(4, 3, first, second);
+    if (s[3] == 'm') return Colour(take, 4, 3, first, second);
     if (s[3] == ';') {
-        if (size < 7 || !digit(s[4]) || !digit(s[5])) return false;
-        if (s[6] == 'm') return colour(7, 6, first, second, two(s + 4));
-        if (s[6] == ';' && size >= 10 && digit(s[7]) && digit(s[8]) && s[9] == 'm')
-            return colour(10, 7, second, two(s + 4), two(s + 7));
+        if (size < 7 || !Digit(s[4]) || !Digit(s[5])) return false;
+        if (s[6] == 'm') return Colour(take, 7, 6, first, second, Two(s + 4));
+        if (s[6] == ';' && size >= 10 && Digit(s[7]) && Digit(s[8]) && s[9] == 'm')
+            return Colour(take, 10, 7, second, Two(s + 4), Two(s + 7));
         return false;
     }
-    if (!digit(s[3]) || size < 5) return false;
-    const int wide = two(s + 2);
-    if (s[4] == 'm') return colour(5, 4, first, wide);
-    if (s[4] == ';' && size >= 8 && digit(s[5]) && digit(s[6]) && s[7] == 'm')
-        return colour(8, 5, first, wide, two(s + 5));
+    if (!Digit(s[3]) || size < 5) return false;
+    const int wide = Two(s + 2);
+    if (s[4] == 'm') return Colour(take, 5, 4, first, wide);
+    if (s[4] == ';' && size >= 8 && Digit(s[5]) && Digit(s[6]) && s[7] == 'm')
+        return Colour(take, 8, 5, first, wide, Two(s + 5));
     return false;
 }
