@@ -301,10 +301,25 @@ std::string MakeArt(std::mt19937& random) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const auto digit = [&] { return static_cast<char>('0' + pick(10)); };
     static const std::string kSequenceChars = "0123456789;;;;HfhFABCDJmmmsuk=M$+- xl";
+    // The forms the interpreter decides at one look, now and then with a
+    // blank, a sign, a $ or a letter in a digit's place, or cut short by a
+    // line end.
+    const auto commonForm = [&] {
+        static const char* kShapes[] = {"#m",      "##m",      "#C",        "##C",    "#A",
+                                        "##B",     "#D",       "#;#m",      "##;##m", "#;##m",
+                                        "#;#;##m", "#;##;##m", "#;#;##;##m"};
+        std::string form = kShapes[pick(static_cast<int>(std::size(kShapes)))];
+        for (char& c : form)
+            if (c == '#') c = pick(12) == 0 ? " +-$xA"[pick(6)] : digit();
+        if (pick(8) == 0)
+            form = form.substr(0, static_cast<std::size_t>(pick(static_cast<int>(form.size())))) +
+                   "\r\n";
+        return form;
+    };
     std::string art;
     const int tokens = 20 + pick(300);
     for (int t = 0; t < tokens; ++t) {
-        switch (pick(24)) {
+        switch (pick(26)) {
             case 0:
                 art += "\r\n";
                 break;
@@ -360,12 +375,18 @@ std::string MakeArt(std::mt19937& random) {
             case 13:
                 art += std::string(static_cast<std::size_t>(60 + pick(200)), "\xb0\xdb "[pick(3)]);
                 break;
+            case 14:
+            case 15:
+                art += "\x1b[" + commonForm();
+                break;
             default: {
                 const int n = 1 + pick(20);
                 for (int i = 0; i < n; ++i) art += static_cast<char>(32 + pick(224));
             }
         }
     }
+    // A file that ends in the middle of one.
+    if (pick(6) == 0) art += "\x1b[" + commonForm().substr(0, static_cast<std::size_t>(pick(4)));
     if (pick(2)) art += "\r\n";
     return art;
 }

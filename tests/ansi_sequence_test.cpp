@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "ansi/sequence.h"
 
@@ -161,6 +163,88 @@ TEST(AnsiSequence, ParameterValues) {
     };
     for (const auto& [chars, value] : cases)
         EXPECT_EQ(ParamValue(chars), value) << '"' << chars << '"';
+}
+
+// What DecideCommonSequence decided, or nothing.
+struct Common {
+    bool taken = false;
+    AnsiCommand command;
+    std::size_t length = 0;
+};
+
+Common DecideCommon(std::string_view chars) {
+    Common got;
+    auto take = [&](const AnsiCommand& command, std::size_t length) {
+        got = Common{true, command, length};
+        return true;
+    };
+    const bool answered = DecideCommonSequence(chars.data(), chars.size(), take);
+    EXPECT_EQ(answered, got.taken) << chars;
+    return got;
+}
+
+// Where the quick decision takes characters, DecideSequence on the same
+// characters decides the same: command and length. False when it differs.
+bool SameAsDecideSequence(std::string_view chars, const Common& common) {
+    const SequenceDecision d = DecideSequence(chars);
+    const AnsiCommand& a = d.command;
+    const AnsiCommand& b = common.command;
+    return !d.needMore && d.length == common.length && a.op == b.op && a.count == b.count &&
+           a.column == b.column && a.row == b.row && a.mode == b.mode && a.form == b.form &&
+           a.p1 == b.p1 && a.p2 == b.p2 && a.p3 == b.p3 && a.third == b.third;
+}
+
+// Every form the quick decision knows, with every digit in each place and
+// each of the characters that may follow, whole and cut short anywhere.
+TEST(AnsiSequence, QuickFormsDecideAsTheStepsDo) {
+    const char* shapes[] = {"#m",  "##m",  "#A",     "#B",    "#C",      "#D",       "##A",
+                            "##D", "#;#m", "##;##m", "#;##m", "#;#;##m", "#;##;##m", "#;#;##;##m"};
+    const std::string followers = "m;0x\x1b";
+    std::size_t quick = 0;
+    for (const std::string shape : shapes) {
+        std::vector<std::size_t> slots;
+        for (std::size_t i = 0; i < shape.size(); ++i)
+            if (shape[i] == '#') slots.push_back(i);
+        std::size_t combinations = 1;
+        for (std::size_t k = 0; k < slots.size(); ++k) combinations *= 10;
+        for (std::size_t n = 0; n < combinations; ++n) {
+            std::string chars = shape;
+            std::size_t digits = n;
+            for (const std::size_t slot : slots) {
+                chars[slot] = static_cast<char>('0' + digits % 10);
+                digits /= 10;
+            }
+            for (const char follower : followers) {
+                const std::string whole = chars + follower;
+                const Common common = DecideCommon(whole);
+                ASSERT_TRUE(common.taken) << whole;
+                ASSERT_TRUE(SameAsDecideSequence(whole, common)) << whole;
+                ++quick;
+            }
+            // Cut short, the quick decision leaves it to the steps.
+            for (std::size_t cut = 0; cut < chars.size(); ++cut)
+                ASSERT_FALSE(DecideCommon(std::string_view(chars).substr(0, cut)).taken)
+                    << chars.substr(0, cut);
+        }
+    }
+    EXPECT_GT(quick, 1'000'000u);
+}
+
+// Anything else over the sequence alphabet, blanks, signs and $ among the
+// digits: the quick decision takes only what it decides as the steps do.
+TEST(AnsiSequence, QuickDecisionTakesNothingTheStepsDecideOtherwise) {
+    std::mt19937 random(11);
+    const std::string alphabet = "0123456789;;;mmmABCDHfhFJsuk=M$+- x";
+    std::size_t taken = 0;
+    for (int k = 0; k < 300000; ++k) {
+        std::string chars(1 + random() % 12, ' ');
+        for (char& c : chars) c = alphabet[random() % alphabet.size()];
+        const Common common = DecideCommon(chars);
+        if (!common.taken) continue;
+        ++taken;
+        ASSERT_TRUE(SameAsDecideSequence(chars, common)) << chars;
+    }
+    EXPECT_GT(taken, 1000u);
 }
 
 }  // namespace
