@@ -57,9 +57,14 @@ void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
     const std::uint8_t blank[2] = {' ', attr};
     std::uint16_t pair;
     std::memcpy(&pair, blank, 2);
-    // Four cells a store: a scroll blanks a whole row at every line end.
-    const std::uint64_t four = pair * 0x0001000100010001u;
+    // Many cells a store: a scroll blanks a whole row at every line end.
     int x = fromX;
+#if defined(__SSE2__)
+    const __m128i eight = _mm_set1_epi16(static_cast<short>(pair));
+    for (; x + 7 <= toX; x += 8, cell += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), eight);
+#endif
+    const std::uint64_t four = pair * 0x0001000100010001u;
     for (; x + 3 <= toX; x += 4, cell += 8) std::memcpy(cell, &four, 8);
     for (; x <= toX; ++x, cell += 2) std::memcpy(cell, &pair, 2);
 }

@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
@@ -71,6 +76,30 @@ void TopUp(TextFile& file, std::size_t want) {
         file.filled += static_cast<std::size_t>(got);
         file.readBytes += static_cast<std::uint64_t>(got);
     }
+}
+
+// How many of the bytes hold no CR and no 26, in one look for both.
+std::size_t LineEndFree(const std::uint8_t* from, std::size_t length) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
+    const __m128i eof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
+    std::size_t n = 0;
+    for (; n + 16 <= length; n += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof)));
+        if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+    }
+    while (n < length && from[n] != kCR && from[n] != kEndOfFile) ++n;
+    return n;
+#else
+    // memchr looks at many bytes a step.
+    if (const void* at = std::memchr(from, kCR, length))
+        length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - from);
+    if (const void* at = std::memchr(from, kEndOfFile, length))
+        length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - from);
+    return length;
+#endif
 }
 
 // The next character without taking it: 26 at the end of the file.
@@ -215,15 +244,7 @@ std::string_view PeekTextRun(TextFile& file, std::size_t n) {
     std::size_t& clear = file.clearTo;
     clear = std::max(clear, file.next);
     if (clear < end) {
-        // memchr looks at many bytes a step: the scan costs next to nothing
-        // beside the interpreter's work on the same bytes.
-        const std::uint8_t* from = file.buffer.data() + clear;
-        std::size_t length = end - clear;
-        if (const void* cr = std::memchr(from, kCR, length))
-            length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - from);
-        if (const void* eof = std::memchr(from, kEndOfFile, length))
-            length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(eof) - from);
-        clear += length;
+        clear += LineEndFree(file.buffer.data() + clear, end - clear);
     }
     return {reinterpret_cast<const char*>(file.buffer.data() + file.next),
             std::min(clear, end) - file.next};
