@@ -25,7 +25,7 @@ constexpr char kBell = 7;
 // Every sequence the interpreter knows is decided within this many
 // characters after its introducer.
 constexpr std::size_t kLongestSequence = 10;
-static_assert(kTextRunSlack >= 16, "plain runs are stored from the slack past them");
+static_assert(kTextRunSlack >= 16, "plain text is written from the slack past its run");
 
 // One character of the file, or nothing at a line end or the file's end.
 bool Fetch(char& c) {
@@ -265,43 +265,6 @@ bool AfterElement() {
     return !AtFileEnd(App.AnsiFile);
 }
 
-// Where the first ESC or bell of the eight characters lies: 8 for none. A
-// byte of (word ^ pattern) is zero where the character is the pattern's,
-// and the lowest high bit the subtraction leaves marks the first of them.
-std::size_t FirstStop(std::uint64_t word) {
-    constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-    const std::uint64_t escapes = word ^ (kEscape * kEveryByte);
-    const std::uint64_t bells = word ^ (kBell * kEveryByte);
-    const std::uint64_t found =
-        (((escapes - kEveryByte) & ~escapes) | ((bells - kEveryByte) & ~bells)) &
-        (0x80 * kEveryByte);
-    // The high bit of byte k moved to bit 8 k, and bit 63 set to count 8 for
-    // none: a count of a word known not to be zero has no test for zero.
-    return static_cast<std::size_t>(std::countr_zero((found >> 7) | (std::uint64_t{1} << 63)) + 1) /
-           8;
-}
-
-// Plain text up to the next sequence, line end or bell, and at most `most`
-// characters: each one a plain element. The run is read sixteen characters
-// a step into the slack past its end, so most runs take one step.
-std::size_t PlainRunLength(std::string_view run, std::size_t most) {
-    const std::size_t length = std::min(run.size(), most);
-    if constexpr (std::endian::native == std::endian::little) {
-        for (std::size_t n = 0;; n += 16) {
-            std::uint64_t low, high;
-            std::memcpy(&low, run.data() + n, 8);
-            std::memcpy(&high, run.data() + n + 8, 8);
-            // With no stop among the low eight, inLow is 8 and the high ones count.
-            const std::size_t inLow = FirstStop(low);
-            const std::size_t stop = n + inLow + (inLow >> 3) * FirstStop(high);
-            if (stop < n + 16 || n + 16 >= length) return std::min(stop, length);
-        }
-    }
-    std::size_t n = 0;
-    while (n < length && run[n] != static_cast<char>(kEscape) && run[n] != kBell) ++n;
-    return n;
-}
-
 }  // namespace
 
 void StartDisplayState() {
@@ -373,10 +336,11 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
             ++done;
             last = true;
         } else {
-            const std::size_t n = PlainRunLength(run, most - done);
+            // Plain text up to the next sequence, line end or bell, and at
+            // most `most` elements: each character one of them.
+            const std::size_t n = WriteConsoleUntil(run.substr(0, most - done), kEscape, kBell);
             App.DisplayState.PlainCount += static_cast<std::uint32_t>(n);
             TakeTextChars(App.AnsiFile, n);
-            WriteConsoleAhead(run.substr(0, n));
             run.remove_prefix(n);
             done += static_cast<std::uint32_t>(n);
         }

@@ -173,44 +173,21 @@ constexpr std::uint8_t kOnesThenZeros[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 #if defined(__SSE2__)
-// Sixteen codes into sixteen cells, the first `m` of them (1 to 16) stored
-// and the cells past them left as they are: false, storing nothing, when
-// one of the m may be a control code.
-bool StoreSixteen(const std::uint8_t* codes, std::size_t m, std::uint8_t* cell, __m128i attrs) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
-    // Below 14 where the larger of the code and 13 is 13.
-    const __m128i thirteen = _mm_set1_epi8(13);
-    const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, thirteen), thirteen));
-    if ((low & ((1 << m) - 1)) != 0) return false;
+// The first `count` (0 to 16) of sixteen codes into their cells; the cells
+// past them keep what they hold.
+void StoreFirst(__m128i codes, std::size_t count, std::uint8_t* cell, std::uint8_t attr) {
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    const __m128i cells[2] = {_mm_unpacklo_epi8(codes, attrs), _mm_unpackhi_epi8(codes, attrs)};
     auto* out = reinterpret_cast<__m128i*>(cell);
-    const auto* keep = reinterpret_cast<const __m128i*>(kOnesThenZeros + 32 - 2 * m);
-    const __m128i cells[2] = {_mm_unpacklo_epi8(v, attrs), _mm_unpackhi_epi8(v, attrs)};
+    const auto* keep = reinterpret_cast<const __m128i*>(kOnesThenZeros + 32 - 2 * count);
     for (int j = 0; j < 2; ++j) {
         const __m128i mask = _mm_loadu_si128(keep + j);
         const __m128i old = _mm_loadu_si128(out + j);
         _mm_storeu_si128(out + j,
                          _mm_or_si128(_mm_and_si128(mask, cells[j]), _mm_andnot_si128(mask, old)));
     }
-    return true;
 }
 #endif
-
-// StoreCodes for codes that may be read 16 bytes past `most`: sixteen a step
-// to the last, so a short run is one step with no loop over its codes.
-std::size_t StoreCodesAhead(const std::uint8_t* codes, std::size_t most, std::uint8_t* cell,
-                            std::uint8_t attr) {
-#if defined(__SSE2__)
-    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
-    for (std::size_t n = 0;; n += 16) {
-        const std::size_t m = std::min<std::size_t>(most - n, 16);
-        if (!StoreSixteen(codes + n, m, cell + 2 * n, attrs))
-            return n + StoreCodes(codes + n, m, cell + 2 * n, attr);
-        if (n + 16 >= most) return most;
-    }
-#else
-    return StoreCodes(codes, most, cell, attr);
-#endif
-}
 
 void WriteCode(std::uint8_t ch) {
     Console& c = gConsole;
@@ -400,42 +377,77 @@ void SetColours(int foreground, int background) {
     gConsole.attr = attr;
 }
 
-namespace pc {
-namespace {
-
-template <bool kCodesReadAhead>
-void WriteText(std::string_view text) {
-    Enter();
-    Console& c = gConsole;
-    if (!c.activated) CurrentHost().Teletype(text);
+void WriteConsole(std::string_view text) {
+    pc::Enter();
+    pc::Console& c = gConsole;
+    if (!c.activated) pc::CurrentHost().Teletype(text);
     const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (IsControlCode(codes[i])) {
-            WriteCode(codes[i++]);
+        if (pc::IsControlCode(codes[i])) {
+            pc::WriteCode(codes[i++]);
             continue;
         }
         // Codes that are only stored, up to the window's right edge, in one pass.
         const std::size_t room =
             std::min(static_cast<std::size_t>(c.right - c.x + 1), text.size() - i);
-        std::uint8_t* cell = CellAt(c.x, c.y);
-        const std::size_t n = kCodesReadAhead ? StoreCodesAhead(codes + i, room, cell, c.attr)
-                                              : StoreCodes(codes + i, room, cell, c.attr);
+        const std::size_t n = pc::StoreCodes(codes + i, room, pc::CellAt(c.x, c.y), c.attr);
         i += n;
         c.x += static_cast<int>(n);
         if (c.x > c.right) {
             c.x = c.left;
-            LineFeed();
+            pc::LineFeed();
         }
     }
 }
 
-}  // namespace
-}  // namespace pc
-
-void WriteConsole(std::string_view text) { pc::WriteText<false>(text); }
-
-void WriteConsoleAhead(std::string_view text) { pc::WriteText<true>(text); }
+std::size_t WriteConsoleUntil(std::string_view text, std::uint8_t stopA, std::uint8_t stopB) {
+    const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
+#if defined(__SSE2__)
+    pc::Console& c = gConsole;
+    if (c.activated && !text.empty()) {
+        pc::Enter();
+        const __m128i a = _mm_set1_epi8(static_cast<char>(stopA));
+        const __m128i b = _mm_set1_epi8(static_cast<char>(stopB));
+        const __m128i thirteen = _mm_set1_epi8(13);
+        std::size_t i = 0;
+        // Sixteen codes a look, at most to the window's right edge: the
+        // stored ones go in at once up to the first stop or the first code
+        // below 14, where every control code lies; that one is written as
+        // WriteConsole writes it.
+        for (;;) {
+            const std::size_t m = std::min<std::size_t>(
+                {text.size() - i, static_cast<std::size_t>(c.right - c.x + 1), 16});
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+            const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)))) |
+                                   1u << m;
+            const std::size_t first = static_cast<std::size_t>(std::countr_zero(stops));
+            const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(
+                                     _mm_cmpeq_epi8(_mm_max_epu8(v, thirteen), thirteen))) &
+                                 ((1u << first) - 1);
+            const std::size_t n =
+                low != 0 ? static_cast<std::size_t>(std::countr_zero(low)) : first;
+            pc::StoreFirst(v, n, pc::CellAt(c.x, c.y), c.attr);
+            i += n;
+            c.x += static_cast<int>(n);
+            if (c.x > c.right) {
+                c.x = c.left;
+                pc::LineFeed();
+            }
+            if (low != 0)
+                pc::WriteCode(codes[i++]);
+            else if (first < m)
+                return i;
+            if (i == text.size()) return i;
+        }
+    }
+#endif
+    std::size_t n = 0;
+    while (n < text.size() && codes[n] != stopA && codes[n] != stopB) ++n;
+    WriteConsole(text.substr(0, n));
+    return n;
+}
 
 std::string ReadLine() {
     std::string line;

@@ -22,9 +22,10 @@ void SetBackground(std::uint8_t colour);
 // leaves its half of the attribute as it is.
 void SetColours(int foreground, int background);
 void WriteConsole(std::string_view text);
-// WriteConsole for text that may be read 16 bytes past its end (the text
-// reader's runs): its codes are stored many a step to the last.
-void WriteConsoleAhead(std::string_view text);
+// WriteConsole of the text up to the first stopA or stopB in it: how many
+// codes that was. The text may be read 16 bytes past its end (the text
+// reader's runs may be), so that its codes go in many a step.
+std::size_t WriteConsoleUntil(std::string_view text, std::uint8_t stopA, std::uint8_t stopB);
 // Echoed line input up to 255 characters, ended by Enter.
 std::string ReadLine();
 void HideCursor();

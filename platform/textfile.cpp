@@ -88,7 +88,8 @@ std::size_t LineEndFree(const std::uint8_t* from, std::size_t length) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
         const int found =
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof)));
-        if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+        if (found != 0)
+            return n + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
     }
     while (n < length && from[n] != kCR && from[n] != kEndOfFile) ++n;
     return n;
