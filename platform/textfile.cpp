@@ -236,7 +236,7 @@ std::string ReadTextChars(TextFile& file, std::size_t n) {
     return text;
 }
 
-std::string_view PeekTextRun(TextFile& file, std::size_t n) {
+std::string_view LookForTextRun(TextFile& file, std::size_t n) {
     RequireOpen(file, "reading");
     pc::MarkWork();
     if (file.filled - file.next < std::min(n, kTextRunWhole) && !file.physicalEnd)

@@ -1,10 +1,13 @@
 #pragma once
 // DOS text files, read only. A line ends at CR, and an LF right behind the CR
 // belongs to the line end; character 26 or the physical end ends the file.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/machine.h"
 
 struct TextFile {
     int handle = -1;
@@ -34,7 +37,7 @@ std::string ReadTextChars(TextFile& file, std::size_t n);
 // and not taken: valid until the file is next used. Below kTextRunWhole
 // characters the run is whole (shorter only at a CR, a 26 or the file's
 // end); longer ones may stop at the buffer's end too, with one at least.
-std::string_view PeekTextRun(TextFile& file, std::size_t n);
+inline std::string_view PeekTextRun(TextFile& file, std::size_t n);
 // Takes n characters of the run PeekTextRun gave.
 inline void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
 inline constexpr std::size_t kTextRunWhole = 512;
@@ -51,6 +54,23 @@ void CloseTextFile(TextFile& file);
 // The file ends after its first bytes, as at its physical end: for data
 // behind the text that carries no end-of-file character before it.
 void EndTextFileAt(TextFile& file, std::uint64_t bytes);
+
+// PeekTextRun where it has to fill the buffer or look for line ends.
+std::string_view LookForTextRun(TextFile& file, std::size_t n);
+
+// A run asked for again, as the interpreter does at every stretch, was
+// looked at before up to its line end or past its end: it is given at once.
+inline std::string_view PeekTextRun(TextFile& file, std::size_t n) {
+    const std::size_t left = file.filled - file.next;
+    const std::size_t end = file.next + std::min(n, left);
+    const std::size_t clear = file.clearTo;
+    if (file.handle < 0 || (left < std::min(n, kTextRunWhole) && !file.physicalEnd) ||
+        clear < file.next || (clear < end && file.buffer[clear] != 13 && file.buffer[clear] != 26))
+        return LookForTextRun(file, n);
+    pc::MarkWork();
+    return {reinterpret_cast<const char*>(file.buffer.data() + file.next),
+            std::min(clear, end) - file.next};
+}
 
 // From now on a text file opened by exactly this name (by any of the opens
 // above) reads these bytes instead of a host file, so a fuzz run or a
