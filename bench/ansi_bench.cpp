@@ -22,6 +22,7 @@
 namespace {
 
 constexpr const char* kName = "BENCH.ANS";
+constexpr int kRounds = 9;
 
 // Art-like text: colour changes, cursor moves and blocks on 79-column lines.
 std::string GenerateArt(std::size_t bytes) {
@@ -104,9 +105,13 @@ int main(int argc, char** argv) {
         .write(art.data(), static_cast<std::streamsize>(art.size()));
     const double mb = static_cast<double>(art.size()) / (1 << 20);
 
+    // Each round a scan and a run of the interpreter one after the other, and
+    // the best of several rounds of each: on a shared machine a busy moment
+    // slows both of a round, and does not count.
     double scan = 1e9;
+    double shown = 1e9;
     std::uint64_t escapes = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int round = 0; round < kRounds; ++round) {
         const auto scanStart = std::chrono::steady_clock::now();
         std::FILE* in = std::fopen((dir / "bench.ans").c_str(), "rb");
         escapes = 0;
@@ -115,11 +120,8 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < got; ++k) escapes += buffer[k] == 27;
         std::fclose(in);
         scan = std::min(scan, Seconds(std::chrono::steady_clock::now() - scanStart));
+        shown = std::min(shown, RunOnMachine(dir, ShowProgram, bytes));
     }
-
-    // The best of a few runs of each, so a busy moment of the machine does not count.
-    double shown = 1e9;
-    for (int i = 0; i < 3; ++i) shown = std::min(shown, RunOnMachine(dir, ShowProgram, bytes));
 
     std::printf("file: %.1f MB, %llu escape sequences\n", mb,
                 static_cast<unsigned long long>(escapes));
