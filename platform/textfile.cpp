@@ -259,7 +259,7 @@ std::uint8_t ReadTextChar(TextFile& file) {
     return c;
 }
 
-void SkipTextLine(TextFile& file) {
+void FillingSkipTextLine(TextFile& file) {
     RequireOpen(file, "reading");
     pc::MarkWork();
     for (;;) {
@@ -271,13 +271,13 @@ void SkipTextLine(TextFile& file) {
     if (Peek(file) == kLF) ++file.next;
 }
 
-bool AtLineEnd(TextFile& file) {
+bool FillingAtLineEnd(TextFile& file) {
     RequireOpen(file, "reading");
     const std::uint8_t c = Peek(file);
     return c == kCR || c == kEndOfFile;
 }
 
-bool AtFileEnd(TextFile& file) {
+bool FillingAtFileEnd(TextFile& file) {
     RequireOpen(file, "reading");
     return Peek(file) == kEndOfFile;
 }

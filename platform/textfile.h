@@ -47,9 +47,9 @@ inline constexpr std::size_t kTextRunSlack = 16;
 // The next character, CR and LF included; 26 at the end, without moving.
 std::uint8_t ReadTextChar(TextFile& file);
 // Moves past the next CR and an LF right behind it; stops at 26.
-void SkipTextLine(TextFile& file);
-bool AtLineEnd(TextFile& file);
-bool AtFileEnd(TextFile& file);
+inline void SkipTextLine(TextFile& file);
+inline bool AtLineEnd(TextFile& file);
+inline bool AtFileEnd(TextFile& file);
 void CloseTextFile(TextFile& file);
 // The file ends after its first bytes, as at its physical end: for data
 // behind the text that carries no end-of-file character before it.
@@ -70,6 +70,31 @@ inline std::string_view PeekTextRun(TextFile& file, std::size_t n) {
     pc::MarkWork();
     return {reinterpret_cast<const char*>(file.buffer.data() + file.next),
             std::min(clear, end) - file.next};
+}
+
+// SkipTextLine, AtLineEnd and AtFileEnd where the buffer has to be filled.
+void FillingSkipTextLine(TextFile& file);
+bool FillingAtLineEnd(TextFile& file);
+bool FillingAtFileEnd(TextFile& file);
+
+// At every line end of a picture: a CR whose next byte is buffered.
+inline void SkipTextLine(TextFile& file) {
+    if (file.handle < 0 || file.next + 1 >= file.filled || file.buffer[file.next] != 13) {
+        FillingSkipTextLine(file);
+        return;
+    }
+    pc::MarkWork();
+    file.next += file.buffer[file.next + 1] == 10 ? 2 : 1;
+}
+
+inline bool AtLineEnd(TextFile& file) {
+    if (file.handle < 0 || file.next >= file.filled) return FillingAtLineEnd(file);
+    return file.buffer[file.next] == 13 || file.buffer[file.next] == 26;
+}
+
+inline bool AtFileEnd(TextFile& file) {
+    if (file.handle < 0 || file.next >= file.filled) return FillingAtFileEnd(file);
+    return file.buffer[file.next] == 26;
 }
 
 // From now on a text file opened by exactly this name (by any of the opens
