@@ -176,7 +176,7 @@ constexpr std::uint8_t kOnesThenZeros[64] = {
 // The first `count` (0 to 16) of sixteen codes into their cells; the cells
 // past them keep what they hold.
 void StoreFirst(__m128i codes, std::size_t count, std::uint8_t* cell, std::uint8_t attr) {
-    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    const __m128i attrs = _mm_set1_epi32(static_cast<int>(attr * 0x01010101u));
     const __m128i cells[2] = {_mm_unpacklo_epi8(codes, attrs), _mm_unpackhi_epi8(codes, attrs)};
     auto* out = reinterpret_cast<__m128i*>(cell);
     const auto* keep = reinterpret_cast<const __m128i*>(kOnesThenZeros + 32 - 2 * count);
@@ -407,8 +407,8 @@ std::size_t WriteConsoleUntil(std::string_view text, std::uint8_t stopA, std::ui
     pc::Console& c = gConsole;
     if (c.activated && !text.empty()) {
         pc::Enter();
-        const __m128i a = _mm_set1_epi8(static_cast<char>(stopA));
-        const __m128i b = _mm_set1_epi8(static_cast<char>(stopB));
+        const __m128i a = _mm_set1_epi32(static_cast<int>(stopA * 0x01010101u));
+        const __m128i b = _mm_set1_epi32(static_cast<int>(stopB * 0x01010101u));
         const __m128i thirteen = _mm_set1_epi8(13);
         std::size_t i = 0;
         // Sixteen codes a look, at most to the window's right edge: the
