@@ -114,10 +114,11 @@ TEST(Console, ScrollingStaysInsideTheWindow) {
     EXPECT_EQ(ScreenText(1, 4, 2), "DD");
 }
 
-// Text goes into the cells several codes a step; one code a call takes the
-// plain path. Both leave the same cells and cursor, whatever the codes
-// (control codes, other low codes, high ones), the window, the mode and
-// where the run starts.
+// Text goes into the cells several codes a step, whole or up to each of its
+// stop codes (ESC and the bell here, which are skipped); one code a call
+// takes the plain path. All leave the same cells and cursor, whatever the
+// codes (control codes, other low codes, high ones), the window, the mode
+// and where the run starts.
 TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
     std::mt19937 random(12);
     const std::uint16_t modes[] = {3, 1, 7, 259};
@@ -132,15 +133,20 @@ TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
         const std::uint8_t colour = static_cast<std::uint8_t>(random() % 32);
         const int column = 1 + static_cast<int>(random() % (right - left + 1));
         const int row = 1 + static_cast<int>(random() % (bottom - top + 1));
-        std::string text(random() % 300, ' ');
-        for (char& c : text) {
+        std::string withStops(random() % 300, ' ');
+        for (char& c : withStops) {
             const unsigned kind = random() % 20;
             constexpr char kLow[] = {0, 1, 6, 8, 9, 10, 11, 12, 13};
             c = kind == 0   ? kLow[random() % sizeof kLow]
                 : kind == 1 ? static_cast<char>(14 + random() % 18)
+                : kind == 2 ? "\x1b\x07"[random() % 2]
                             : static_cast<char>(32 + random() % 224);
         }
-        auto write = [&](bool whole) {
+        std::string text;
+        for (const char c : withStops)
+            if (c != 27 && c != 7) text += c;
+        enum class Way { kWhole, kOneAtATime, kUpToStops };
+        auto write = [&](Way way) {
             std::vector<std::uint8_t> cells;
             int cursorColumn = 0, cursorRow = 0;
             RunOnFreshMachine([&] {
@@ -148,10 +154,21 @@ TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
                 SetTextWindow(left, top, right, bottom);
                 SetForeground(colour);
                 MoveCursor(column, row);
-                if (whole)
+                if (way == Way::kWhole) {
                     WriteConsole(text);
-                else
+                } else if (way == Way::kOneAtATime) {
                     for (const char c : text) WriteConsole(std::string(1, c));
+                } else {
+                    // Codes past the text that are not its own, as a text
+                    // reader's run has them.
+                    const std::string padded = withStops + std::string(16, '\x1b');
+                    for (std::string_view rest(padded.data(), withStops.size()); !rest.empty();) {
+                        const std::size_t n = WriteConsoleUntil(rest, 27, 7);
+                        ASSERT_EQ(rest.substr(0, n).find_first_of("\x1b\x07"), std::string::npos);
+                        ASSERT_TRUE(n == rest.size() || rest[n] == 27 || rest[n] == 7);
+                        rest.remove_prefix(std::min(n + 1, rest.size()));
+                    }
+                }
                 cursorColumn = CursorColumn();
                 cursorRow = CursorRow();
             });
@@ -163,9 +180,12 @@ TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
             cells.push_back(static_cast<std::uint8_t>(cursorRow));
             return cells;
         };
-        ASSERT_EQ(write(true), write(false))
-            << "round " << round << ", mode " << mode << ", window " << left << "," << top << "-"
-            << right << "," << bottom << ", text of " << text.size();
+        const std::vector<std::uint8_t> oneAtATime = write(Way::kOneAtATime);
+        for (const Way way : {Way::kWhole, Way::kUpToStops})
+            ASSERT_EQ(write(way), oneAtATime)
+                << "round " << round << (way == Way::kWhole ? ", whole" : ", up to stops")
+                << ", mode " << mode << ", window " << left << "," << top << "-" << right << ","
+                << bottom << ", text of " << text.size();
     }
 }
 
