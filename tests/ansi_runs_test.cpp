@@ -436,6 +436,37 @@ TEST(AnsiRuns, DrawAsThePlainLoopDidSeeds1500To1999) { CompareGenerated(1500, 50
 TEST(AnsiRuns, DrawAsThePlainLoopDidSeeds2000To2499) { CompareGenerated(2000, 500); }
 TEST(AnsiRuns, DrawAsThePlainLoopDidSeeds2500To2999) { CompareGenerated(2500, 500); }
 
+// Files longer than the text reader's buffer, so that runs, sequences and
+// line ends fall across its fills.
+TEST(AnsiRuns, LongFilesDrawAsThePlainLoopDid) {
+    harness::Session s;
+    for (std::uint32_t seed = 0; seed < 12; ++seed) {
+        std::mt19937 random(90000 + seed);
+        std::string art;
+        while (art.size() < 40000) art += MakeArt(random);
+        std::erase(art, '\x1a');
+        gDisplay.mode = 3;
+        gDisplay.delayMs = 0;
+        gName = "L" + std::to_string(seed) + ".ANS";
+        s.WriteFile("l" + std::to_string(seed) + ".ans", art);
+        ASSERT_EQ(s.Run(100'000'000, PlainProgram), 0) << "seed " << seed;
+        const Outcome before = gOutcome;
+        const std::uint64_t lookMs = gEndUs / 1000 + 1;
+        gOutcome = Outcome{};
+        static std::uint32_t current;
+        current = seed;
+        s.At(lookMs, [seed] {
+            if (seed == current) gOutcome = Observe();
+        });
+        s.Run(lookMs + 1, [] {
+            StartProgram();
+            ShowAnsiFile(gDisplay.delayMs, gDisplay.mode);
+        });
+        ASSERT_TRUE(gOutcome == before)
+            << "seed " << seed << ": " << FirstDifference(before, gOutcome);
+    }
+}
+
 // Decided on more characters than it takes, a sequence is decided the same,
 // and its length is where the decision fell when fed one at a time.
 TEST(AnsiRuns, ASequenceDecidedOnMoreCharactersTakesItsOwnLength) {

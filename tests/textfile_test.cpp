@@ -97,6 +97,32 @@ TEST(TextFile, LongFilesAreReadAcrossTheBuffer) {
     EXPECT_EQ(last, "line 4999");
 }
 
+// A line end on either side of a buffer fill: runs, the line end test and
+// the skip past CR LF give what they give inside the buffer.
+TEST(TextFile, RunsAndLineEndsAcrossABufferFill) {
+    for (std::size_t length = 16370; length <= 16400; ++length) {
+        Session s;
+        s.WriteFile("edge.txt", std::string(length, 'x') + "\r\ntail\r\n");
+        std::string line, next;
+        bool atEnd = false;
+        s.Run(1000, [&] {
+            TextFile f;
+            OpenTextFile(f, "EDGE.TXT");
+            for (std::string_view run; !(run = PeekTextRun(f, kTextRunWhole)).empty();) {
+                line += run;
+                TakeTextChars(f, run.size());
+            }
+            atEnd = AtLineEnd(f);
+            SkipTextLine(f);
+            next = PeekTextRun(f, kTextRunWhole);
+            CloseTextFile(f);
+        });
+        EXPECT_EQ(line, std::string(length, 'x')) << length;
+        EXPECT_TRUE(atEnd) << length;
+        EXPECT_EQ(next, "tail") << length;
+    }
+}
+
 TEST(TextFile, OpenReportsOrFails) {
     Session s;
     int error{};
