@@ -41,7 +41,9 @@ void ResetCodes() {
     App.DisplayState.BackCode = 40;
 }
 
-void ApplyColours() {
+// Inline where the codes were just set, so they go on in registers, not
+// read back from the state they were stored in.
+[[gnu::always_inline]] inline void ApplyColours() {
     SetAnsiColours(App.DisplayState.AttrType, App.DisplayState.ForeCode, App.DisplayState.BackCode);
 }
 
@@ -358,7 +360,7 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
     return done;
 }
 
-void SetAnsiColours(int type, int foreCode, int backCode) {
+[[gnu::noinline]] void SetAnsiColours(int type, int foreCode, int backCode) {
     const int intensity = type == 1 ? 8 : type == 5 ? 128 : 0;
     const bool fore = foreCode >= 30 && foreCode <= 37;
     const bool back = backCode >= 40 && backCode <= 47;
