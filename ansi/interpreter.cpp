@@ -310,26 +310,20 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
             TakeCommon take{run};
             if (run.size() >= 2 && DecideCommonSequence(run.data() + 2, run.size() - 2, take)) {
                 ++done;
-                if (run.empty()) {
-                    more = AfterElement();
-                    if (!more) return done;
-                    run = PeekTextRun(App.AnsiFile, kTextRunWhole);
-                    whole = run.size() < kTextRunWhole;
-                }
-                continue;
+            } else {
+                const SequenceDecision decision = DecideAt(run);
+                const AnsiOp op = decision.command.op;
+                // A tune takes time: the key poll before it comes first.
+                if (op == AnsiOp::Music && done > 0) return done;
+                TakeTextChars(App.AnsiFile, decision.length);
+                run.remove_prefix(decision.length);
+                Act(decision.command);
+                ++done;
+                // A tune reads on in the file; a new mode fills the whole
+                // video memory, so a stretch holds one.
+                if (op == AnsiOp::Music) run = {};
+                last = op == AnsiOp::Music || op == AnsiOp::TextMode;
             }
-            const SequenceDecision decision = DecideAt(run);
-            const AnsiOp op = decision.command.op;
-            // A tune takes time: the key poll before it comes first.
-            if (op == AnsiOp::Music && done > 0) return done;
-            TakeTextChars(App.AnsiFile, decision.length);
-            run.remove_prefix(decision.length);
-            Act(decision.command);
-            ++done;
-            // A tune reads on in the file; a new mode fills the whole video
-            // memory, so a stretch holds one.
-            if (op == AnsiOp::Music) run = {};
-            last = op == AnsiOp::Music || op == AnsiOp::TextMode;
         } else if (run[0] == kBell) {
             if (done > 0) return done;
             TakeTextChars(App.AnsiFile, 1);
