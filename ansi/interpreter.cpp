@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -354,6 +352,7 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
     return done;
 }
 
+// Out of line: every colour form inlined where it is decided calls it.
 [[gnu::noinline]] void SetAnsiColours(int type, int foreCode, int backCode) {
     const int intensity = type == 1 ? 8 : type == 5 ? 128 : 0;
     const bool fore = foreCode >= 30 && foreCode <= 37;
