@@ -165,6 +165,7 @@ std::size_t StoreCodes(const std::uint8_t* codes, std::size_t most, std::uint8_t
     }
 }
 
+#if defined(__SSE2__)
 // 32 bytes of ones, then 32 of zeros: the bytes from kOnesThenZeros + 32 - m
 // on mask the first m bytes of a block. A read, where a test of m would be
 // a branch that random runs mispredict.
@@ -172,7 +173,6 @@ constexpr std::uint8_t kOnesThenZeros[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-#if defined(__SSE2__)
 // The first `count` (0 to 16) of sixteen codes into their cells; the cells
 // past them keep what they hold.
 void StoreFirst(__m128i codes, std::size_t count, std::uint8_t* cell, std::uint8_t attr) {
