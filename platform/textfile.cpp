@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 16384;
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
 // The handle of a file served from memory: above any descriptor the host gives.
 constexpr int kMemoryHandle = INT_MAX;
@@ -40,7 +39,8 @@ bool Fill(TextFile& file) {
     if (file.next < file.filled) return true;
     if (file.physicalEnd) return false;
     const std::uint64_t left = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
-    const std::size_t want = left < kBufferBytes ? static_cast<std::size_t>(left) : kBufferBytes;
+    const std::size_t want =
+        left < kTextBufferBytes ? static_cast<std::size_t>(left) : kTextBufferBytes;
     ssize_t got = 0;
     while (want > 0) {
         got = ::read(file.handle, file.buffer.data(), want);
@@ -65,7 +65,7 @@ void TopUp(TextFile& file, std::size_t want) {
     file.filled = left;
     while (file.filled < want && !file.physicalEnd) {
         const std::uint64_t rest = file.endAt > file.readBytes ? file.endAt - file.readBytes : 0;
-        const std::size_t room = std::min<std::uint64_t>(kBufferBytes - file.filled, rest);
+        const std::size_t room = std::min<std::uint64_t>(kTextBufferBytes - file.filled, rest);
         ssize_t got = 0;
         while (room > 0) {
             got = ::read(file.handle, file.buffer.data() + file.filled, room);
@@ -119,7 +119,7 @@ bool Opened(TextFile& file, std::string_view name, int fd, int failure, int* err
     }
     file.handle = fd;
     file.name = std::string(name);
-    file.buffer.assign(kBufferBytes + kTextRunSlack, 0);
+    file.buffer.assign(kTextBufferBytes + kTextRunSlack, 0);
     file.next = 0;
     file.filled = 0;
     file.clearTo = 0;

@@ -41,6 +41,8 @@ inline std::string_view PeekTextRun(TextFile& file, std::size_t n);
 // Takes n characters of the run PeekTextRun gave.
 inline void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
 inline constexpr std::size_t kTextRunWhole = 512;
+// Bytes read from the file at a time.
+inline constexpr std::size_t kTextBufferBytes = 16384;
 // A run may be read this far past its end, in bytes that are not the run's,
 // so a scan of it can go many bytes a step to the last.
 inline constexpr std::size_t kTextRunSlack = 16;

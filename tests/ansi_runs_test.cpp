@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/speaker.h"
+#include "platform/textfile.h"
 #include "platform/timer.h"
 #include "services/mouse_support.h"
 #include "tests/harness/session.h"
@@ -443,7 +444,7 @@ TEST(AnsiRuns, LongFilesDrawAsThePlainLoopDid) {
     for (std::uint32_t seed = 0; seed < 12; ++seed) {
         std::mt19937 random(90000 + seed);
         std::string art;
-        while (art.size() < 40000) art += MakeArt(random);
+        while (art.size() < 2 * kTextBufferBytes + 1000) art += MakeArt(random);
         std::erase(art, '\x1a');
         gDisplay.mode = 3;
         gDisplay.delayMs = 0;

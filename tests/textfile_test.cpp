@@ -76,8 +76,8 @@ TEST(TextFile, LineAndFileEndRules) {
 
 TEST(TextFile, LongFilesAreReadAcrossTheBuffer) {
     std::string contents;
-    for (int i = 0; i < 5000; ++i) contents += "line " + std::to_string(i) + "\r\n";
-    ASSERT_GT(contents.size(), 2u * 16384) << "the file must span several buffer fills";
+    for (int i = 0; i < 20000; ++i) contents += "line " + std::to_string(i) + "\r\n";
+    ASSERT_GT(contents.size(), 2u * kTextBufferBytes) << "the file must span several buffer fills";
     Session s;
     s.WriteFile("long.txt", contents);
     int lines{};
@@ -93,14 +93,14 @@ TEST(TextFile, LongFilesAreReadAcrossTheBuffer) {
         }
         CloseTextFile(f);
     });
-    EXPECT_EQ(lines, 5000);
-    EXPECT_EQ(last, "line 4999");
+    EXPECT_EQ(lines, 20000);
+    EXPECT_EQ(last, "line 19999");
 }
 
 // A line end on either side of a buffer fill: runs, the line end test and
 // the skip past CR LF give what they give inside the buffer.
 TEST(TextFile, RunsAndLineEndsAcrossABufferFill) {
-    for (std::size_t length = 16370; length <= 16400; ++length) {
+    for (std::size_t length = kTextBufferBytes - 14; length <= kTextBufferBytes + 16; ++length) {
         Session s;
         s.WriteFile("edge.txt", std::string(length, 'x') + "\r\ntail\r\n");
         std::string line, next;
