@@ -407,39 +407,43 @@ std::size_t WriteConsoleUntil(std::string_view text, std::uint8_t stopA, std::ui
     pc::Console& c = gConsole;
     if (c.activated && !text.empty()) {
         pc::Enter();
-        const __m128i a = _mm_set1_epi32(static_cast<int>(stopA * 0x01010101u));
-        const __m128i b = _mm_set1_epi32(static_cast<int>(stopB * 0x01010101u));
-        const __m128i thirteen = _mm_set1_epi8(13);
         std::size_t i = 0;
-        // Sixteen codes a look, at most to the window's right edge: the
-        // stored ones go in at once up to the first stop or the first code
-        // below 14, where every control code lies; that one is written as
-        // WriteConsole writes it.
         for (;;) {
-            const std::size_t m = std::min<std::size_t>(
-                {text.size() - i, static_cast<std::size_t>(c.right - c.x + 1), 16});
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
-            const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
-                                       _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)))) |
-                                   1u << m;
-            const std::size_t first = static_cast<std::size_t>(std::countr_zero(stops));
-            const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(
-                                     _mm_cmpeq_epi8(_mm_max_epu8(v, thirteen), thirteen))) &
-                                 ((1u << first) - 1);
-            const std::size_t n =
-                low != 0 ? static_cast<std::size_t>(std::countr_zero(low)) : first;
-            pc::StoreFirst(v, n, pc::CellAt(c.x, c.y), c.attr);
-            i += n;
-            c.x += static_cast<int>(n);
+            // Sixteen codes a look, at most to the window's right edge: the
+            // stored ones go in at once up to the first stop or the first
+            // code below 14, where every control code lies. No call in
+            // these steps, so that nothing of them has to be kept in memory.
+            const __m128i a = _mm_set1_epi32(static_cast<int>(stopA * 0x01010101u));
+            const __m128i b = _mm_set1_epi32(static_cast<int>(stopB * 0x01010101u));
+            const __m128i thirteen = _mm_set1_epi8(13);
+            unsigned low = 0;
+            for (;;) {
+                const std::size_t m = std::min<std::size_t>(
+                    {text.size() - i, static_cast<std::size_t>(c.right - c.x + 1), 16});
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+                const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                                           _mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)))) |
+                                       1u << m;
+                const std::size_t first = static_cast<std::size_t>(std::countr_zero(stops));
+                low = static_cast<unsigned>(
+                          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, thirteen), thirteen))) &
+                      ((1u << first) - 1);
+                const std::size_t n =
+                    low != 0 ? static_cast<std::size_t>(std::countr_zero(low)) : first;
+                pc::StoreFirst(v, n, pc::CellAt(c.x, c.y), c.attr);
+                i += n;
+                c.x += static_cast<int>(n);
+                if (low != 0 || c.x > c.right) break;
+                if (first < m || i == text.size()) return i;
+            }
+            // Past the right edge, or at a code that WriteConsole writes as it does.
             if (c.x > c.right) {
                 c.x = c.left;
                 pc::LineFeed();
             }
-            if (low != 0)
-                pc::WriteCode(codes[i++]);
-            else if (first < m)
+            if (low != 0) pc::WriteCode(codes[i++]);
+            if (i == text.size() || (low == 0 && (codes[i] == stopA || codes[i] == stopB)))
                 return i;
-            if (i == text.size()) return i;
         }
     }
 #endif
