@@ -169,8 +169,14 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     viewer = os.path.join(build, "ansiview")
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    small = os.path.join(source, "gallery", "MQCITY.ANS")
     work = tempfile.mkdtemp(prefix="ansiview-bench-")
+    # The gallery picture with its one blinking cell held steady: a blink
+    # would change the screen at a moment of its own, inside the burst timed.
+    small = os.path.join(work, "MQCITY.ANS")
+    with open(os.path.join(source, "gallery", "MQCITY.ANS"), "rb") as f:
+        steady = f.read().replace(b"\x1b[0;5;31;40m", b"\x1b[0;31;40m")
+    with open(small, "wb") as f:
+        f.write(steady)
     big = os.path.join(work, "BIG.ANS")
     big_art(big, 4)
     big_mb = os.path.getsize(big) / (1 << 20)
@@ -232,7 +238,7 @@ def main():
             c.run(viewer_in(small_folder), BURST_S)
             c.keys("F3", quiet=BURST_S)
             time.sleep(0.1)
-            # The picture goes out in one burst; its blinking cells change later.
+            # The picture goes out in one burst.
             results["enter"].append(c.keys("Enter", quiet=BURST_S))
             done(c)
             c = fresh()
