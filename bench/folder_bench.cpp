@@ -45,8 +45,11 @@ Times ListFolderOf(int files) {
         (std::filesystem::temp_directory_path() / "ansiview-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     const std::filesystem::path dir = pattern;
-    for (int i = 0; i < files; ++i)
-        std::ofstream(dir / ("P" + std::to_string(1000000 + i) + ".ANS")) << "x";
+    for (int i = 0; i < files; ++i) {
+        std::string name = std::to_string(1000000 + i);
+        name.append(".ANS");
+        std::ofstream(dir / name) << "x";
+    }
     // Listings are kept only once the folder's last change is over a second old.
     ::sleep(2);
     pc::MachineOptions options;
