@@ -7,7 +7,8 @@
 - terminal drawing: a 4 MB picture from Enter to its final screen, against
   `iconv -f CP437 -t UTF-8 | cat` of the same file into the same tmux, and
   its MB/s against the headless MB/s of the same file;
-- Enter to a small picture, against cat of the same picture (as UTF-8);
+- Enter to a small picture, against cat of the same picture (as UTF-8), in
+  its own folder and in a folder of 20,000 files;
 - start-up to the title, against a printf of the title's own text.
 
 Times are taken from a tmux control client: a screen counts as final at the
@@ -168,8 +169,14 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     viewer = os.path.join(build, "ansiview")
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    small = os.path.join(source, "gallery", "MQCITY.ANS")
     work = tempfile.mkdtemp(prefix="ansiview-bench-")
+    # The gallery picture with its one blinking cell held steady: a blink
+    # would change the screen at a moment of its own, inside the burst timed.
+    small = os.path.join(work, "MQCITY.ANS")
+    with open(os.path.join(source, "gallery", "MQCITY.ANS"), "rb") as f:
+        steady = f.read().replace(b"\x1b[0;5;31;40m", b"\x1b[0;31;40m")
+    with open(small, "wb") as f:
+        f.write(steady)
     big = os.path.join(work, "BIG.ANS")
     big_art(big, 4)
     big_mb = os.path.getsize(big) / (1 << 20)
@@ -183,6 +190,12 @@ def main():
 
     big_folder = folder_with(work, "big", big)
     small_folder = folder_with(work, "small", small)
+    crowded_folder = folder_with(work, "crowded", small)
+    # Links to the one picture: whichever name the list shows first, Enter
+    # shows the same picture.
+    for k in range(20000 - 1):
+        os.link(os.path.join(crowded_folder, "MQCITY.ANS"),
+                os.path.join(crowded_folder, "P%07d.ANS" % k))
     small_utf8 = os.path.join(work, "small.txt")
     utf8_copy(small, small_utf8)
     title = os.path.join(work, "title.txt")
@@ -203,7 +216,8 @@ def main():
         control.close()
         tmux("kill-server")
 
-    results = {"start": [], "printf": [], "enter": [], "cat": [], "big": [], "iconv": []}
+    results = {"start": [], "printf": [], "enter": [], "crowded": [], "listing": [], "cat": [], "big": [],
+               "iconv": []}
     try:
         for _ in range(rounds):
             # Start-up to the title, and the title's own text printed.
@@ -224,8 +238,16 @@ def main():
             c.run(viewer_in(small_folder), BURST_S)
             c.keys("F3", quiet=BURST_S)
             time.sleep(0.1)
-            # The picture goes out in one burst; its blinking cells change later.
+            # The picture goes out in one burst.
             results["enter"].append(c.keys("Enter", quiet=BURST_S))
+            done(c)
+            c = fresh()
+            c.run(viewer_in(crowded_folder), BURST_S)
+            # The list is drawn when all 20,000 names are read: quiet for
+            # longer than that before Enter.
+            results["listing"].append(c.keys("F3", quiet=0.5))
+            time.sleep(0.1)
+            results["crowded"].append(c.keys("Enter", quiet=BURST_S))
             done(c)
             c = fresh()
             time.sleep(0.1)
@@ -258,6 +280,9 @@ def main():
         terminal_mbs, headless, terminal_mbs / headless))
     print("Enter to picture: %6.1f ms, cat %6.1f ms:    %6.3f   (<= 1.3)" % (
         1000 * med["enter"], 1000 * med["cat"], med["enter"] / med["cat"]))
+    print("  in 20,000 files: %6.1f ms, cat %6.1f ms:    %6.3f   (<= 1.3)" % (
+        1000 * med["crowded"], 1000 * med["cat"], med["crowded"] / med["cat"]))
+    print("F3 to the list of 20,000 files: %6.1f ms" % (1000 * med["listing"]))
     print("start-up to title: %6.1f ms, printf %6.1f ms: %5.3f   (<= 1.8), worst %5.2f (<= 3)" % (
         1000 * med["start"], 1000 * med["printf"], med["start"] / med["printf"], worst_start))
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render/render.h"
+#include "platform/sdl/sdl_module.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal_host.h"
-#include "platform/window/window_host.h"
 
 namespace {
 
@@ -133,18 +134,21 @@ int main(int argc, char** argv) {
     const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
-        (!settings.hostChosen && !terminal && pc::window::DisplayAvailable())) {
+        (!settings.hostChosen && !terminal && pc::sdl::DisplayAvailable())) {
         int code = 0;
         int endSignal = 0;
         {
-            pc::window::WindowHost host(settings.aspect);
             std::string error;
-            if (!host.Open(error)) {
-                std::fprintf(stderr, "ansiview: %s\n", error.c_str());
+            const pc::sdl::Module* sdl = pc::sdl::LoadModule(error);
+            if (sdl == nullptr) error = "cannot open a window: " + error;
+            const std::unique_ptr<pc::Host> host =
+                sdl != nullptr ? sdl->openWindow(settings.aspect, error) : nullptr;
+            if (host == nullptr) {
+                std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(error).c_str());
                 return 2;
             }
-            code = pc::RunMachine(host, settings.machine, ProgramMain);
-            endSignal = host.EndSignal();
+            code = pc::RunMachine(*host, settings.machine, ProgramMain);
+            endSignal = sdl->windowEndSignal(*host);
         }
         if (endSignal != 0) {
             std::signal(endSignal, SIG_DFL);

@@ -15,10 +15,19 @@
 #include "platform/timer.h"
 
 namespace pc {
+namespace {
+
+// The memory is all zero from the start of the process: only a machine booted
+// again clears it, so a start does not fault in 1.1 MB (a millisecond) it
+// mostly never reads.
+bool gMemoryUsed = false;
+
+}  // namespace
 
 int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
     AttachHost(host, options);
-    std::memset(Memory(), 0, kMemoryBytes);
+    if (gMemoryUsed) std::memset(Memory(), 0, kMemoryBytes);
+    gMemoryUsed = true;
     ResetInterrupts(BiosTimerInterrupt, BiosKeyboardInterrupt);
     ResetConsole();
     ResetKeyboard();

@@ -49,6 +49,8 @@ struct FolderNames {
     std::map<std::string, std::uint32_t> nextNumber;
     // The entries as last read, host name and DOS name, in host byte order.
     std::vector<std::pair<std::string, std::string>> live;
+    // The same entries as a search hands them out, by DOS name.
+    std::vector<std::size_t> byDosName;
     // Which folder, changed when, as the listing was read; `trusted` once its
     // last change lies far enough back that a newer one must show.
     struct stat readAt {};
@@ -180,16 +182,16 @@ bool SameTime(const timespec& a, const timespec& b) {
 // listing is kept only once the folder's last change is this far back.
 constexpr std::time_t kSettledSeconds = 1;
 
-// The entries now in the host folder with their DOS names, in host byte
-// order; null when it cannot be read. Read again only once it has changed.
-const NamePairs* NameFolder(const std::string& hostDir) {
+// The host folder's entries with their DOS names; null when it cannot be
+// read. Read again only once it has changed.
+const FolderNames* ReadFolder(const std::string& hostDir) {
     struct stat now {};
     if (::stat(hostDir.c_str(), &now) != 0) return nullptr;
     FolderNames& folder = gFolders[hostDir];
     const struct stat& seen = folder.readAt;
     if (folder.trusted && now.st_dev == seen.st_dev && now.st_ino == seen.st_ino &&
         SameTime(now.st_mtim, seen.st_mtim) && SameTime(now.st_ctim, seen.st_ctim))
-        return &folder.live;
+        return &folder;
     DIR* d = ::opendir(hostDir.c_str());
     if (d == nullptr) return nullptr;
     timespec readTime{};
@@ -208,9 +210,19 @@ const NamePairs* NameFolder(const std::string& hostDir) {
         if (named != folder.dosByHost.end())
             folder.live.emplace_back(std::move(name), named->second);
     }
+    folder.byDosName.resize(folder.live.size());
+    for (std::size_t k = 0; k < folder.byDosName.size(); ++k) folder.byDosName[k] = k;
+    std::sort(folder.byDosName.begin(), folder.byDosName.end(), [&](std::size_t a, std::size_t b) {
+        return folder.live[a].second < folder.live[b].second;
+    });
     folder.readAt = now;
     folder.trusted = readTime.tv_sec - now.st_mtim.tv_sec > kSettledSeconds;
-    return &folder.live;
+    return &folder;
+}
+
+const NamePairs* NameFolder(const std::string& hostDir) {
+    const FolderNames* folder = ReadFolder(hostDir);
+    return folder == nullptr ? nullptr : &folder->live;
 }
 
 std::string DosNameIn(const std::string& hostDir, const std::string& hostName) {
@@ -382,47 +394,49 @@ std::string PlainDosName(std::string_view hostName) {
     return name;
 }
 
-bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries) {
+bool ListDosNames(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries) {
     entries.clear();
-    const NamePairs* live = NameFolder(hostDir);
-    if (live == nullptr) return false;
-    const auto describe = [](const std::string& path, DosEntry& entry) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) return false;
-        std::uint8_t attributes = 0;
-        // A link that leads nowhere can be neither opened nor entered.
-        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) attributes = dosattr::System;
-        if (S_ISDIR(st.st_mode))
-            attributes |= dosattr::Directory;
-        else if (!S_ISREG(st.st_mode))
-            attributes |= dosattr::System;
-        else
-            attributes |= dosattr::Archive;
-        if ((st.st_mode & S_IWUSR) == 0) attributes |= dosattr::ReadOnly;
-        if (!entry.hostName.empty() && entry.hostName[0] == '.' && entry.dosName[0] != '.')
-            attributes |= dosattr::Hidden;
-        entry.attributes = attributes;
-        entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                               static_cast<std::uint64_t>(st.st_size),
-                                               std::numeric_limits<std::uint32_t>::max()))
-                                         : 0;
-        entry.packedTime = PackDosDateTime(st.st_mtime);
-        return true;
-    };
-    std::vector<DosEntry> own;
-    if (belowRoot) {
-        for (const char* name : {".", ".."}) {
-            DosEntry entry{name, name};
-            if (describe(Normalise(Join(hostDir, name)), entry)) own.push_back(entry);
-        }
+    const FolderNames* folder = ReadFolder(hostDir);
+    if (folder == nullptr) return false;
+    entries.reserve(folder->byDosName.size() + 2);
+    if (belowRoot)
+        for (const char* name : {".", ".."}) entries.push_back(DosEntry{name, name});
+    for (const std::size_t k : folder->byDosName) {
+        const auto& [host, dos] = folder->live[k];
+        entries.push_back(DosEntry{dos, host});
     }
-    for (const auto& [host, dos] : *live) {
-        DosEntry entry{dos, host};
-        if (describe(Join(hostDir, host), entry)) entries.push_back(std::move(entry));
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const DosEntry& a, const DosEntry& b) { return a.dosName < b.dosName; });
-    entries.insert(entries.begin(), own.begin(), own.end());
+    return true;
+}
+
+bool DescribeDosEntry(const std::string& hostDir, DosEntry& entry) {
+    const bool own = entry.hostName == "." || entry.hostName == "..";
+    const std::string path =
+        own ? Normalise(Join(hostDir, entry.hostName)) : Join(hostDir, entry.hostName);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    std::uint8_t attributes = 0;
+    // A link that leads nowhere can be neither opened nor entered.
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) attributes = dosattr::System;
+    if (S_ISDIR(st.st_mode))
+        attributes |= dosattr::Directory;
+    else if (!S_ISREG(st.st_mode))
+        attributes |= dosattr::System;
+    else
+        attributes |= dosattr::Archive;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= dosattr::ReadOnly;
+    if (!own && !entry.hostName.empty() && entry.hostName[0] == '.') attributes |= dosattr::Hidden;
+    entry.attributes = attributes;
+    entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                           static_cast<std::uint64_t>(st.st_size),
+                                           std::numeric_limits<std::uint32_t>::max()))
+                                     : 0;
+    entry.packedTime = PackDosDateTime(st.st_mtime);
+    return true;
+}
+
+bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries) {
+    if (!ListDosNames(hostDir, belowRoot, entries)) return false;
+    std::erase_if(entries, [&](DosEntry& entry) { return !DescribeDosEntry(hostDir, entry); });
     return true;
 }
 

@@ -27,6 +27,11 @@ struct DosEntry {
 // The entries of a host folder, sorted by DOS name. A folder below a drive
 // root also shows "." and "..". False when the folder cannot be read.
 bool ListDosFolder(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries);
+// The same by names alone, for a search that looks at each entry only when it
+// comes to it: a folder of thousands costs a look at the few it hands out.
+bool ListDosNames(const std::string& hostDir, bool belowRoot, std::vector<DosEntry>& entries);
+// An entry's attributes, size and time as they are now; false once it is gone.
+bool DescribeDosEntry(const std::string& hostDir, DosEntry& entry);
 
 // The 8.3 name a host name keeps when it fits ("Art.ans" -> "ART.ANS"), or
 // empty when it needs an alias.

@@ -77,37 +77,33 @@ bool FindFirstFile(std::string_view mask, std::uint8_t attributes, SearchRec& re
     pc::ResolvedPath where;
     const int error = pc::ResolveExisting(folder, where);
     if (error != 0) return pc::Fail(doserror::PathNotFound);
-    std::vector<pc::DosEntry> entries;
-    if (!pc::ListDosFolder(where.host, !where.atRoot, entries))
+    if (!pc::ListDosNames(where.host, !where.atRoot, rec.pending))
         return pc::Fail(doserror::PathNotFound);
-
     // Only the volume label answers a search for it alone, and there is none.
-    const bool volumeOnly = attributes == dosattr::Volume;
-    for (auto& entry : entries) {
-        if (volumeOnly || (entry.attributes & pc::kSearchable & ~attributes) != 0) continue;
-        if (!pc::MatchesDosMask(names, entry.dosName)) continue;
-        SearchRec found;
-        found.name = std::move(entry.dosName);
-        found.attributes = entry.attributes;
-        found.size = entry.size;
-        found.packedTime = entry.packedTime;
-        rec.pending.push_back(std::move(found));
-    }
-    if (rec.pending.empty())
-        return pc::Fail(pc::HasWildcard(names) ? doserror::NoMoreFiles : doserror::FileNotFound);
-    return FindNextFile(rec);
+    if (attributes == dosattr::Volume) rec.pending.clear();
+    std::erase_if(rec.pending, [&](const pc::DosEntry& entry) {
+        return !pc::MatchesDosMask(names, entry.dosName);
+    });
+    rec.folder = std::move(where.host);
+    rec.searchAttributes = attributes;
+    if (FindNextFile(rec)) return true;
+    return pc::Fail(pc::HasWildcard(names) ? doserror::NoMoreFiles : doserror::FileNotFound);
 }
 
 bool FindNextFile(SearchRec& rec) {
     pc::MarkWork();
-    if (rec.nextPending >= rec.pending.size()) return pc::Fail(doserror::NoMoreFiles);
-    const SearchRec& next = rec.pending[rec.nextPending++];
-    rec.name = next.name;
-    rec.attributes = next.attributes;
-    rec.size = next.size;
-    rec.packedTime = next.packedTime;
-    pc::SetLastDosError(0);
-    return true;
+    while (rec.nextPending < rec.pending.size()) {
+        pc::DosEntry& next = rec.pending[rec.nextPending++];
+        if (!pc::DescribeDosEntry(rec.folder, next)) continue;
+        if ((next.attributes & pc::kSearchable & ~rec.searchAttributes) != 0) continue;
+        rec.name = std::move(next.dosName);
+        rec.attributes = next.attributes;
+        rec.size = next.size;
+        rec.packedTime = next.packedTime;
+        pc::SetLastDosError(0);
+        return true;
+    }
+    return pc::Fail(doserror::NoMoreFiles);
 }
 
 std::string GetCurrentDir() { return pc::DosCurrentDir(); }

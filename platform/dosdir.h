@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "platform/dos_attributes.h"
+#include "platform/dos_names.h"
 
 struct SearchRec {
     std::string name;  // up to 12 characters
     std::uint8_t attributes = 0;
     std::uint32_t size = 0;
     std::uint32_t packedTime = 0;  // date in the high word
-    // The search in progress.
-    std::vector<SearchRec> pending;
+    // The search in progress: the names that match its mask, each looked at
+    // as it comes up.
+    std::string folder;
+    std::uint8_t searchAttributes = 0;
+    std::vector<pc::DosEntry> pending;
     std::size_t nextPending = 0;
 };
 

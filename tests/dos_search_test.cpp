@@ -156,6 +156,35 @@ TEST(DosSearch, SpecialHostEntriesAreNotPlainFiles) {
     });
 }
 
+// Each entry is looked at when the search comes to it, as DOS reads the
+// folder as it goes: one removed meanwhile is passed over, one grown shows
+// its new size, and one that became a folder leaves a plain-file search.
+TEST(DosSearch, AnEntryIsSeenAsItIsWhenTheSearchReachesIt) {
+    Session s;
+    for (const char* name : {"a.ans", "b.ans", "c.ans", "d.ans"}) s.WriteFile(name, "x");
+    s.Run(1000, [&] {
+        SearchRec rec;
+        ASSERT_TRUE(FindFirstFile("*.ANS", 0, rec));
+        EXPECT_EQ(rec.name, "A.ANS");
+        fs::remove(s.Dir() / "b.ans");
+        s.WriteFile("c.ans", "grown");
+        fs::remove(s.Dir() / "d.ans");
+        fs::create_directory(s.Dir() / "d.ans");
+        ASSERT_TRUE(FindNextFile(rec));
+        EXPECT_EQ(rec.name, "C.ANS");
+        EXPECT_EQ(rec.size, 5u);
+        EXPECT_FALSE(FindNextFile(rec));
+        EXPECT_EQ(LastDosError(), 18);
+        // A search whose every match has gone fails as one that matched nothing.
+        fs::remove(s.Dir() / "c.ans");
+        fs::remove(s.Dir() / "a.ans");
+        EXPECT_FALSE(FindFirstFile("*.ANS", 0, rec));
+        EXPECT_EQ(LastDosError(), 18);
+        EXPECT_FALSE(FindFirstFile("A.ANS", 0, rec));
+        EXPECT_EQ(LastDosError(), 2);
+    });
+}
+
 TEST(DosSearch, ChangeDirKeepsACurrentDirectoryPerDrive) {
     Session s;
     fs::create_directories(s.Dir() / "art" / "sub");

@@ -1,41 +1,30 @@
 #pragma once
 // The one audio output: SDL2 audio without a window, mixing the PC speaker
-// and the music of the MOD player. Without an audio device it is silent, never
-// a failure and never text on the terminal.
+// and the music of the MOD player.
 #include <cstdint>
 
 #include "platform/audio/music_source.h"
+#include "platform/audio/output.h"
 #include "platform/audio/square_wave.h"
 
 namespace pc::audio {
 
-class Mixer {
+class Mixer final : public Output {
   public:
     // Opens the device paused; Start begins playing.
     Mixer();
-    ~Mixer();
+    ~Mixer() override;
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    bool HasDevice() const { return device_ != 0; }
-    int RateHz() const { return rateHz_; }
-
-    // Plays from now on; nowUs is the caller's clock, which SpeakerTone's
-    // times are measured on.
-    void Start(std::uint64_t nowUs);
-
-    // The speaker's tone from time atUs (the caller's clock) on.
-    void SpeakerTone(unsigned hz, std::uint64_t atUs);
-    // The same at a sample position, for callers that count samples.
-    void SpeakerToneAtSample(unsigned hz, std::uint64_t atSample);
-
-    std::uint64_t SamplesRendered();
-
-    // The music mixed in from the next buffer on, or none (nullptr). Once
-    // this returns, the previous source is no longer read. Gives the first
-    // sample of the change.
-    std::uint64_t SetMusic(MusicSource* source);
-    int BufferFrames() const { return bufferFrames_; }
+    bool HasDevice() const override { return device_ != 0; }
+    int RateHz() const override { return rateHz_; }
+    int BufferFrames() const override { return bufferFrames_; }
+    void Start(std::uint64_t nowUs) override;
+    void SpeakerTone(unsigned hz, std::uint64_t atUs) override;
+    void SpeakerToneAtSample(unsigned hz, std::uint64_t atSample) override;
+    std::uint64_t SamplesRendered() override;
+    std::uint64_t SetMusic(MusicSource* source) override;
 
   private:
     static void Callback(void* self, std::uint8_t* stream, int bytes);

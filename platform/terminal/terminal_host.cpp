@@ -14,10 +14,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/audio/mixer.h"
+#include "platform/audio/output.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/sdl/sdl_module.h"
 #include "platform/terminal/cp437.h"
 #include "platform/timer.h"
 
@@ -177,12 +178,16 @@ void TerminalHost::Activate() {
     colours_ = PlanColours(tmuxClient_);
     encode_.depth = colours_.depth;
     encode_.synchronized = features_.synchronized;
-    // Finding and opening a sound device can take a tenth of a second, more
-    // without a sound card: it goes on beside the first frames.
+    // Loading SDL and finding and opening a sound device can take a tenth of
+    // a second, more without a sound card: it goes on beside the first
+    // frames. Without the module the viewer is as silent as without a card.
     mixerOpening_ = std::async(std::launch::async, [this] {
-        auto mixer = std::make_unique<audio::Mixer>();
+        std::string error;
+        const sdl::Module* sdl = sdl::LoadModule(error);
+        if (sdl == nullptr) return std::unique_ptr<audio::Output>();
+        std::unique_ptr<audio::Output> mixer = sdl->openAudio();
         mixer->Start(NowUs());
-        audio::ReleaseThreadState();
+        sdl->releaseThreadState();
         return mixer;
     });
     active_ = true;
@@ -272,16 +277,16 @@ void TerminalHost::ResumeAfterChild() {
 }
 
 void TerminalHost::SpeakerTone(unsigned hz) {
-    if (audio::Mixer* mixer = OpenedMixer()) mixer->SpeakerTone(hz, NowUs());
+    if (audio::Output* mixer = OpenedMixer()) mixer->SpeakerTone(hz, NowUs());
 }
 
-audio::Mixer* TerminalHost::OpenedMixer() {
+audio::Output* TerminalHost::OpenedMixer() {
     if (mixerOpening_.valid()) mixer_ = mixerOpening_.get();
     return mixer_.get();
 }
 
 bool TerminalHost::HasAudioOutput() {
-    const audio::Mixer* mixer = OpenedMixer();
+    const audio::Output* mixer = OpenedMixer();
     return mixer != nullptr && mixer->HasDevice();
 }
 

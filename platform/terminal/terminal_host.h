@@ -23,7 +23,7 @@
 #include "platform/terminal/tty.h"
 
 namespace pc::audio {
-class Mixer;
+class Output;
 }
 
 namespace pc::term {
@@ -88,9 +88,10 @@ class TerminalHost final : public Host {
 
     TerminalOptions options_;
     Tty tty_;
-    // The first sound waits for the device being opened.
-    audio::Mixer* OpenedMixer();
-    std::unique_ptr<audio::Mixer> mixer_;
+    // The first sound waits for the device being opened; none when the SDL
+    // module or a device is missing.
+    audio::Output* OpenedMixer();
+    std::unique_ptr<audio::Output> mixer_;
     std::uint64_t epochNs_ = 0;
     bool active_ = false;     // between Activate and Shutdown
     bool suspended_ = false;  // a child or SIGTSTP holds the terminal
@@ -133,7 +134,7 @@ class TerminalHost final : public Host {
     // Until tmux answers where its answer can change the colours.
     bool awaitingTmux_ = false;
     // Last, so it is waited for before anything it uses goes.
-    std::future<std::unique_ptr<audio::Mixer>> mixerOpening_;
+    std::future<std::unique_ptr<audio::Output>> mixerOpening_;
 };
 
 }  // namespace pc::term

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -57,12 +56,6 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer)
 }
 
 }  // namespace
-
-bool DisplayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
-}
 
 WindowHost::WindowHost(Aspect aspect) : aspect_(aspect), epochNs_(MonotonicNs()) {}
 

@@ -25,9 +25,6 @@ class MusicSource;
 
 namespace pc::window {
 
-// True when a display is there to open a window on.
-bool DisplayAvailable();
-
 class WindowHost final : public Host {
   public:
     explicit WindowHost(Aspect aspect);

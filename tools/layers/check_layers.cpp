@@ -32,7 +32,13 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"platform/pty", {"platform", "seam", "platform/terminal", "platform/render"}},
     // The MOD player kit: a device of the machine whose music a host's audio output pulls.
     {"platform/mod", {"platform", "seam", "platform/audio"}},
-    {"platform/terminal", {"platform", "seam", "platform/audio", "platform/render"}},
+    // The terminal host plays through the SDL module's audio output.
+    {"platform/terminal",
+     {"platform", "seam", "platform/audio", "platform/render", "platform/sdl"}},
+    // The SDL module: its table of what it offers, the binary's loader, and
+    // the entry point over the audio output and the window host it is made of.
+    {"platform/sdl",
+     {"platform", "seam", "platform/audio", "platform/window", "platform/render", "platform/pty"}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
     {"services", {"appstate", "screens", "platform"}},
@@ -44,8 +50,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
      {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "platform/mod"}},
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/window",
-      "platform/render", "platform/pty"}},
+      "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/sdl",
+      "platform/render"}},
     // The screen tools share the glyph table of the terminal host and the
     // window's renderer.
     {"tools", {"screens", "platform/terminal", "platform/render"}},

@@ -1,0 +1,25 @@
+#include "platform/audio/mixer.h"
+#include "platform/sdl/sdl_module.h"
+#include "platform/window/window_host.h"
+
+namespace {
+
+std::unique_ptr<pc::audio::Output> OpenAudio() { return std::make_unique<pc::audio::Mixer>(); }
+
+std::unique_ptr<pc::Host> OpenWindow(pc::Aspect aspect, std::string& error) {
+    auto host = std::make_unique<pc::window::WindowHost>(aspect);
+    if (!host->Open(error)) return nullptr;
+    return host;
+}
+
+int WindowEndSignal(const pc::Host& window) {
+    return static_cast<const pc::window::WindowHost&>(window).EndSignal();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const pc::sdl::Module* ansiview_sdl_module() {
+    static const pc::sdl::Module module{pc::sdl::kModuleVersion, OpenAudio,
+                                        pc::audio::ReleaseThreadState, OpenWindow, WindowEndSignal};
+    return &module;
+}

@@ -1,0 +1,61 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/sdl/sdl_module.h"
+
+namespace pc::sdl {
+namespace {
+
+struct Loaded {
+    const Module* module = nullptr;
+    std::string error;
+};
+
+Loaded Load() {
+    Loaded loaded;
+    // The file itself, through any links it was started by.
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string self = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : "";
+    const std::size_t slash = self.rfind('/');
+    if (slash == std::string::npos) {
+        loaded.error = "cannot find the program's own folder in /proc/self/exe";
+        return loaded;
+    }
+    const std::string path = self.substr(0, slash + 1) + kModuleFile;
+    // Every symbol bound now: a module that does not fit fails here, not in
+    // the middle of a run. It is never closed, as what it made lives on.
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        loaded.error = ::dlerror();
+        return loaded;
+    }
+    void* entry = ::dlsym(handle, kEntryPoint);
+    const Module* module =
+        entry != nullptr ? reinterpret_cast<const Module* (*)()>(entry)() : nullptr;
+    if (module == nullptr || module->version != kModuleVersion) {
+        loaded.error = path + " is not this build's module";
+        return loaded;
+    }
+    loaded.module = module;
+    return loaded;
+}
+
+}  // namespace
+
+const Module* LoadModule(std::string& error) {
+    static const Loaded loaded = Load();
+    error = loaded.error;
+    return loaded.module;
+}
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+}  // namespace pc::sdl
