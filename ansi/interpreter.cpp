@@ -39,10 +39,20 @@ void ResetCodes() {
     App.DisplayState.BackCode = 40;
 }
 
-// Inline where the codes were just set, so they go on in registers, not
-// read back from the state they were stored in.
+// SetAnsiColours inline where a colour form has just set the codes, so
+// they go on in registers and the console is called at once.
+[[gnu::always_inline]] inline void ColoursFromCodes(int type, int foreCode, int backCode) {
+    const int intensity = type == 1 ? 8 : type == 5 ? 128 : 0;
+    const bool fore = foreCode >= 30 && foreCode <= 37;
+    const bool back = backCode >= 40 && backCode <= 47;
+    if (!fore && !back) return;
+    SetColours(fore ? intensity + kPcColour[static_cast<std::size_t>(foreCode - 30)] : -1,
+               back ? kPcColour[static_cast<std::size_t>(backCode - 40)] : -1);
+}
+
 [[gnu::always_inline]] inline void ApplyColours() {
-    SetAnsiColours(App.DisplayState.AttrType, App.DisplayState.ForeCode, App.DisplayState.BackCode);
+    ColoursFromCodes(App.DisplayState.AttrType, App.DisplayState.ForeCode,
+                     App.DisplayState.BackCode);
 }
 
 void SetType(int type) { App.DisplayState.AttrType = static_cast<std::int16_t>(type); }
@@ -352,12 +362,6 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
     return done;
 }
 
-// Out of line: every colour form inlined where it is decided calls it.
-[[gnu::noinline]] void SetAnsiColours(int type, int foreCode, int backCode) {
-    const int intensity = type == 1 ? 8 : type == 5 ? 128 : 0;
-    const bool fore = foreCode >= 30 && foreCode <= 37;
-    const bool back = backCode >= 40 && backCode <= 47;
-    if (!fore && !back) return;
-    SetColours(fore ? intensity + kPcColour[static_cast<std::size_t>(foreCode - 30)] : -1,
-               back ? kPcColour[static_cast<std::size_t>(backCode - 40)] : -1);
+void SetAnsiColours(int type, int foreCode, int backCode) {
+    ColoursFromCodes(type, foreCode, backCode);
 }
