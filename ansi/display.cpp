@@ -13,9 +13,9 @@
 namespace {
 
 // Without a delay the elements between two key polls run as one stretch, so
-// short that a key still counts at once: up to 64 elements, a few
-// microseconds even of screen clears.
-constexpr std::uint32_t kElementsPerPoll = 64;
+// short that a key still counts at once: up to 256 elements, some tens of
+// microseconds even of screen clears or scrolls.
+constexpr std::uint32_t kElementsPerPoll = 256;
 
 // True when a key ended the wait, false for a click. A key poll with no work
 // since the last one sleeps until the next tick, so after a click none is made.
