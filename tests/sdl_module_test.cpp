@@ -53,14 +53,22 @@ TEST(SdlModule, WithoutItsModuleTheWindowSaysWhyInOneLine) {
         const char* what;
         Beside beside;
         bool moduleInCurrentFolder;
+        const char* video;
         const char* reason;
     };
+    // Should the window open after all, offscreen, the run ends in time.
+    const char* offscreen = "SDL_VIDEODRIVER=offscreen";
+    // SDL would fall back to its offscreen driver on its own: a window no one sees.
+    const char* noDisplay =
+        "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=\"$PWD\"";
     const Case cases[] = {
-        {"nothing beside the binary", Beside::Nothing, false, "No such file"},
-        {"a file that is not a module", Beside::NotAModule, false, "ansiview-sdl.so"},
-        {"another build's module", Beside::OtherBuild, false, "is not this build's module"},
+        {"nothing beside the binary", Beside::Nothing, false, offscreen, "No such file"},
+        {"a file that is not a module", Beside::NotAModule, false, offscreen, "ansiview-sdl.so"},
+        {"another build's module", Beside::OtherBuild, false, offscreen,
+         "is not this build's module"},
         // Code is never loaded from where the user happens to be.
-        {"the module in the current folder only", Beside::Nothing, true, "No such file"},
+        {"the module in the current folder only", Beside::Nothing, true, offscreen, "No such file"},
+        {"no display", Beside::Module, false, noDisplay, "no X11 or Wayland display answered"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,12 +80,11 @@ TEST(SdlModule, WithoutItsModuleTheWindowSaysWhyInOneLine) {
         fs::copy_file(ANSIVIEW_SOURCE_DIR "/gallery/kq-zr495.cfg", dir / "work/kq-zr495.cfg");
         if (c.moduleInCurrentFolder)
             fs::copy_file(ANSIVIEW_SDL_MODULE, dir / "work/ansiview-sdl.so");
-        // Should the window open after all, offscreen, the run ends in time.
-        const std::string command =
-            "cd " + tmux::Quote((dir / "work").string()) +
-            " && ANSIVIEW_HOST=window SDL_VIDEODRIVER=offscreen "
-            "SDL_AUDIODRIVER=dummy LD_LIBRARY_PATH=. timeout 10 ../bin/ansiview"
-            " </dev/null >out 2>err";
+        const std::string command = "cd " + tmux::Quote((dir / "work").string()) + " && env " +
+                                    c.video +
+                                    " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy "
+                                    "LD_LIBRARY_PATH=. timeout 10 ../bin/ansiview"
+                                    " </dev/null >out 2>err";
         const int status = std::system(command.c_str());
         const std::string err = Read(dir / "work/err");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;

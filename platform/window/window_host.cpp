@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -65,6 +66,16 @@ bool WindowHost::Open(std::string& error) {
     if (!render::LoadFonts(fonts_, error)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    // Where no display answers, SDL falls back to drawing nowhere: a viewer
+    // nobody can see or type into. Only a driver asked for by name may do that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool nowhere = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                               std::strcmp(driver, "dummy") == 0);
+    if (nowhere && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "cannot open a window: no X11 or Wayland display answered";
         return false;
     }
     return true;
