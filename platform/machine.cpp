@@ -8,6 +8,11 @@
 #include "platform/timer.h"
 
 namespace pc {
+
+Host* gHost = nullptr;
+std::uint64_t gSafePointDueUs = 0;
+bool gWorkMarked = true;
+
 namespace {
 
 MachineOptions gOptions;

@@ -8,8 +8,11 @@
 
 namespace pc {
 
+// The machine's state lives in machine.cpp, not in inline variables: an
+// inline variable gets a hidden copy of its own in the SDL module, which would
+// then see no host, a clock standing still and safe points always due.
 // The host the machine runs on, null while none is attached.
-inline Host* gHost = nullptr;
+extern Host* gHost;
 // The host a machine that is not running talks to: time stands still.
 Host& StandingStillHost();
 // Inline, with NowUs: every console call's safe point reads the clock.
@@ -19,7 +22,7 @@ inline std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
 // Before this time a safe point has nothing to do but look at the clock: no
 // tick, no queued key event and nothing of the host's falls due.
-inline std::uint64_t gSafePointDueUs = 0;
+extern std::uint64_t gSafePointDueUs;
 // The work of a safe point that fell due.
 void DueSafePoint();
 // A safe point: the host's input comes in, due ticks and key events run
@@ -34,7 +37,7 @@ inline void SafePoint() {
 void WakeSafePoints();
 // Console and file operations mark work; a key poll with no work since the
 // last one is idle, and only then may the machine sleep.
-inline bool gWorkMarked = true;
+extern bool gWorkMarked;
 inline void MarkWork() { gWorkMarked = true; }
 // A key poll that found nothing: sleeps until the next tick or input when
 // the program has done nothing since its last poll.

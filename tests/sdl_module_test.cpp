@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/tmux_pane.h"
@@ -46,6 +47,24 @@ TEST(SdlModule, TheBinaryLinksNoSdl) {
     ASSERT_NE(needed.find("libc.so"), std::string::npos) << needed;
     EXPECT_EQ(needed.find("libSDL2"), std::string::npos) << needed;
     EXPECT_EQ(needed.find("libvterm"), std::string::npos) << needed;
+}
+
+// The module binds to the binary's machine: writable data of the machine's
+// own in it is a second copy (an inline variable of a header, hidden there),
+// which the module's code would read in place of the real one.
+TEST(SdlModule, ItHoldsNoCopyOfTheMachinesState) {
+    const std::string symbols = tmux::Shell("nm -C --defined-only " ANSIVIEW_SDL_MODULE);
+    ASSERT_NE(symbols.find("pc::window::"), std::string::npos) << "nm read nothing";
+    std::istringstream lines(symbols);
+    std::string line, copies;
+    for (std::string address, type; lines >> address >> type && std::getline(lines, line);) {
+        const std::string name = line.substr(line.find_first_not_of(' '));
+        if (type.find_first_of("bBdDuV") != 0 || name.rfind("pc::", 0) != 0) continue;
+        const bool own = name.rfind("pc::window::", 0) == 0 || name.rfind("pc::audio::", 0) == 0 ||
+                         name.rfind("pc::pty::", 0) == 0;
+        if (!own) copies += name + "\n";
+    }
+    EXPECT_EQ(copies, "");
 }
 
 TEST(SdlModule, WithoutItsModuleTheWindowSaysWhyInOneLine) {
