@@ -44,6 +44,12 @@ class Host {
     // The program has nothing to do before deadline_us. Sleep until then,
     // or until input arrives; returning early is always allowed.
     virtual void Idle(std::uint64_t deadline_us) = 0;
+    // Another thread (one that watches a child's pseudo-terminal) may end
+    // the Idle under way, or the next one, with WakeIdle; a host that cannot
+    // says false, and such a caller looks for itself every few milliseconds.
+    virtual bool CanWakeIdle() { return false; }
+    // Safe from any thread.
+    virtual void WakeIdle() {}
 
     // The program waits for input (a key poll with no work since the last
     // one, or a key read): what it drew should be seen now, not at the next

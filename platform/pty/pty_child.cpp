@@ -4,15 +4,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -29,8 +33,8 @@ extern char** environ;
 namespace pc::pty {
 namespace {
 
-// Child output is looked for at least this often while the host idles: the
-// host's own wait cannot watch the pseudo-terminal.
+// Child output is looked for at least this often while a host idles whose
+// wait no watcher can end.
 constexpr std::uint64_t kOutputEveryUs = 10'000;
 
 // The PC's colour order against the terminal's (red and blue, brown and cyan trade places).
@@ -366,6 +370,88 @@ struct Ending {
     }
 };
 
+// Ends the host's wait when the child writes or ends, so the wait needs no
+// deadline of its own to look. It only signals: the main thread alone reads
+// the terminal and writes video memory. Armed before each wait, it wakes the
+// host once and then waits to be armed again, so output that stays unread
+// (the main thread busy elsewhere) costs no more wakes.
+class Watcher {
+  public:
+    ~Watcher() { Stop(); }
+
+    // False where it cannot run; the caller then looks for itself.
+    bool Start(int master, pid_t pid) {
+        if (!CurrentHost().CanWakeIdle() || ::pipe2(control_, O_CLOEXEC | O_NONBLOCK) != 0)
+            return false;
+        master_ = master;
+        // None on an old kernel: the child's end then shows at a tick. (The
+        // system's header for the call has no C linkage for C++.)
+        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        // Signals stay the main thread's, as they were before the watcher ran.
+        sigset_t all, old;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &old);
+        try {
+            thread_ = std::thread([this, &host = CurrentHost()] { Run(host); });
+        } catch (const std::system_error&) {}
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (!thread_.joinable()) Stop();
+        return thread_.joinable();
+    }
+
+    // The next wait ends once the child writes (while its side is open) or ends.
+    void Arm(bool outputOpen) {
+        outputOpen_ = outputOpen;
+        if (thread_.joinable() && !armed_.exchange(true)) Tell('a');
+    }
+
+    void Stop() {
+        if (thread_.joinable()) {
+            Tell('q');
+            thread_.join();
+        }
+        for (int* fd : {&control_[0], &control_[1], &pidfd_}) {
+            if (*fd >= 0) ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+  private:
+    void Tell(char what) {
+        while (::write(control_[1], &what, 1) < 0 && errno == EINTR) {}
+    }
+
+    void Run(Host& host) {
+        for (;;) {
+            const bool armed = armed_;
+            pollfd fds[3] = {{control_[0], POLLIN, 0},
+                             {armed && outputOpen_ ? master_ : -1, POLLIN, 0},
+                             {armed ? pidfd_ : -1, POLLIN, 0}};
+            if (::poll(fds, 3, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[0].revents != 0) {
+                char what = 0;
+                while (::read(control_[0], &what, 1) == 1)
+                    if (what == 'q') return;
+                continue;
+            }
+            if (fds[1].revents != 0 || fds[2].revents != 0) {
+                armed_ = false;
+                host.WakeIdle();
+            }
+        }
+    }
+
+    int control_[2] = {-1, -1};
+    int master_ = -1;
+    int pidfd_ = -1;
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> outputOpen_{true};
+    std::thread thread_;
+};
+
 }  // namespace
 
 int RunOnPty(const ChildCommand& child) {
@@ -393,6 +479,9 @@ int RunOnPty(const ChildCommand& child) {
         ending.ended = true;
         return error;
     }
+    // Stopped before the terminal closes (declared after ending, it goes first).
+    Watcher watcher;
+    const bool watched = watcher.Start(s.master, s.pid);
     for (;;) {
         SafePoint();
         std::uint16_t word = 0;
@@ -406,8 +495,9 @@ int RunOnPty(const ChildCommand& child) {
         pollfd fd{s.master, POLLIN, 0};
         if (open && ::poll(&fd, 1, 0) > 0) continue;
         CurrentHost().AwaitInput();
-        const std::uint64_t now = NowUs();
-        CurrentHost().Idle(std::min(NextTickDueUs(), now + kOutputEveryUs));
+        watcher.Arm(open);
+        CurrentHost().Idle(watched ? NextTickDueUs()
+                                   : std::min(NextTickDueUs(), NowUs() + kOutputEveryUs));
     }
     return 0;
 }

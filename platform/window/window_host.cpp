@@ -103,6 +103,8 @@ void WindowHost::Activate() {
     SDL_ShowCursor(SDL_DISABLE);
     mixer_ = std::make_unique<audio::Mixer>();
     mixer_->Start(NowUs());
+    const Uint32 wake = SDL_RegisterEvents(1);
+    if (wake != static_cast<Uint32>(-1)) wakeEvent_ = wake;
     active_ = true;
     Present(NowUs(), true);
 }
@@ -143,6 +145,15 @@ bool WindowHost::RunChild(const ChildCommand& child, int& spawnError) {
     if (!active_) return false;  // no window yet: the terminal it was started from, if any
     spawnError = pty::RunOnPty(child);
     return true;
+}
+
+bool WindowHost::CanWakeIdle() { return active_ && wakeEvent_ != 0; }
+
+void WindowHost::WakeIdle() {
+    wakeAsked_ = true;
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
 }
 
 std::uint64_t WindowHost::PumpDueUs() {
@@ -467,10 +478,15 @@ void WindowHost::Idle(std::uint64_t deadlineUs) {
     if (!Unchanged(now)) wake = std::min(wake, nextFrameUs_);
     if (repeatHeld_) wake = std::min(wake, nextRepeatUs_);
     if (wake <= now) return;
+    // Its event may have been read above, and the wait would not end for it.
+    if (wakeAsked_.exchange(false)) return;
     const int timeoutMs =
         static_cast<int>(std::min<std::uint64_t>((wake - now + 999) / 1000, 1000));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) Handle(event);
+    const bool woken = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+    // A wake from here on finds its caller about to look anyway.
+    wakeAsked_ = false;
+    if (woken) Handle(event);
     HandleEvents();
     now = NowUs();
     if (now >= nextFrameUs_) Present(now, false);

@@ -4,6 +4,7 @@
 // codes, the mouse in the driver's units, the speaker through the audio
 // output. Keys the program never reads belong to the window: F11 toggles
 // fullscreen, F12 saves a PNG of the screen in the current folder.
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,8 @@ class WindowHost final : public Host {
     std::uint64_t NowUs() override;
     void Pump() override;
     void Idle(std::uint64_t deadlineUs) override;
+    bool CanWakeIdle() override;
+    void WakeIdle() override;
     void Activate() override;
     void Teletype(std::string_view text) override;
     std::uint64_t PumpDueUs() override;
@@ -109,6 +112,9 @@ class WindowHost final : public Host {
     std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat
     bool repeatHeld_ = false;
     std::uint64_t nextRepeatUs_ = 0;
+    // WakeIdle's event, and its mark for a wake that came before the wait began.
+    std::uint32_t wakeEvent_ = 0;
+    std::atomic<bool> wakeAsked_{false};
 };
 
 }  // namespace pc::window
