@@ -1,14 +1,18 @@
 // A child program in the window: the host's wait ends when the child writes
 // or ends, or when something of the machine's falls due, never on a clock of
 // its own that looks for output.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/boot.h"
 #include "platform/console.h"
@@ -30,6 +34,7 @@ class CountingHost final : public pc::Host {
     std::uint64_t PumpDueUs() override { return inner_.PumpDueUs(); }
     void Idle(std::uint64_t deadlineUs) override {
         ++idles;
+        if (beforeIdle) beforeIdle();
         inner_.Idle(deadlineUs);
     }
     bool CanWakeIdle() override { return inner_.CanWakeIdle(); }
@@ -42,12 +47,26 @@ class CountingHost final : public pc::Host {
     void Shutdown() override { inner_.Shutdown(); }
 
     std::uint64_t idles = 0;
+    std::function<void()> beforeIdle;
 
   private:
     pc::window::WindowHost& inner_;
 };
 
 CountingHost* gCounting = nullptr;
+
+fs::path NewFolder(const char* name) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const fs::path dir = fs::temp_directory_path() / (name + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+void WriteProgram(const fs::path& path, const char* text) {
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), 0755);
+}
 std::uint64_t gTicks = 0, gIdles = 0;
 std::string gShown;
 
@@ -65,12 +84,8 @@ void NapInTheWindow() {
 // meanwhile, give or take the window's own events: looking for its output
 // every 10 ms woke it some 100 times.
 TEST(WindowChild, ASleepingChildWakesTheWaitOnlyWhenSomethingFallsDue) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const fs::path dir = fs::temp_directory_path() / ("window_child_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "nap.sh") << "#!/bin/sh\nsleep 1\nprintf 'slept'\n";
-    ::chmod((dir / "nap.sh").c_str(), 0755);
+    const fs::path dir = NewFolder("window_child_");
+    WriteProgram(dir / "nap.sh", "#!/bin/sh\nsleep 1\nprintf 'slept'\n");
     pc::window::WindowHost window(pc::Aspect::Square);
     std::string error;
     ASSERT_TRUE(window.Open(error)) << error;
@@ -85,6 +100,48 @@ TEST(WindowChild, ASleepingChildWakesTheWaitOnlyWhenSomethingFallsDue) {
     // A second is at least 18 ticks, however loaded the machine.
     ASSERT_GE(gTicks, 18u);
     EXPECT_LE(gIdles, 2 * gTicks + 10) << gTicks << " ticks";
+}
+
+void RunStay() {
+    SetTextMode(3);
+    RunProgram("STAY.SH", "");
+}
+
+// The window closed under a child: the wait's watcher stops (a thread left
+// running would end the process), the child and what it started are hung up on.
+TEST(WindowChild, ClosingTheWindowUnderItLeavesNothingRunning) {
+    const fs::path dir = NewFolder("window_close_");
+    WriteProgram(dir / "stay.sh",
+                 "#!/bin/sh\nsleep 100 &\necho $! > pid.tmp\nmv pid.tmp pid\nwait\n");
+    pc::window::WindowHost window(pc::Aspect::Square);
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    CountingHost host(window);
+    bool closed = false;
+    host.beforeIdle = [&] {
+        if (closed || !fs::exists(dir / "pid")) return;
+        SDL_Event close{};
+        close.type = SDL_QUIT;
+        SDL_PushEvent(&close);
+        closed = true;
+    };
+    pc::MachineOptions options;
+    options.startDir = dir.string();
+    EXPECT_EQ(pc::RunMachine(host, options, RunStay), pc::kStoppedByHost);
+    EXPECT_TRUE(closed);
+    std::string pid;
+    std::ifstream(dir / "pid") >> pid;
+    fs::remove_all(dir);
+    ASSERT_FALSE(pid.empty());
+    // Gone, or a zombie left to an init that does not reap: dead either way.
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::string number, name, state;
+        std::ifstream("/proc/" + pid + "/stat") >> number >> name >> state;
+        gone = state.empty() || state == "Z";
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
