@@ -17,20 +17,37 @@ namespace {
 // may draw them a band at a time as they are asked for.
 using LineAt = std::function<const Rgb*(int y)>;
 
+// The index of a colour in a palette, -1 when it is not there. A glyph's
+// dots go back and forth between two colours: the last two are at hand.
+struct Lookup {
+    Rgb colours[2] = {~Rgb{0}, ~Rgb{0}};
+    int indexes[2] = {-1, -1};
+    int Of(Rgb pixel, const std::vector<Rgb>& palette) {
+        if (pixel == colours[0]) return indexes[0];
+        if (pixel != colours[1]) {
+            colours[1] = pixel;
+            const auto at = std::find(palette.begin(), palette.end(), pixel);
+            indexes[1] = at == palette.end() ? -1 : static_cast<int>(at - palette.begin());
+        }
+        std::swap(colours[0], colours[1]);
+        std::swap(indexes[0], indexes[1]);
+        return indexes[0];
+    }
+};
+
 // A picture of at most 256 colours (every picture of a text screen) goes out
 // as indexes into a palette, in the order the colours first appear: a third
 // of the bytes to filter and compress.
 bool PaletteOf(int width, int height, const LineAt& lineAt, std::vector<Rgb>& palette) {
     palette.clear();
-    Rgb last = ~Rgb{0};
+    Lookup lookup;
     for (int y = 0; y < height; ++y) {
         const Rgb* line = lineAt(y);
         for (int x = 0; x < width; ++x) {
-            if (line[x] == last) continue;
-            last = line[x];
-            if (std::find(palette.begin(), palette.end(), last) != palette.end()) continue;
+            if (lookup.Of(line[x], palette) >= 0) continue;
             if (palette.size() == 256) return false;
-            palette.push_back(last);
+            palette.push_back(line[x]);
+            lookup = Lookup{};
         }
     }
     return true;
@@ -63,22 +80,16 @@ bool WriteLines(png_structp png, png_infop info, FILE* file, int width, int heig
     if (depth < 8) png_set_packing(png);
     for (int y = 0; y < height; ++y) {
         const Rgb* line = lineAt(y);
-        Rgb last = ~Rgb{0};
-        png_byte index = 0;
+        Lookup lookup;
         for (int x = 0; x < width; ++x) {
             const Rgb pixel = line[x];
-            if (!indexed) {
+            if (indexed) {
+                row[x] = static_cast<png_byte>(lookup.Of(pixel, palette));
+            } else {
                 row[3 * x] = static_cast<png_byte>(pixel >> 16);
                 row[3 * x + 1] = static_cast<png_byte>(pixel >> 8);
                 row[3 * x + 2] = static_cast<png_byte>(pixel);
-                continue;
             }
-            if (pixel != last) {
-                last = pixel;
-                index = static_cast<png_byte>(std::find(palette.begin(), palette.end(), pixel) -
-                                              palette.begin());
-            }
-            row[x] = index;
         }
         png_write_row(png, row.data());
     }
