@@ -66,12 +66,10 @@ void WriteEndWaitPicture(bool tall) {
     picture.rows = static_cast<int>(cells.size() / rowBytes);
     picture.cells = cells.data();
     picture.blink = view.blink;
-    pc::render::Image image;
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
-    pc::render::DrawPicture(picture, view.rows, Png.fonts, pc::render::Phases{true, false}, image);
     const std::string& path = Png.line->pngFiles.at(Png.written);
-    if (!(Png.line->force ? pc::render::WritePng(image, path)
-                          : pc::render::WriteNewPng(image, path))) {
+    if (!pc::render::WritePicturePng(picture, view.rows, Png.fonts, pc::render::Phases{true, false},
+                                     path, Png.line->force)) {
         Png.error = "cannot write " + path;
         throw pc::HostStop{};
     }

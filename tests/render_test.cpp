@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +281,138 @@ TEST(Render, PngsRoundTripAndNeverOverwrite) {
     EXPECT_FALSE(WriteNewPng(Image{}, path));
     EXPECT_EQ(std::filesystem::file_size(path), size);
     std::filesystem::remove_all(dir);
+}
+
+// A folder of the test's own, gone when the test ends.
+struct TempDir {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("render_png_" + std::to_string(::getpid()));
+    TempDir() { std::filesystem::create_directories(dir); }
+    ~TempDir() { std::filesystem::remove_all(dir); }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+};
+
+// A picture of varied glyphs and every attribute, blink bit included.
+Cells Varied(int columns, int rows, std::uint8_t biosMode) {
+    Cells picture(columns, rows, biosMode);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            picture.Put(x, y, static_cast<std::uint8_t>((x * 7 + y * 13) % 256),
+                        static_cast<std::uint8_t>(x + y * 37));
+    return picture;
+}
+
+// Written a row of cells at a time, a tall picture is still DrawPicture's
+// drawing of it: both fonts, both columns, mode 7, every phase, and the
+// cursor and pointer far below the first rows.
+TEST(Render, ATallPicturesPngIsItsDrawingLineForLine) {
+    struct Case {
+        int screenRows, columns;
+        std::uint8_t biosMode;
+        bool blink;
+        Phases phases;
+    };
+    const Case cases[] = {
+        {25, 80, 3, true, {true, false}}, {25, 80, 3, true, {false, true}},
+        {50, 80, 3, true, {true, true}},  {50, 80, 3, false, {false, false}},
+        {25, 40, 1, true, {false, true}}, {25, 80, 7, true, {false, true}},
+    };
+    const TempDir temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screenRows << " rows, " << c.columns
+                                        << " columns, mode " << int(c.biosMode) << ", blink "
+                                        << c.phases.blinkOn << " cursor " << c.phases.cursorOn);
+        const int rows = c.screenRows * 3 + 7;
+        Cells picture = Varied(c.columns, rows, c.biosMode);
+        picture.screen.blink = c.blink;
+        picture.screen.cursorX = 3;
+        picture.screen.cursorY = rows - 2;
+        picture.screen.pointerColumn = 5;
+        picture.screen.pointerRow = c.screenRows + 1;
+        Image drawn;
+        DrawPicture(picture.screen, c.screenRows, TheFonts(), c.phases, drawn);
+        const std::string path = temp / "tall.png";
+        std::filesystem::remove(path);
+        ASSERT_TRUE(
+            WritePicturePng(picture.screen, c.screenRows, TheFonts(), c.phases, path, false));
+        Image written;
+        ASSERT_TRUE(ReadPng(path, written));
+        ASSERT_EQ(written.height, drawn.height);
+        ASSERT_EQ(written.width, kWidth);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < drawn.pixels.size(); ++i)
+            differing += written.pixels[i] != drawn.pixels[i];
+        EXPECT_EQ(differing, 0u);
+        // The screens that hold the pointer and the cursor, as Draw shows them there.
+        const int height = CellPixelHeight(Cells(c.columns, c.screenRows).screen);
+        for (const int top : {c.screenRows, rows - c.screenRows}) {
+            Cells screen(c.columns, c.screenRows, c.biosMode);
+            std::copy_n(picture.bytes.begin() + 2 * top * c.columns, screen.bytes.size(),
+                        screen.bytes.begin());
+            screen.screen.blink = c.blink;
+            screen.screen.cursorX = picture.screen.cursorX;
+            screen.screen.cursorY = picture.screen.cursorY - top;
+            screen.screen.pointerColumn = picture.screen.pointerColumn;
+            screen.screen.pointerRow = picture.screen.pointerRow - top;
+            const Image shown = screen.Draw(c.phases);
+            differing = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    differing += written.At(x, top * height + y) != shown.At(x, y);
+            EXPECT_EQ(differing, 0u) << "the screen from row " << top;
+        }
+    }
+}
+
+// Few colours pack several pixels a byte, more than 256 go out as RGB; a
+// width that is not a whole number of bytes ends each line mid-byte.
+TEST(Render, PngsOfAnyNumberOfColoursRoundTrip) {
+    const TempDir temp;
+    for (const int colours : {1, 2, 3, 4, 5, 16, 17, 256, 257, 1000}) {
+        SCOPED_TRACE(colours);
+        Image image;
+        image.width = 13;
+        image.height = 80;
+        image.pixels.resize(13 * 80);
+        for (std::size_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = static_cast<Rgb>((i * 7919 % colours) * 0x010203 % 0x1000000);
+        const std::string path = temp / (std::to_string(colours) + ".png");
+        ASSERT_TRUE(WritePng(image, path));
+        Image back;
+        ASSERT_TRUE(ReadPng(path, back));
+        EXPECT_EQ(back.width, image.width);
+        EXPECT_EQ(back.height, image.height);
+        EXPECT_EQ(back.pixels, image.pixels);
+    }
+}
+
+TEST(Render, APngThatFailsMidwayLeavesNoFile) {
+    const TempDir temp;
+    const Cells picture = Varied(80, 400, 3);
+    Image image;
+    DrawPicture(picture.screen, 25, TheFonts(), Phases{}, image);
+    const std::string old = temp / "old.png";
+    ASSERT_TRUE(WriteNewPng(image, old));
+    // A file size limit stands in for a full disk: a write fails with EFBIG.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool newWritten =
+        WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, temp / "new.png", false);
+    const bool forcedWritten = WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, old, true);
+    const bool imageWritten = WriteNewPng(image, temp / "image.png");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(newWritten);
+    EXPECT_FALSE(forcedWritten);
+    EXPECT_FALSE(imageWritten);
+    EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(temp.dir),
+                                                 std::filesystem::directory_iterator()),
+              std::vector<std::filesystem::path>{})
+        << "the file written over goes too: it held part of the new picture";
 }
 
 }  // namespace

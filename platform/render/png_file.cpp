@@ -1,97 +1,165 @@
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
+#include <functional>
 
 #include "platform/render/render.h"
 
 namespace pc::render {
 namespace {
 
-std::vector<std::uint8_t> Rgb24(const Image& image) {
-    std::vector<std::uint8_t> rgb(image.pixels.size() * 3);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        rgb[3 * i] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
-        rgb[3 * i + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<std::uint8_t>(image.pixels[i]);
+// The pixels of one line of a picture, asked for from the top down; a source
+// may draw them a band at a time as they are asked for.
+using LineAt = std::function<const Rgb*(int y)>;
+
+// The index of a colour in a palette, -1 when it is not there. A glyph's
+// dots go back and forth between two colours: the last two are at hand.
+struct Lookup {
+    Rgb colours[2] = {~Rgb{0}, ~Rgb{0}};
+    int indexes[2] = {-1, -1};
+    int Of(Rgb pixel, const std::vector<Rgb>& palette) {
+        if (pixel == colours[0]) return indexes[0];
+        if (pixel != colours[1]) {
+            colours[1] = pixel;
+            const auto at = std::find(palette.begin(), palette.end(), pixel);
+            indexes[1] = at == palette.end() ? -1 : static_cast<int>(at - palette.begin());
+        }
+        std::swap(colours[0], colours[1]);
+        std::swap(indexes[0], indexes[1]);
+        return indexes[0];
     }
-    return rgb;
-}
+};
 
 // A picture of at most 256 colours (every picture of a text screen) goes out
-// as indexes into a palette: a third of the bytes to filter and compress.
-bool PaletteOf(const Image& image, std::vector<std::uint8_t>& colours,
-               std::vector<std::uint8_t>& indexes) {
-    std::vector<Rgb> palette;
-    indexes.resize(image.pixels.size());
-    Rgb last = ~Rgb{0};
-    std::uint8_t lastIndex = 0;
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const Rgb pixel = image.pixels[i];
-        if (pixel != last) {
-            const auto at = std::find(palette.begin(), palette.end(), pixel);
-            if (at == palette.end()) {
-                if (palette.size() == 256) return false;
-                palette.push_back(pixel);
-            }
-            last = pixel;
-            lastIndex = static_cast<std::uint8_t>(std::find(palette.begin(), palette.end(), pixel) -
-                                                  palette.begin());
+// as indexes into a palette, in the order the colours first appear: a third
+// of the bytes to filter and compress.
+bool PaletteOf(int width, int height, const LineAt& lineAt, std::vector<Rgb>& palette) {
+    palette.clear();
+    Lookup lookup;
+    for (int y = 0; y < height; ++y) {
+        const Rgb* line = lineAt(y);
+        for (int x = 0; x < width; ++x) {
+            if (lookup.Of(line[x], palette) >= 0) continue;
+            if (palette.size() == 256) return false;
+            palette.push_back(line[x]);
+            lookup = Lookup{};
         }
-        indexes[i] = lastIndex;
-    }
-    colours.clear();
-    for (const Rgb c : palette) {
-        colours.push_back(static_cast<std::uint8_t>(c >> 16));
-        colours.push_back(static_cast<std::uint8_t>(c >> 8));
-        colours.push_back(static_cast<std::uint8_t>(c));
     }
     return true;
 }
 
-bool WriteTo(const Image& image, FILE* file) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    std::vector<std::uint8_t> colours, bytes;
-    bool ok;
-    if (PaletteOf(image, colours, bytes)) {
-        png.format = PNG_FORMAT_RGB_COLORMAP;
-        png.colormap_entries = static_cast<png_uint_32>(colours.size() / 3);
-        ok =
-            png_image_write_to_stdio(&png, file, 0, bytes.data(), image.width, colours.data()) != 0;
-    } else {
-        png.format = PNG_FORMAT_RGB;
-        bytes = Rgb24(image);
-        ok = png_image_write_to_stdio(&png, file, 0, bytes.data(), image.width * 3, nullptr) != 0;
+[[noreturn]] void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarned(png_structp, png_const_charp) {}
+
+// Nothing here may need a destructor: a libpng error jumps back to the setjmp.
+bool WriteLines(png_structp png, png_infop info, FILE* file, int width, int height,
+                const LineAt& lineAt, const std::vector<Rgb>& palette, bool indexed,
+                std::vector<png_byte>& row) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    const int entries = static_cast<int>(palette.size());
+    const int depth = !indexed ? 8 : entries > 16 ? 8 : entries > 4 ? 4 : entries > 2 ? 2 : 1;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 depth, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (indexed) {
+        png_color colours[256];
+        for (int i = 0; i < entries; ++i)
+            colours[i] = {static_cast<png_byte>(palette[i] >> 16),
+                          static_cast<png_byte>(palette[i] >> 8),
+                          static_cast<png_byte>(palette[i])};
+        png_set_PLTE(png, info, colours, entries);
     }
-    png_image_free(&png);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    if (depth < 8) png_set_packing(png);
+    for (int y = 0; y < height; ++y) {
+        const Rgb* line = lineAt(y);
+        Lookup lookup;
+        for (int x = 0; x < width; ++x) {
+            const Rgb pixel = line[x];
+            if (indexed) {
+                row[x] = static_cast<png_byte>(lookup.Of(pixel, palette));
+            } else {
+                row[3 * x] = static_cast<png_byte>(pixel >> 16);
+                row[3 * x + 1] = static_cast<png_byte>(pixel >> 8);
+                row[3 * x + 2] = static_cast<png_byte>(pixel);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+bool WriteTo(FILE* file, int width, int height, const LineAt& lineAt) {
+    std::vector<Rgb> palette;
+    const bool indexed = PaletteOf(width, height, lineAt, palette);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * (indexed ? 1 : 3));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    const bool ok = info != nullptr &&
+                    WriteLines(png, info, file, width, height, lineAt, palette, indexed, row);
+    png_destroy_write_struct(&png, &info);
     return ok;
+}
+
+// A new file is created exclusively (O_EXCL): one that appears between a look
+// and the write is not written over either. A write that fails takes away
+// what it wrote.
+bool WriteFile(const std::string& path, bool overwrite, int width, int height,
+               const LineAt& lineAt) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL), 0644);
+    if (fd < 0) return false;
+    struct stat opened {};
+    ::fstat(fd, &opened);
+    FILE* file = ::fdopen(fd, "wb");
+    bool ok = file != nullptr && WriteTo(file, width, height, lineAt) && std::fflush(file) == 0;
+    ok = (file != nullptr ? std::fclose(file) : ::close(fd)) == 0 && ok;
+    // Only a file of ours goes: not a device or a pipe written over, nor
+    // whatever took the name since.
+    struct stat now {};
+    if (!ok && S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &now) == 0 &&
+        now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
+        ::unlink(path.c_str());
+    return ok;
+}
+
+LineAt LinesOf(const Image& image) {
+    return
+        [&image](int y) { return image.pixels.data() + static_cast<std::size_t>(y) * image.width; };
 }
 
 }  // namespace
 
 bool WritePng(const Image& image, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = WriteTo(image, file);
-    return std::fclose(file) == 0 && ok;
+    return WriteFile(path, true, image.width, image.height, LinesOf(image));
 }
 
 bool WriteNewPng(const Image& image, const std::string& path) {
-    // O_EXCL: a file that appears between a look and the write is not overwritten either.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return false;
-    FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    const bool ok = WriteTo(image, file);
-    return std::fclose(file) == 0 && ok;
+    return WriteFile(path, false, image.width, image.height, LinesOf(image));
+}
+
+bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
+                     const std::string& path, bool overwrite) {
+    const int cellHeight = screenRows > 25 ? 8 : 16;
+    Image band;
+    int bandRow = -1;
+    const LineAt lineAt = [&](int y) {
+        const int row = y / cellHeight;
+        if (row != bandRow) {
+            DrawPictureRow(picture, screenRows, fonts, phases, row, band);
+            bandRow = row;
+        }
+        return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * kWidth;
+    };
+    return WriteFile(path, overwrite, kWidth, picture.rows * cellHeight, lineAt);
 }
 
 bool ReadPng(const std::string& path, Image& image) {

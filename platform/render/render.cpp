@@ -103,29 +103,32 @@ void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image)
         for (int c = 0; c < screen.columns; ++c) DrawCell(screen, fonts, phases, c, r, image);
 }
 
+void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
+                    int row, Image& band) {
+    // The row as the first of a screen of screenRows rows, so it keeps the
+    // font of the screen it came from.
+    Screen screen = picture;
+    screen.rows = screenRows;
+    screen.cells = picture.cells + static_cast<std::size_t>(2 * picture.columns) * row;
+    screen.cursorY = picture.cursorY == row ? 0 : -1;
+    screen.pointerRow = picture.pointerRow == row ? 0 : -1;
+    band.width = kWidth;
+    band.height = CellPixelHeight(screen);
+    band.pixels.assign(static_cast<std::size_t>(kWidth) * band.height, 0);
+    for (int c = 0; c < screen.columns; ++c) DrawCell(screen, fonts, phases, c, 0, band);
+}
+
 void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                  Image& image) {
     const int cellHeight = screenRows > 25 ? 8 : 16;
-    const std::size_t rowBytes = static_cast<std::size_t>(2 * picture.columns);
     image.width = kWidth;
     image.height = picture.rows * cellHeight;
-    image.pixels.assign(static_cast<std::size_t>(kWidth) * image.height, 0);
-    // A screen's worth at a time, the last one padded with blank rows, so
-    // every band keeps the font of the screen it came from.
-    std::vector<std::uint8_t> band(rowBytes * screenRows);
-    Image drawn;
-    for (int top = 0; top < picture.rows; top += screenRows) {
-        const int rows = std::min(screenRows, picture.rows - top);
-        std::fill(band.begin(), band.end(), 0);
-        std::copy_n(picture.cells + rowBytes * top, rowBytes * rows, band.begin());
-        Screen screen = picture;
-        screen.rows = screenRows;
-        screen.cells = band.data();
-        screen.cursorY -= top;
-        if (screen.pointerRow >= 0) screen.pointerRow -= top;
-        Draw(screen, fonts, phases, drawn);
-        std::copy_n(drawn.pixels.begin(), static_cast<std::size_t>(kWidth) * rows * cellHeight,
-                    image.pixels.begin() + static_cast<std::ptrdiff_t>(kWidth) * top * cellHeight);
+    image.pixels.resize(static_cast<std::size_t>(kWidth) * image.height);
+    Image band;
+    for (int row = 0; row < picture.rows; ++row) {
+        DrawPictureRow(picture, screenRows, fonts, phases, row, band);
+        std::copy(band.pixels.begin(), band.pixels.end(),
+                  image.pixels.begin() + static_cast<std::ptrdiff_t>(kWidth) * row * cellHeight);
     }
 }
 

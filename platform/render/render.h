@@ -90,16 +90,24 @@ void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int colum
               Image& image);
 // Draws a picture of any number of rows (a tall one, with the rows that
 // scrolled off above the screen) 720 wide and as high as its rows, each
-// screenRows of them drawn as a screen of that many rows shows them.
+// drawn as a screen of screenRows rows shows it.
 void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                  Image& image);
+// Draws one row of such a picture into band, 720 wide and one cell high.
+void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
+                    int row, Image& band);
 inline int CellPixelHeight(const Screen& screen) { return screen.rows > 25 ? 8 : 16; }
 inline int CellPixelWidth(const Screen& screen) { return screen.columns <= 40 ? 18 : 9; }
 
-// Writes an RGB PNG; false when the file cannot be written.
+// Writes a PNG; false when the file cannot be written, and then no part of
+// it is left behind.
 bool WritePng(const Image& image, const std::string& path);
 // Writes a new file only: false, touching nothing, when path exists.
 bool WriteNewPng(const Image& image, const std::string& path);
+// Writes what DrawPicture draws as WritePng (overwrite) or WriteNewPng would,
+// a row at a time: a tall picture never needs its whole image in memory.
+bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
+                     const std::string& path, bool overwrite);
 // Reads a PNG of any size into RGB; false when it cannot.
 bool ReadPng(const std::string& path, Image& image);
 
