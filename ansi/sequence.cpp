@@ -63,14 +63,7 @@ SequenceDecision To(int column, int row, std::size_t length) {
 
 SequenceDecision Colour(std::size_t length, int form, int p1, int p2 = 0, int p3 = 0,
                         bool third = false) {
-    AnsiCommand c;
-    c.op = AnsiOp::Colour;
-    c.form = form;
-    c.p1 = p1;
-    c.p2 = p2;
-    c.p3 = p3;
-    c.third = third;
-    return Done(c, length);
+    return Done(ColourCommand(form, p1, p2, p3, third), length);
 }
 
 SequenceDecision Simple(AnsiOp op, std::size_t length) {

@@ -51,6 +51,18 @@ SequenceDecision DecideSequence(std::string_view fetched);
 // hexadecimal digit, anything else that is not a digit gives 0.
 int ParamValue(std::string_view chars);
 
+// A colour form with its parameters in the order they stand.
+inline AnsiCommand ColourCommand(int form, int p1, int p2, int p3, bool third) {
+    AnsiCommand c;
+    c.op = AnsiOp::Colour;
+    c.form = form;
+    c.p1 = p1;
+    c.p2 = p2;
+    c.p3 = p3;
+    c.third = third;
+    return c;
+}
+
 namespace common_forms {
 
 inline bool Digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -60,14 +72,7 @@ inline bool IsMove(char c) { return c >= 'A' && c <= 'D'; }
 template <class Take>
 [[gnu::always_inline]] inline bool Colour(Take& take, std::size_t length, int form, int p1,
                                           int p2 = 0, int p3 = 0) {
-    AnsiCommand c;
-    c.op = AnsiOp::Colour;
-    c.form = form;
-    c.p1 = p1;
-    c.p2 = p2;
-    c.p3 = p3;
-    c.third = form == 5;
-    return take(c, length);
+    return take(ColourCommand(form, p1, p2, p3, form == 5), length);
 }
 
 template <class Take>
