@@ -3,11 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/dosdir.h"
 #include "platform/failure.h"
 #include "platform/keys.h"
+#include "tests/harness/file_size_limit.h"
 #include "tests/harness/session.h"
 
 namespace {
@@ -110,16 +109,12 @@ TEST(HostileFiles, ASnapshotStepsOverEveryNameThatIsTaken) {
 
 TEST(HostileFiles, AFailedSnapshotLeavesNoFileBehind) {
     Session s;
-    // A file size limit stands in for a full disk: the write fails with EFBIG.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = Snapshot(s);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    int code = 0;
+    {
+        const harness::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.Held());
+        code = Snapshot(s);
+    }
     EXPECT_EQ(code, 101);
     EXPECT_EQ(pc::LastFailureReport(), "Runtime error 101 (Disk write error): writing file0.cap");
     EXPECT_FALSE(fs::exists(s.Dir() / "file0.cap"));

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "platform/render/render.h"
+#include "tests/harness/file_size_limit.h"
 
 namespace {
 
@@ -393,19 +392,15 @@ TEST(Render, APngThatFailsMidwayLeavesNoFile) {
     DrawPicture(picture.screen, 25, TheFonts(), Phases{}, image);
     const std::string old = temp / "old.png";
     ASSERT_TRUE(WriteNewPng(image, old));
-    // A file size limit stands in for a full disk: a write fails with EFBIG.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool newWritten =
-        WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, temp / "new.png", false);
-    const bool forcedWritten = WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, old, true);
-    const bool imageWritten = WriteNewPng(image, temp / "image.png");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool newWritten = true, forcedWritten = true, imageWritten = true;
+    {
+        const harness::FileSizeLimit limit(20000);
+        ASSERT_TRUE(limit.Held());
+        newWritten =
+            WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, temp / "new.png", false);
+        forcedWritten = WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, old, true);
+        imageWritten = WriteNewPng(image, temp / "image.png");
+    }
     EXPECT_FALSE(newWritten);
     EXPECT_FALSE(forcedWritten);
     EXPECT_FALSE(imageWritten);
