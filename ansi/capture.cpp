@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ansi/display.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/bytefile.h"
 #include "platform/console.h"
 #include "platform/dos_errors.h"

@@ -4,8 +4,8 @@
 
 #include "ansi/full_ansi.h"
 #include "ansi/interpreter.h"
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "services/mouse_support.h"

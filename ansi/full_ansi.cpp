@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "files/sauce.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

@@ -8,8 +8,8 @@
 #include "ansi/full_ansi.h"
 #include "ansi/music.h"
 #include "ansi/sequence.h"
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "platform/console.h"
 #include "platform/timer.h"
 

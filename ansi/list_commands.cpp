@@ -1,7 +1,7 @@
 #include "ansi/list_commands.h"
 
 #include "ansi/display.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "files/browser.h"
 #include "files/file_info.h"
 #include "files/file_list.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "platform/timer.h"

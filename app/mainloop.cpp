@@ -1,7 +1,7 @@
 #include <array>
 
 #include "ansi/list_commands.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "mod/mod_dialog.h"
 #include "mod/volume_dialog.h"

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 
 // The thirteen main-menu labels of each layout.
 extern const std::array<std::string_view, kMenuEntries> kMenuLabels25;

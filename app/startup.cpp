@@ -1,4 +1,4 @@
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/menu_labels.h"
 #include "app/program.h"
 #include "platform/console.h"

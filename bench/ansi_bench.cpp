@@ -12,7 +12,7 @@
 #include <string>
 
 #include "ansi/display.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"

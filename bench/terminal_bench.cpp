@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/glyphs/cp437.h"
 #include "platform/terminal/encoder.h"
 #include "platform/terminal/frame.h"
 

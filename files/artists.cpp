@@ -1,6 +1,6 @@
 #include "files/artists.h"
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/program_files.h"
 #include "platform/textfile.h"
 

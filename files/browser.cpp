@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "files/browser_page.h"
 #include "files/file_list.h"
 #include "platform/console.h"

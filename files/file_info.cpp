@@ -1,6 +1,6 @@
 #include "files/file_info.h"
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "files/artists.h"
 #include "files/file_list.h"
 #include "files/sauce.h"

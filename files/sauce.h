@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 
 // The record of a whole file's bytes; present is false when it has none.
 SauceRecord ParseSauce(std::string_view bytes);

@@ -13,7 +13,7 @@
 #include "ansi/full_ansi.h"
 #include "ansi/interpreter.h"
 #include "ansi/music.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"

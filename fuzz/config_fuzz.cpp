@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "platform/textfile.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 
 enum class LaunchAction { Run, Print, Fail };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "launcher/command_line.h"
 #include "platform/boot.h"
@@ -17,7 +17,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render/render.h"
-#include "platform/sdl/sdl_module.h"
+#include "platform/sdl_loader/sdl_module.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal_host.h"
 

@@ -1,7 +1,7 @@
 #include "mod/mod_dialog.h"
 
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "files/browser.h"
 #include "files/file_list.h"
 #include "platform/console.h"

@@ -1,7 +1,7 @@
 #include "mod/volume_dialog.h"
 
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "platform/console.h"
 #include "platform/mod/kit.h"
 #include "platform/timer.h"

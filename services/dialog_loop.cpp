@@ -1,6 +1,6 @@
 #include "services/dialog_loop.h"
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/button_area.h"
+#include "app/state/button_area.h"
 #include "screens/screens.h"
 
 struct DialogAction {

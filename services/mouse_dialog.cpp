@@ -1,7 +1,7 @@
 #include "services/mouse_dialog.h"
 
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "platform/console.h"
 #include "platform/timer.h"
 #include "services/dialog_loop.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "services/saver.h"

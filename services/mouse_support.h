@@ -2,7 +2,7 @@
 // The mouse driver operations the menus, dialogs and the saver use.
 #include <cstdint>
 
-#include "app/button_area.h"
+#include "app/state/button_area.h"
 #include "platform/mouse.h"
 
 // The mouse unit's start: cell divisors 8 and 8, before the main program runs.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/interrupts.h"

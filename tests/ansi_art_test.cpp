@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ansi/interpreter.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"

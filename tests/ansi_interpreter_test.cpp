@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ansi/interpreter.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"

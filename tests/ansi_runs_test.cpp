@@ -10,7 +10,7 @@
 #include "ansi/interpreter.h"
 #include "ansi/music.h"
 #include "ansi/sequence.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "launcher/command_line.h"
 #include "platform/console.h"

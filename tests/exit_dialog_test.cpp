@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/failure.h"

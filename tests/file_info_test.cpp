@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "files/artists.h"
 #include "files/file_info.h"

@@ -5,7 +5,7 @@
 #include "ansi/display.h"
 #include "ansi/full_ansi.h"
 #include "ansi/interpreter.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "files/sauce.h"
 #include "platform/console.h"
 #include "platform/keys.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ansi/display.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/memory.h"
 #include "platform/mod/kit.h"
 #include "platform/speaker.h"

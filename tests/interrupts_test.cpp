@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"

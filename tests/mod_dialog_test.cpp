@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "mod/mod_dialog.h"
 #include "platform/console.h"

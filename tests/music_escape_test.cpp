@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ansi/display.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/dosdir.h"

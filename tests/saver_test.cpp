@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

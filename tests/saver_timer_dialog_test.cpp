@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "platform/machine.h"
 #include "platform/timer.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "mod/volume_dialog.h"
 #include "platform/keys.h"

@@ -1,6 +1,6 @@
 #include "ui/directory_prompt.h"
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/dosdir.h"
 #include "platform/timer.h"

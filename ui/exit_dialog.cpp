@@ -1,6 +1,6 @@
 #include "ui/exit_dialog.h"
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "platform/dos_errors.h"
 #include "platform/dosdir.h"

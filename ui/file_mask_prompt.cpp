@@ -1,6 +1,6 @@
 #include "ui/file_mask_prompt.h"
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "platform/console.h"
 #include "screens/screens.h"
 

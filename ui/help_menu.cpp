@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/key_bytes.h"
+#include "app/state/key_bytes.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"

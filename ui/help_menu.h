@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 
 // topics: how many of the labels are listed (the caller passes 13). The
 // labels are the help menu's own copy.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "screens/screens.h"
 
 struct MenuLayout {

@@ -1,6 +1,6 @@
 #include "ui/main_menu_keys.h"
 
-#include "app/key_bytes.h"
+#include "app/state/key_bytes.h"
 
 namespace {
 

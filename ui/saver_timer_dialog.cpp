@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/key_bytes.h"
+#include "app/state/key_bytes.h"
 #include "platform/timer.h"
 #include "screens/screens.h"
 #include "services/dialog_loop.h"

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "app/appstate.h"
-#include "app/key_bytes.h"
+#include "app/state/appstate.h"
+#include "app/state/key_bytes.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"

@@ -25,7 +25,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/render/render.h"
-#include "platform/terminal/cp437.h"
+#include "platform/glyphs/cp437.h"
 #include "platform/timer.h"
 
 extern char** environ;

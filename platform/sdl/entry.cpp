@@ -1,5 +1,5 @@
 #include "platform/audio/mixer.h"
-#include "platform/sdl/sdl_module.h"
+#include "platform/sdl_loader/sdl_module.h"
 #include "platform/window/window_host.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/terminal/encoder.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/glyphs/cp437.h"
 
 namespace pc::term {
 namespace {

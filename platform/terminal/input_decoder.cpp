@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/terminal/cp437.h"
+#include "platform/glyphs/cp437.h"
 
 namespace pc::term {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/sdl/sdl_module.h"
-#include "platform/terminal/cp437.h"
+#include "platform/sdl_loader/sdl_module.h"
+#include "platform/glyphs/cp437.h"
 #include "platform/timer.h"
 
 namespace pc::term {

@@ -1,7 +1,7 @@
 #include "tests/harness/scaffolds.h"
 
 #include "ansi/interpreter.h"
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/failure.h"

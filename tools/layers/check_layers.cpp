@@ -28,17 +28,20 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"platform/audio", {}},
     {"platform/render", {}},
     {"platform/window", {"platform", "seam", "platform/audio", "platform/render", "platform/pty"}},
-    // Children on a pseudo-terminal, drawn with the terminal host's glyph table.
-    {"platform/pty", {"platform", "seam", "platform/terminal", "platform/render"}},
+    // Children on a pseudo-terminal, drawn with the glyph table.
+    {"platform/pty", {"platform", "seam", "platform/glyphs", "platform/render"}},
     // The MOD player kit: a device of the machine whose music a host's audio output pulls.
     {"platform/mod", {"platform", "seam", "platform/audio"}},
     // The terminal host plays through the SDL module's audio output.
     {"platform/terminal",
-     {"platform", "seam", "platform/audio", "platform/render", "platform/sdl"}},
+     {"platform", "seam", "platform/audio", "platform/render", "platform/sdl_loader", "platform/glyphs"}},
     // The SDL module: its table of what it offers, the binary's loader, and
     // the entry point over the audio output and the window host it is made of.
     {"platform/sdl",
-     {"platform", "seam", "platform/audio", "platform/window", "platform/render", "platform/pty"}},
+     {"platform", "seam", "platform/audio", "platform/window", "platform/render", "platform/pty",
+      "platform/sdl_loader"}},
+    {"platform/sdl_loader", {"platform", "seam", "platform/audio"}},
+    {"platform/glyphs", {}},
     {"screens", {"platform"}},
     {"appstate", {"platform"}},
     {"services", {"appstate", "screens", "platform"}},
@@ -50,27 +53,23 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
      {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "platform/mod"}},
     {"launcher",
      {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/sdl",
+      "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/sdl_loader",
       "platform/render"}},
     // The screen tools share the glyph table of the terminal host and the
     // window's renderer.
-    {"tools", {"screens", "platform/terminal", "platform/render"}},
+    {"tools", {"screens", "platform/glyphs", "platform/render"}},
 };
 
 // Folders that build programs of their own over any library, and the
 // checker's own fixture of faults.
 const std::set<std::string> kUnchecked{"tests", "bench", "fuzz", "tools/layers/fixture"};
 
-// The files of app/ that make the appstate library, under everything else.
-const std::set<std::string> kAppStateFiles{"app/appstate.h", "app/appstate.cpp", "app/key_bytes.h",
-                                           "app/button_area.h"};
-
 const std::set<std::string> kSeamFiles{"platform/host.h", "platform/boot.h"};
 
 // The unit a path of the tree belongs to; a folder of platform/ not named in
 // the table is a host like the others: it may use the machine, and nobody it.
 std::string UnitOf(const std::string& path) {
-    if (kAppStateFiles.count(path) != 0) return "appstate";
+    if (path.rfind("app/state/", 0) == 0) return "appstate";
     if (kSeamFiles.count(path) != 0) return "seam";
     const std::size_t slash = path.find('/');
     if (slash == std::string::npos) return "";

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/terminal/cp437.h"
+#include "platform/glyphs/cp437.h"
 
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code) {
     static const std::map<char32_t, std::uint8_t> reverse = [] {

@@ -1,4 +1,4 @@
-#include "app/appstate.h"
+#include "app/state/appstate.h"
 
 AppState App;
 LaunchOptions Launch;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/sdl/sdl_module.h"
+#include "platform/sdl_loader/sdl_module.h"
 
 namespace pc::sdl {
 namespace {

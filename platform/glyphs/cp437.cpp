@@ -1,4 +1,4 @@
-#include "platform/terminal/cp437.h"
+#include "platform/glyphs/cp437.h"
 
 namespace pc::term {
 
