@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/music_source.h"
+#include "platform/sound/music_source.h"
 #include "platform/mod/renderer.h"
 
 namespace {

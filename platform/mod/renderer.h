@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio/music_source.h"
+#include "platform/sound/music_source.h"
 
 namespace pc::mod {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/output.h"
+#include "platform/sound/output.h"
 #include "platform/host.h"
 #include "platform/settings.h"
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/audio/output.h"
+#include "platform/sound/output.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
