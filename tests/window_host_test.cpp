@@ -48,6 +48,7 @@ TEST(WindowKeys, SdlKeysAsThePcKeyboardGivesThem) {
         {"keypad Enter", SDL_SCANCODE_KP_ENTER, true, none, true, 0x1C, 13},
         {"Esc", SDL_SCANCODE_ESCAPE, true, none, true, 0x01, 27},
         {"Backspace", SDL_SCANCODE_BACKSPACE, true, none, true, 0x0E, 8},
+        {"Alt+Backspace is extended", SDL_SCANCODE_BACKSPACE, true, alt, true, 0x0E, 0},
         {"Tab", SDL_SCANCODE_TAB, true, none, true, 0x0F, 9},
         {"Shift+Tab", SDL_SCANCODE_TAB, true, shift, true, 0x0F, 0},
         {"Space", SDL_SCANCODE_SPACE, true, none, true, 0x39, ' '},
