@@ -37,6 +37,10 @@ constexpr std::uint64_t kOutputEveryUs = 10'000;
 
 // A read pass takes about a millisecond of libvterm's time at most.
 constexpr std::size_t kPassBytes = 64 * 1024;
+// Well inside the window's millisecond between looks at its events.
+constexpr int kMoreOutputMs = 1;
+// A third of the window's frame: what a frame shows is at most that old.
+constexpr std::uint64_t kShowEveryUs = 5'000;
 
 struct Session {
     ChildTerminal* terminal = nullptr;
@@ -45,28 +49,32 @@ struct Session {
     int rows = 25, columns = 80;
 };
 
+struct Pass {
+    bool open = true;  // false once the terminal is closed on the child's side
+    bool read = false;
+};
+
 // Reads what the child wrote so far, at most kPassBytes of it, so a child
 // that never stops writing still leaves room for keys, the window's events
-// and the machine's safe points between passes; false once the terminal is
-// closed on its side.
-bool ReadOutput(Session& s) {
+// and the machine's safe points between passes.
+Pass ReadOutput(Session& s) {
     char buf[16384];
     std::size_t taken = 0;
+    Pass pass;
     for (;;) {
-        if (taken >= kPassBytes) {
-            ShowChildTerminal(*s.terminal);
-            return true;
-        }
+        if (taken >= kPassBytes) break;
         const ssize_t n = ::read(s.master, buf, sizeof buf);
         if (n > 0) {
             FeedChildOutput(*s.terminal, buf, static_cast<std::size_t>(n));
             taken += static_cast<std::size_t>(n);
+            pass.read = true;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        ShowChildTerminal(*s.terminal);
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        pass.open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
     }
+    return pass;
 }
 
 // The child's environment: ours, with the terminal it now has.
@@ -307,20 +315,34 @@ int RunOnPty(const ChildCommand& child) {
     // Stopped before the terminal closes (declared after ending, it goes first).
     Watcher watcher;
     const bool watched = watcher.Start(s.master, s.pid);
+    std::uint64_t nextShowUs = 0;
     for (;;) {
         SafePoint();
         std::uint16_t word = 0;
         while (TakeBufferedKey(word)) SendKeyToChild(*s.terminal, word);
-        const bool open = ReadOutput(s);
+        const Pass pass = ReadOutput(s);
         if (Ended(s.pid)) {
             ending.ended = true;
-            ReadOutput(s);
+            // What it wrote last, though a job it left behind may write on.
+            for (int i = 0; i < 16 && ReadOutput(s).read; ++i) {}
+            ShowChildTerminal(*s.terminal);
             break;
         }
+        // A child that just wrote mostly writes on (a listing, a build): a
+        // moment's wait for more costs less than a frame and a wake for each
+        // pause of the writer. Meanwhile the screen is brought up to date
+        // often enough for every frame, not at every read.
         pollfd fd{s.master, POLLIN, 0};
-        if (open && ::poll(&fd, 1, 0) > 0) continue;
+        if (pass.open && ::poll(&fd, 1, pass.read ? kMoreOutputMs : 0) > 0) {
+            if (NowUs() >= nextShowUs) {
+                ShowChildTerminal(*s.terminal);
+                nextShowUs = NowUs() + kShowEveryUs;
+            }
+            continue;
+        }
+        ShowChildTerminal(*s.terminal);
         CurrentHost().AwaitInput();
-        watcher.Arm(open);
+        watcher.Arm(pass.open);
         CurrentHost().Idle(watched ? NextTickDueUs()
                                    : std::min(NextTickDueUs(), NowUs() + kOutputEveryUs));
     }

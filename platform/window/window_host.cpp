@@ -385,7 +385,9 @@ void WindowHost::Key(const SDL_Event& event, bool press) {
     if (key == SDL_SCANCODE_F11 || key == SDL_SCANCODE_F12) return;
     if (press && key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)
         return ToggleFullscreen();
-    const SDL_Keymod mod = SDL_GetModState();
+    // The modifiers as they were at this key, not as they are now: behind a
+    // backlog of events (a child flooding the screen) they differ.
+    const auto mod = static_cast<SDL_Keymod>(event.key.keysym.mod);
     ShiftState state;
     state.shift = (mod & KMOD_SHIFT) != 0;
     state.ctrl = (mod & KMOD_CTRL) != 0;
