@@ -243,8 +243,6 @@ void ResetConsole() {
     BlankCells(Memory() + kColourTextBase, kColourTextBytes);
 }
 
-bool DisplayActivated() { return gConsole.activated; }
-
 }  // namespace pc
 
 using pc::gConsole;

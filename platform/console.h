@@ -68,8 +68,5 @@ ScreenView CurrentScreen();
 
 // Boot state: mode 3, 80 x 25, blank in attribute 07h, cursor top-left.
 void ResetConsole();
-// Set by the first SetTextMode; before it, console output also goes to the
-// host's normal terminal.
-bool DisplayActivated();
 
 }  // namespace pc
