@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/posix.h"
 #include "platform/pty/pty_child.h"
 
 namespace pc::window {
@@ -23,13 +24,6 @@ constexpr std::uint64_t kEventsEveryUs = 1'000;
 constexpr std::uint64_t kRepeatDelayUs = 500'000;
 constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
 constexpr int kMonitorHeight = 540;               // 400 lines on a 4:3 picture 720 wide
-
-std::uint64_t MonotonicNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(ts.tv_nsec);
-}
 
 bool AnyBlinking(const ScreenView& screen) {
     if (!screen.blink) return false;
