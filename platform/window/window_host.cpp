@@ -26,10 +26,7 @@ constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
 constexpr int kMonitorHeight = 540;               // 400 lines on a 4:3 picture 720 wide
 
 bool AnyBlinking(const ScreenView& screen) {
-    if (!screen.blink) return false;
-    for (int i = 0; i < screen.columns * screen.rows; ++i)
-        if ((screen.cells[2 * i + 1] & 0x80) != 0) return true;
-    return false;
+    return screen.blink && AnyBlinkBit(screen, 0, 0, screen.columns, screen.rows);
 }
 
 render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer) {
