@@ -16,8 +16,6 @@
 namespace {
 
 constexpr char kShiftOut = 14;
-// ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
-constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kBell = 7;
 // Every sequence the interpreter knows is decided within this many

@@ -233,6 +233,13 @@ void Enter() {
 
 }  // namespace
 
+bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int rows) {
+    for (int y = top; y < top + rows; ++y)
+        for (int x = left; x < left + columns; ++x)
+            if ((screen.cells[2 * (y * screen.columns + x) + 1] & 0x80) != 0) return true;
+    return false;
+}
+
 ScreenView CurrentScreen() {
     const Console& c = gConsole;
     return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape, c.blink};

@@ -65,6 +65,9 @@ struct ScreenView {
     bool blink = true;  // attribute bit 7 blinks; off, it is the background's brightness
 };
 ScreenView CurrentScreen();
+// A cell of the rectangle has its blink bit set (whatever the blink switch
+// says: a host asks so it knows whether blinking needs frames at all).
+bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int rows);
 
 // Boot state: mode 3, 80 x 25, blank in attribute 07h, cursor top-left.
 void ResetConsole();

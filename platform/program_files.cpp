@@ -1,8 +1,9 @@
 #include "platform/program_files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/settings.h"
 
 // ANSIVIEW_DATA_FROM_BIN and ANSIVIEW_MODULE_FROM_BIN come from the build's
 // install layout, as paths relative to the binary's folder.
@@ -24,8 +25,6 @@ std::string ShippedFilePath(std::string_view fileName, ShippedFile kind) {
 }
 
 std::string ArtistTablePath() {
-    if (const char* setting = std::getenv("ANSIVIEW_ARTISTS");
-        setting != nullptr && *setting != '\0')
-        return setting;
+    if (std::string setting = pc::Env("ANSIVIEW_ARTISTS"); !setting.empty()) return setting;
     return ShippedFilePath("artists.txt", ShippedFile::Data);
 }

@@ -99,10 +99,11 @@ void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, P
 inline int CellPixelHeight(const Screen& screen) { return screen.rows > 25 ? 8 : 16; }
 inline int CellPixelWidth(const Screen& screen) { return screen.columns <= 40 ? 18 : 9; }
 
-// Writes a PNG; false when the file cannot be written, and then no part of
-// it is left behind.
+// Writes a PNG in place of what path names (a link there is replaced, not
+// followed); false, with errno, when it cannot be written whole, and then
+// what path named stays as it was and no part of the new file is left.
 bool WritePng(const Image& image, const std::string& path);
-// Writes a new file only: false, touching nothing, when path exists.
+// Writes a new file only: false, touching nothing, when anything has the name.
 bool WriteNewPng(const Image& image, const std::string& path);
 // Writes what DrawPicture draws as WritePng (overwrite) or WriteNewPng would,
 // a row at a time: a tall picture never needs its whole image in memory.

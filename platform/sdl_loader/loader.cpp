@@ -1,7 +1,5 @@
 #include <dlfcn.h>
 
-#include <cstdlib>
-
 #include "platform/program_files.h"
 #include "platform/sdl_loader/sdl_module.h"
 
@@ -46,10 +44,5 @@ const Module* LoadModule(std::string& error) {
     return loaded.module;
 }
 
-bool DisplayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
-}
 
 }  // namespace pc::sdl

@@ -51,7 +51,7 @@ class WindowHost final : public Host {
     void Shutdown() override;
 
     // A closed window ends the run as a hang-up does in a terminal.
-    int EndSignal() const { return closed_ ? SIGHUP : 0; }
+    int EndSignal() const override { return closed_ ? SIGHUP : 0; }
 
     // Draws the screen now, whole or only what changed since the last frame,
     // and reads the window back at the picture's own size (for tests, which
