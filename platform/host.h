@@ -95,6 +95,10 @@ class Host {
 
     // The program is ending: put everything the host changed back as found.
     virtual void Shutdown() {}
+
+    // The signal that ended the run, or 0: the launcher raises it again once
+    // the host is gone, so the process ends as that signal would have ended it.
+    virtual int EndSignal() const { return 0; }
 };
 
 }  // namespace pc

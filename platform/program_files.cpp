@@ -1,8 +1,9 @@
 #include "platform/program_files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/settings.h"
 
 std::string ProgramFilePath(std::string_view fileName) {
     std::error_code error;
@@ -12,8 +13,6 @@ std::string ProgramFilePath(std::string_view fileName) {
 }
 
 std::string ArtistTablePath() {
-    if (const char* setting = std::getenv("ANSIVIEW_ARTISTS");
-        setting != nullptr && *setting != '\0')
-        return setting;
+    if (std::string setting = pc::Env("ANSIVIEW_ARTISTS"); !setting.empty()) return setting;
     return ProgramFilePath("artists.txt");
 }

@@ -11,6 +11,7 @@
 
 #include "platform/glyphs/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/posix.h"
 #include "platform/sdl_loader/sdl_module.h"
 #include "platform/sound/output.h"
 #include "platform/terminal/terminal_host_parts.h"
@@ -24,25 +25,10 @@ constexpr std::uint64_t kTmuxLookUs = 1'000;
 constexpr std::uint64_t kPasteEveryUs = 2'000;
 constexpr int kFeatureWaitMs = 300;
 
-std::uint64_t MonotonicNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
 }  // namespace
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 bool AnyBlinking(const ScreenView& screen, const Viewport& view) {
-    for (int y = view.top; y < view.top + view.rows; ++y)
-        for (int x = view.left; x < view.left + view.columns; ++x)
-            if ((screen.cells[2 * (y * screen.columns + x) + 1] & 0x80) != 0) return true;
-    return false;
+    return AnyBlinkBit(screen, view.left, view.top, view.columns, view.rows);
 }
 
 TerminalHost::TerminalHost(const TerminalOptions& options)

@@ -58,7 +58,7 @@ class TerminalHost final : public Host {
 
     // The signal that ended the run (the caller raises it again once the
     // machine has shut down), or 0. A terminal that closed counts as SIGHUP.
-    int EndSignal() const {
+    int EndSignal() const override {
         return tty_.EndSignal() != 0 ? tty_.EndSignal() : inputClosed_ ? SIGHUP : 0;
     }
 

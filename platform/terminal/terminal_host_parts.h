@@ -13,7 +13,6 @@ inline constexpr std::uint64_t kFrameUs = 16'667;       // about 60 frames a sec
 inline constexpr std::uint64_t kBlinkHalfUs = 228'571;  // 16 frames of the VGA's 70 Hz
 inline constexpr std::uint64_t kEscTimeoutUs = 30'000;  // a lone Esc, not the start of a sequence
 
-std::string Env(const char* name);
 // The TERM of the terminal the tmux we run in draws on, as tmux tells it.
 std::string TmuxClientTerm();
 bool AnyBlinking(const ScreenView& screen, const Viewport& view);
