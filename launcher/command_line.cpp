@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "platform/dos_names.h"
 
@@ -60,20 +62,27 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Each folder's host names and the DOS names they answer to, listed once
+// however many of its files are named.
+using FolderNames = std::map<std::string, std::map<std::string, std::string>>;
+
 // The folder a file lies in and the DOS name it answers to there.
-bool DosFileOf(const std::string& path, LaunchFile& file) {
+bool DosFileOf(const std::string& path, FolderNames& listed, LaunchFile& file) {
     const std::size_t slash = path.rfind('/');
     file.folder = slash == 0 ? "/" : path.substr(0, slash);
-    const std::string hostName = path.substr(slash + 1);
-    std::vector<pc::DosEntry> entries;
-    if (!pc::ListDosFolder(file.folder, file.folder != "/", entries)) return false;
-    for (const pc::DosEntry& entry : entries) {
-        if (entry.hostName == hostName) {
-            file.name = entry.dosName;
-            return true;
-        }
+    auto folder = listed.find(file.folder);
+    if (folder == listed.end()) {
+        std::map<std::string, std::string> names;
+        std::vector<pc::DosEntry> entries;
+        if (pc::ListDosFolder(file.folder, file.folder != "/", entries))
+            for (pc::DosEntry& entry : entries)
+                names.emplace(std::move(entry.hostName), std::move(entry.dosName));
+        folder = listed.emplace(file.folder, std::move(names)).first;
     }
-    return false;
+    const auto name = folder->second.find(path.substr(slash + 1));
+    if (name == folder->second.end()) return false;
+    file.name = name->second;
+    return true;
 }
 
 std::string FallbackConfig(const EnvLookup& env) {
@@ -158,6 +167,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
     }
 
     if (result.force && !png) return Failure("--force goes with --png");
+    FolderNames listed;
     for (const std::string& path : paths) {
         const std::string absolute = Absolute(path, cwd);
         if (png && IsFolder(absolute)) {
@@ -167,7 +177,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             result.startDir = absolute;
         } else if (IsRegularFile(absolute)) {
             LaunchFile file;
-            if (::access(absolute.c_str(), R_OK) != 0 || !DosFileOf(absolute, file))
+            if (::access(absolute.c_str(), R_OK) != 0 || !DosFileOf(absolute, listed, file))
                 return Failure("cannot read " + path);
             o.files.push_back(file);
         } else {

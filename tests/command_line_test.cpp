@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -201,6 +203,46 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
                                             (f.dir / "sub/A long name.png").string()}));
         EXPECT_EQ(batch.options.files.size(), 3u);
     }
+}
+
+// How often the folder itself was opened, as for a listing, while `run` ran.
+int TimesOpened(const fs::path& folder, const std::function<void()>& run) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // With the closes in between, the opens are no run of like events that
+    // inotify would fold into one.
+    EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_ONLYDIR),
+              0);
+    run();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    ssize_t got;
+    while ((got = ::read(watch, events, sizeof events)) > 0) {
+        for (const char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            // Events of the files inside carry their names.
+            opens += (event->mask & IN_OPEN) != 0 && (event->mask & IN_ISDIR) != 0 &&
+                     event->len == 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    return opens;
+}
+
+TEST(CommandLine, AFolderIsListedOnceHoweverManyOfItsFilesAreNamed) {
+    const Folder f;
+    std::vector<std::string> named;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "pic" + std::to_string(i) + ".ans";
+        std::ofstream(f.dir / name) << "x";
+        if (i % 3 == 0) named.push_back(name);
+    }
+    CommandLine line;
+    EXPECT_EQ(TimesOpened(f.dir, [&] { line = Parse(f, named); }), 1);
+    ASSERT_EQ(line.action, LaunchAction::Run) << line.text;
+    ASSERT_EQ(line.options.files.size(), named.size());
+    EXPECT_EQ(line.options.files[0].name, "PIC0.ANS");
+    EXPECT_EQ(line.options.files[99].name, "PIC297.ANS");
 }
 
 TEST(CommandLine, SettingsFromTheUsersConfigFolder) {
