@@ -37,6 +37,8 @@ struct AnsiCommand {
     int p1 = 0, p2 = 0, p3 = 0;
     // Form 5 only: its third parameter had two characters.
     bool third = false;
+
+    bool operator==(const AnsiCommand&) const = default;
 };
 
 struct SequenceDecision {

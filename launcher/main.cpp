@@ -1,14 +1,16 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/state/appstate.h"
 #include "app/program.h"
+#include "app/state/appstate.h"
 #include "launcher/command_line.h"
 #include "platform/boot.h"
 #include "platform/console.h"
@@ -63,9 +65,12 @@ void WriteEndWaitPicture(bool tall) {
     picture.blink = view.blink;
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
     const std::string& path = Png.line->pngFiles.at(Png.written);
+    errno = 0;
     if (!pc::render::WritePicturePng(picture, view.rows, Png.fonts, pc::render::Phases{true, false},
                                      path, Png.line->force)) {
-        Png.error = "cannot write " + path;
+        const int reason = errno;
+        Png.error =
+            "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");
         throw pc::HostStop{};
     }
     ++Png.written;
@@ -114,6 +119,10 @@ int RunOn(std::unique_ptr<pc::Host> host, const pc::MachineOptions& machine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (EFBIG) and its writer takes back
+    // what it wrote, instead of SIGXFSZ ending the run with a file half
+    // written. Children start with every signal at its default again.
+    std::signal(SIGXFSZ, SIG_IGN);
     pc::Settings settings = pc::ReadSettings();
     if (!settings.error.empty()) {
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());

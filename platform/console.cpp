@@ -250,8 +250,6 @@ void ResetConsole() {
     BlankCells(Memory() + kColourTextBase, kColourTextBytes);
 }
 
-bool DisplayActivated() { return gConsole.activated; }
-
 }  // namespace pc
 
 using pc::gConsole;
@@ -408,9 +406,11 @@ void WriteConsole(std::string_view text) {
     }
 }
 
-std::size_t WriteConsoleUntil(std::string_view text, std::uint8_t stopA, std::uint8_t stopB) {
+std::size_t WriteConsoleUntil(TextRun run, std::uint8_t stopA, std::uint8_t stopB) {
+    const std::string_view text = run.text;
     const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
 #if defined(__SSE2__)
+    static_assert(kTextRunSlack >= sizeof(__m128i), "a look at the last code reads 15 past it");
     pc::Console& c = gConsole;
     if (c.activated && !text.empty()) {
         pc::Enter();

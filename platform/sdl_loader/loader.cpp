@@ -13,7 +13,7 @@ struct Loaded {
 
 Loaded Load() {
     Loaded loaded;
-    const std::string path = ProgramFilePath(kModuleFile);
+    const std::string path = ShippedFilePath(kModuleFile, ShippedFile::Module);
     if (path.empty()) {
         loaded.error = "cannot find the program's own folder in /proc/self/exe";
         return loaded;

@@ -33,8 +33,9 @@ struct Module {
 };
 
 // The module, loaded on the first call (from any thread), or nullptr with
-// the reason. It is looked for only in the executable's own folder: it is
-// code, so neither the current folder nor the environment may name it.
+// the reason. It is looked for only beside the executable or in the
+// install's library folder found from it (ShippedFilePath): it is code, so
+// neither the current folder nor the environment may name it.
 const Module* LoadModule(std::string& error);
 
 }  // namespace pc::sdl

@@ -32,7 +32,10 @@ bool AnyBlinking(const ScreenView& screen, const Viewport& view) {
 }
 
 TerminalHost::TerminalHost(const TerminalOptions& options)
-    : options_(options), tty_(options.inFd, options.outFd), epochNs_(MonotonicNs()) {
+    : options_(options),
+      tty_(options.inFd, options.outFd),
+      epochNs_(MonotonicNs()),
+      alarm_(epochNs_) {
     linuxConsole_ = Env("TERM") == "linux";
     // A tmux client takes milliseconds to start: its answer comes while the
     // program reads its settings and folder, not after the feature probe.
@@ -201,6 +204,11 @@ std::uint64_t TerminalHost::PumpDueUs() {
 }
 
 void TerminalHost::Idle(std::uint64_t deadlineUs) {
+    Wait(deadlineUs);
+    alarm_.Check(NowUs());
+}
+
+void TerminalHost::Wait(std::uint64_t deadlineUs) {
     HandleSignals();
     std::uint64_t now = NowUs();
     if (active_ && !suspended_) {

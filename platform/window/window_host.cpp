@@ -344,10 +344,7 @@ void WindowHost::SaveScreenshot() {
     for (int n = 1; n < 10000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "ansiview-%04d.png", n);
-        if (render::WriteNewPng(image_, name)) {
-            lastScreenshot_ = name;
-            return;
-        }
+        if (render::WriteNewPng(image_, name)) return;
         if (::access(name, F_OK) != 0) return;  // not there, yet not writable: no folder for it
     }
 }
