@@ -82,10 +82,24 @@ TEST(CommandLine, FormsAndTheirErrors) {
          {{"ANSIVIEW_ANSI", "yes"}},
          LaunchAction::Fail,
          "ansiview: ANSIVIEW_ANSI must be full or dos, not \"yes\""},
-        {{"--lines"},
+        {{"-V"}, {}, LaunchAction::Print, "ansiview "},
+        {{"--lines"}, {}, LaunchAction::Fail, "ansiview: --lines needs a value (see ansiview --help)"},
+        {{"a.ans", "--delay"},
          {},
          LaunchAction::Fail,
-         "ansiview: unknown option --lines (see ansiview --help)"},
+         "ansiview: --delay needs a value (see ansiview --help)"},
+        {{"--lines", "40"}, {}, LaunchAction::Fail, "ansiview: --lines must be 25 or 50, not \"40\""},
+        {{"--ansi", "--info"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --ansi must be full or dos, not \"--info\""},
+        {{"--info=yes"}, {}, LaunchAction::Fail, "ansiview: unknown option --info=yes (see ansiview --help)"},
+        {{"/dev/null"}, {}, LaunchAction::Fail, "ansiview: /dev/null is neither a file nor a folder"},
+        {{"a.ans/x.ans"}, {}, LaunchAction::Fail, "ansiview: cannot read a.ans/x.ans: Not a directory"},
+        {{"--png", ".//", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: ./a.png is there already (--force writes over it)"},
         {{"-x"}, {}, LaunchAction::Fail, "ansiview: unknown option -x (see ansiview --help)"},
         {{"missing.ans"}, {}, LaunchAction::Fail, "ansiview: no such file or folder: missing.ans"},
         {{"a.ans", "missing.ans"},
@@ -174,7 +188,18 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
         EXPECT_TRUE(all.options.ice);
         EXPECT_TRUE(all.options.files.empty());
     }
+    {
+        const CommandLine spaced =
+            Parse(f, {"--lines", "50", "--delay", "7", "--ansi", "full", "a.ans"});
+        EXPECT_EQ(spaced.action, LaunchAction::Run) << spaced.text;
+        EXPECT_EQ(spaced.options.lines, 50);
+        EXPECT_EQ(spaced.options.delayMs, 7);
+        EXPECT_TRUE(spaced.options.fullAnsi);
+        ASSERT_EQ(spaced.options.files.size(), 1u) << "the values are not taken for files";
+        EXPECT_EQ(spaced.options.files[0].name, "A.ANS");
+    }
     EXPECT_EQ(Parse(f, {"sub"}).startDir, (f.dir / "sub").string());
+    EXPECT_EQ(Parse(f, {".//sub//"}).startDir, (f.dir / "./sub").string()) << "each slash once";
     EXPECT_EQ(Parse(f, {(f.dir / "sub").string()}).startDir, (f.dir / "sub").string());
     {
         const CommandLine files = Parse(f, {"a.ans", "sub/../b.cap", "A long name.ans"});
@@ -292,6 +317,26 @@ TEST(CommandLine, FilesAreShownOneAfterAnotherAndTheProgramEnds) {
     EXPECT_EQ(s.Run(5000), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"first picture", "a capture"}));
     EXPECT_EQ(lineMode, 25) << "built-in defaults without any configuration file";
+}
+
+TEST(CommandLine, QAtAPicturesEndEndsThePagerAndFiftyLinesDrawFiftyRows) {
+    harness::Session s;
+    for (const char* name : {"one.ans", "two.ans", "three.ans"}) s.WriteFile(name, "picture\r\n");
+    LaunchOptions o;
+    o.arguments = true;
+    o.lines = 50;
+    o.files = {{s.Dir().string(), "ONE.ANS"}, {s.Dir().string(), "TWO.ANS"},
+               {s.Dir().string(), "THREE.ANS"}};
+    LaunchWith launch(o);
+    std::vector<int> rows;
+    const auto look = [&rows] { rows.push_back(pc::CurrentScreen().rows); };
+    s.At(100, look);
+    s.Type(200, "x");  // any other key goes on
+    s.At(300, look);
+    s.Type(400, "q");
+    s.At(500, look);
+    EXPECT_EQ(s.Run(5000), 0);
+    EXPECT_EQ(rows, (std::vector<int>{50, 50})) << "q after the second ended the run before the third";
 }
 
 TEST(CommandLine, OptionsOverTheConfigurationFile) {
