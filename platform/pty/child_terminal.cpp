@@ -1,11 +1,9 @@
 #include "platform/pty/child_terminal.h"
 
-#include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/posix.h"
 #include "platform/pty/utf8_repair.h"
 #include "platform/render/render.h"
 
@@ -139,14 +138,7 @@ int OnDamage(VTermRect rect, void* user) {
 
 // The terminal's answers (cursor reports, device attributes) and the bytes of typed keys.
 void ToChild(const char* bytes, std::size_t length, void* user) {
-    const int fd = static_cast<ChildTerminal*>(user)->output;
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
+    WriteAll(static_cast<ChildTerminal*>(user)->output, bytes, length);
 }
 
 // What the terminal shows, into video memory and the BIOS cursor.
