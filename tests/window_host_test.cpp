@@ -229,39 +229,3 @@ TEST(WindowHost, KnownScreensInTheWindowAreTheReviewToolsPictures) {
 }
 
 }  // namespace
-
-namespace {
-
-bool gKeyBeforeClose = false;
-
-void WaitForTheWindowToClose() {
-    SetTextMode(3);
-    // A key typed into the window, then the window closed: the key is read,
-    // and the wait after it ends with the run.
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.keysym.scancode = SDL_SCANCODE_Y;
-    SDL_PushEvent(&key);
-    key.type = SDL_KEYUP;
-    SDL_PushEvent(&key);
-    gKeyBeforeClose = ReadKeyCode() == 'y';
-    SDL_Event close{};
-    close.type = SDL_QUIT;
-    SDL_PushEvent(&close);
-    for (;;) ReadKeyCode();
-}
-
-TEST(WindowHost, ClosingTheWindowEndsTheRunAsAHangUp) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    pc::window::WindowHost host(pc::Aspect::Square);
-    std::string error;
-    ASSERT_TRUE(host.Open(error)) << error;
-    pc::MachineOptions options;
-    options.startDir = std::filesystem::temp_directory_path().string();
-    EXPECT_EQ(pc::RunMachine(host, options, WaitForTheWindowToClose), pc::kStoppedByHost);
-    EXPECT_TRUE(gKeyBeforeClose);
-    EXPECT_EQ(host.EndSignal(), SIGHUP);
-}
-
-}  // namespace

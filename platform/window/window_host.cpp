@@ -1,9 +1,11 @@
 #include "platform/window/window_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,8 @@
 #include "platform/mouse.h"
 #include "platform/posix.h"
 #include "platform/pty/pty_child.h"
+#include "platform/settings.h"
+#include "platform/window/display_probe.h"
 
 namespace pc::window {
 namespace {
@@ -47,6 +51,72 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer)
     return s;
 }
 
+// Long enough for a display on a loaded machine or across a network, short
+// enough that a start that cannot succeed says so.
+constexpr int kAnswerMs = 5000;
+
+// The displays SDL will try, in its order (X11, then Wayland), asked before
+// it connects: a silent one is an error that names it, not a start that never
+// ends. A driver named by SDL_VIDEODRIVER other than these two is SDL's affair.
+bool DisplaysAnswer(std::string& error) {
+    const std::string driver = Env("SDL_VIDEODRIVER");
+    const std::string x11 = Env("DISPLAY");
+    if ((driver.empty() || driver == "x11") && !x11.empty()) {
+        const DisplayAnswer answer = AskX11Display(x11, kAnswerMs);
+        if (answer == DisplayAnswer::Answered) return true;
+        if (answer == DisplayAnswer::Silent) {
+            error = "cannot open a window: the X11 display " + x11 + " did not answer in " +
+                    std::to_string(kAnswerMs / 1000) + " seconds";
+            return false;
+        }
+    }
+    std::string wayland = Env("WAYLAND_DISPLAY");
+    if (wayland.empty()) wayland = "wayland-0";  // as libwayland names it by default
+    const std::string runtime = Env("XDG_RUNTIME_DIR");
+    if ((driver.empty() || driver == "wayland") && (wayland[0] == '/' || !runtime.empty()) &&
+        AskWaylandDisplay(wayland, runtime, kAnswerMs) == DisplayAnswer::Silent) {
+        error = "cannot open a window: the Wayland display " + wayland + " did not answer in " +
+                std::to_string(kAnswerMs / 1000) + " seconds";
+        return false;
+    }
+    return true;
+}
+
+// The signals that end a run as in a terminal: the first one caught ends it
+// at the next safe point, the window and the children put away first, and
+// the launcher then ends the process by it. SDL's own handlers would make
+// SIGINT and SIGTERM a close of the window, which is the user's quit.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+std::atomic<int> gCaught{0};
+struct sigaction gPrevious[NSIG] = {};
+bool gTaken[NSIG] = {};
+
+void Catch(int signal) {
+    int none = 0;
+    gCaught.compare_exchange_strong(none, signal);
+}
+
+void TakeEndSignals() {
+    gCaught = 0;
+    for (const int signal : kEndSignals) {
+        struct sigaction now {};
+        // One the parent set to be ignored (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = Catch;
+        sigemptyset(&action.sa_mask);
+        gTaken[signal] = ::sigaction(signal, &action, &gPrevious[signal]) == 0;
+    }
+}
+
+void GiveBackEndSignals() {
+    for (const int signal : kEndSignals)
+        if (gTaken[signal]) {
+            ::sigaction(signal, &gPrevious[signal], nullptr);
+            gTaken[signal] = false;
+        }
+}
+
 }  // namespace
 
 WindowHost::WindowHost(Aspect aspect) : aspect_(aspect), epochNs_(MonotonicNs()) {}
@@ -55,6 +125,8 @@ WindowHost::~WindowHost() { Shutdown(); }
 
 bool WindowHost::Open(std::string& error) {
     if (!render::LoadFonts(fonts_, error)) return false;
+    if (!DisplaysAnswer(error)) return false;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -69,8 +141,11 @@ bool WindowHost::Open(std::string& error) {
         error = "cannot open a window: no X11 or Wayland display answered";
         return false;
     }
+    TakeEndSignals();
     return true;
 }
+
+int WindowHost::EndSignal() const { return gCaught; }
 
 std::uint64_t WindowHost::NowUs() { return (MonotonicNs() - epochNs_) / 1000; }
 
@@ -113,6 +188,7 @@ void WindowHost::FitWindow() {
 }
 
 void WindowHost::Shutdown() {
+    GiveBackEndSignals();
     if (mixer_) mixer_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -436,7 +512,7 @@ void WindowHost::HandleEvents() {
         HostKeyEvent(repeating_);
         nextRepeatUs_ = now + kRepeatEveryUs;
     }
-    if (closed_) throw HostStop{};
+    if (closed_ || gCaught != 0) throw HostStop{};
 }
 
 std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) const {
@@ -449,7 +525,7 @@ std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) const {
 }
 
 void WindowHost::Pump() {
-    if (closed_) throw HostStop{};
+    if (closed_ || gCaught != 0) throw HostStop{};
     if (!active_) return;
     const std::uint64_t now = NowUs();
     if (now >= nextEventsUs_) {

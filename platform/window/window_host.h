@@ -50,8 +50,9 @@ class WindowHost final : public Host {
     bool RunChild(const ChildCommand& child, int& spawnError) override;
     void Shutdown() override;
 
-    // A closed window ends the run as a hang-up does in a terminal.
-    int EndSignal() const override { return closed_ ? SIGHUP : 0; }
+    // A closed window is the user's quit: no signal. SIGINT, SIGTERM, SIGHUP
+    // and SIGQUIT end the run and then the process, as in a terminal.
+    int EndSignal() const override;
 
     // Draws the screen now, whole or only what changed since the last frame,
     // and reads the window back at the picture's own size (for tests, which
