@@ -19,6 +19,7 @@
 #include "platform/pty/pty_child.h"
 #include "platform/settings.h"
 #include "platform/window/display_probe.h"
+#include "platform/window/fit.h"
 
 namespace pc::window {
 namespace {
@@ -27,7 +28,6 @@ constexpr std::uint64_t kFrameUs = 14'286;  // the VGA's 70 frames a second
 constexpr std::uint64_t kEventsEveryUs = 1'000;
 constexpr std::uint64_t kRepeatDelayUs = 500'000;
 constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
-constexpr int kMonitorHeight = 540;               // 400 lines on a 4:3 picture 720 wide
 
 bool AnyBlinking(const ScreenView& screen) {
     return screen.blink && AnyBlinkBit(screen, 0, 0, screen.columns, screen.rows);
@@ -176,14 +176,18 @@ void WindowHost::Activate() {
 }
 
 void WindowHost::FitWindow() {
-    // The largest whole scale that leaves room for the desktop's panels and the frame.
+    // The largest picture the desktop has room for, its panels and the
+    // window's frame left out: a screen smaller than 720 x 400 gets a window
+    // that fits it, not one cut off.
     SDL_Rect usable{0, 0, render::kWidth, render::kHeight};
     SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
-    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
-    const int scale =
-        std::max(1, std::min((usable.w * 9 / 10) / render::kWidth, (usable.h * 9 / 10) / height));
-    SDL_SetWindowSize(window_, render::kWidth * scale, height * scale);
-    SDL_SetWindowMinimumSize(window_, render::kWidth / 2, height / 2);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const Fit fit = FitPicture(usable.w - left - right, usable.h - top - bottom, aspect_);
+    SDL_SetWindowSize(window_, fit.w, fit.h);
+    SDL_SetWindowMinimumSize(window_, std::min(fit.w, render::kWidth / 2),
+                             std::min(fit.h, render::kHeight / 2));
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
@@ -233,21 +237,10 @@ void WindowHost::AwaitInput() {
     if (active_ && !Unchanged(NowUs())) Present(NowUs(), false);
 }
 
-void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
+Fit WindowHost::Destination() const {
     int outW = render::kWidth, outH = render::kHeight;
     SDL_GetWindowSizeInPixels(window_, &outW, &outH);
-    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
-    const int scale = std::min(outW / render::kWidth, outH / height);
-    if (scale >= 1) {
-        w = render::kWidth * scale;
-        h = height * scale;
-    } else {
-        // A window made smaller than the picture: the largest that fits, in proportion.
-        w = std::min(outW, outH * render::kWidth / height);
-        h = w * height / render::kWidth;
-    }
-    x = (outW - w) / 2;
-    y = (outH - h) / 2;
+    return FitPicture(outW, outH, aspect_);
 }
 
 WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
@@ -331,8 +324,8 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    int x, y, w, h;
-    Destination(x, y, w, h);
+    const Fit fit = Destination();
+    const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     // The picture's lines firstLine..endLine, scaled nearest-neighbour into
     // the window's own pixels: only those go to the display.
@@ -340,10 +333,11 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     const int bottom = y + (endLine * h + render::kHeight - 1) / render::kHeight;
     // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
     if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w) {
-        if (static_cast<int>(columnOf_.size()) != w) {
+        if (static_cast<int>(columnOf_.size()) != w || columnsEightDots_ != fit.eightDots) {
             columnOf_.resize(static_cast<std::size_t>(w));
             for (int dx = 0; dx < w; ++dx)
-                columnOf_[static_cast<std::size_t>(dx)] = dx * render::kWidth / w;
+                columnOf_[static_cast<std::size_t>(dx)] = PictureColumn(fit, dx);
+            columnsEightDots_ = fit.eightDots;
         }
         render::Rgb last = 0;
         Uint32 mapped = SDL_MapRGB(surface->format, 0, 0, 0);
@@ -385,8 +379,8 @@ bool WindowHost::ReadBack(render::Image& image, bool whole) {
     if (!active_) return false;
     Present(NowUs(), whole);
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    int x, y, w, h;
-    Destination(x, y, w, h);
+    const Fit fit = Destination();
+    const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
     if (surface == nullptr || w != render::kWidth || h != render::kHeight) return false;
     image.width = w;
     image.height = h;
@@ -431,8 +425,8 @@ void WindowHost::MouseAt(int windowX, int windowY) {
     SDL_GetWindowSize(window_, &winW, &winH);
     SDL_GetWindowSizeInPixels(window_, &outW, &outH);
     const int px = windowX * outW / std::max(1, winW), py = windowY * outH / std::max(1, winH);
-    int x, y, w, h;
-    Destination(x, y, w, h);
+    const Fit fit = Destination();
+    const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
     const ScreenView screen = CurrentScreen();
     const int column =
         std::clamp((px - x) * screen.columns / std::max(1, w), 0, screen.columns - 1);

@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/render/render.h"
 #include "platform/settings.h"
+#include "platform/window/fit.h"
 #include "platform/window/keymap.h"
 
 struct SDL_Window;
@@ -85,8 +86,8 @@ class WindowHost final : public Host {
     void FitWindow();
     void ToggleFullscreen();
     void SaveScreenshot();
-    // The picture's rectangle in the window's pixels.
-    void Destination(int& x, int& y, int& w, int& h) const;
+    // The picture's place in the window's pixels.
+    Fit Destination() const;
     std::uint64_t NextPhaseUs(std::uint64_t nowUs) const;
 
     Aspect aspect_;
@@ -105,6 +106,7 @@ class WindowHost final : public Host {
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
     std::vector<int> columnOf_;  // the picture's column for each of the window's
+    bool columnsEightDots_ = false;
     // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
     KeyEvent repeating_{};
     std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat
