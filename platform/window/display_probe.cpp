@@ -27,18 +27,10 @@ int Remaining(std::int64_t deadlineMs) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
+// Closes the socket however the ask ends.
+struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
 };
 
 // Connects without blocking past the deadline: -1 when there is nothing to
@@ -70,7 +62,7 @@ int Connect(int family, const sockaddr* address, socklen_t length, std::int64_t 
 
 // Sends the first request and waits for any byte back, or the connection's end.
 DisplayAnswer Ask(int fd, const void* request, std::size_t length, std::int64_t deadlineMs) {
-    Fd socket(fd);
+    const Closing closing{fd};
     if (::send(fd, request, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length))
         return DisplayAnswer::Answered;  // refused already: SDL says why
     pollfd p{fd, POLLIN, 0};
