@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/posix.h"
+#include "platform/pty/sequence_guard.h"
 #include "platform/pty/utf8_repair.h"
 #include "platform/render/render.h"
 
@@ -28,6 +29,7 @@ struct ChildTerminal {
     bool damaged = false;
     VTermRect damage{0, 0, 0, 0};
     Utf8Carry carry;
+    SequenceGuard guard;
     std::string repaired;  // kept to save an allocation a read
 };
 
@@ -273,6 +275,7 @@ void SetChildTerminalOutput(ChildTerminal& terminal, int fd) { terminal.output =
 void FeedChildOutput(ChildTerminal& terminal, const char* bytes, std::size_t length) {
     terminal.repaired.clear();
     RepairUtf8(terminal.carry, std::string_view(bytes, length), terminal.repaired);
+    GuardSequences(terminal.guard, terminal.repaired);
     vterm_input_write(terminal.vt, terminal.repaired.data(), terminal.repaired.size());
 }
 
