@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
         return 2;
     }
+    for (const std::string& warning : line.warnings)
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
+    ServeMemoryFiles(line);
     Launch = line.options;
     if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
@@ -129,7 +133,10 @@ int main(int argc, char** argv) {
         PrintScreen();
         return code == pc::kStoppedByHost ? 0 : code;
     }
-    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    // Standard input held the picture: the keys come from the terminal, as less takes them.
+    int keys = STDIN_FILENO;
+    if (line.readsStandardInput) keys = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const bool terminal = keys >= 0 && ::isatty(keys) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
         (!settings.hostChosen && !terminal && pc::sdl::DisplayAvailable())) {
@@ -154,6 +161,11 @@ int main(int argc, char** argv) {
         }
         return code == pc::kStoppedByHost ? 0 : code;
     }
+    if (!terminal && line.readsStandardInput) {
+        std::fprintf(stderr, "ansiview: no terminal (/dev/tty) to take the keys from while "
+                             "standard input holds the picture (or set ANSIVIEW_HOST=window)\n");
+        return 2;
+    }
     if (!terminal) {
         std::fprintf(stderr,
                      "ansiview: standard input and output must be a terminal (or set "
@@ -164,7 +176,7 @@ int main(int argc, char** argv) {
     int endSignal = 0;
     {
         pc::term::TerminalHost host(
-            pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO});
+            pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO});
         code = pc::RunMachine(host, settings.machine, ProgramMain);
         endSignal = host.EndSignal();
     }
