@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "ansi/sequence.h"
 #include "app/state/appstate.h"
 #include "app/state/key_bytes.h"
 #include "files/sauce.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-// ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
-constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 // A picture of more rows than this keeps only its last ones (at least half as many).
 constexpr std::size_t kMaxKeptRows = 20000;
 constexpr char kCR = 13, kLF = 10;

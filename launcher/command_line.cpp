@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "ansiview 1.1\n";
+constexpr char kVersion[] = "ansiview " ANSIVIEW_VERSION "\n";
 constexpr char kUsage[] =
     "usage: ansiview [OPTION]... [FOLDER | FILE...]\n"
     "With no arguments: the viewer in the current folder, which must hold kq-zr495.cfg.\n"

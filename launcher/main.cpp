@@ -1,15 +1,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/state/appstate.h"
 #include "app/program.h"
+#include "app/state/appstate.h"
 #include "launcher/command_line.h"
 #include "platform/boot.h"
 #include "platform/console.h"
@@ -38,11 +40,6 @@ void PrintScreen() {
     }
 }
 
-std::string EnvValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // --png: the headless host runs the program over the files; at each end
 // wait the screen (with a tall picture's kept rows) goes to its PNG file and
 // a key ends the wait.
@@ -69,9 +66,12 @@ void WriteEndWaitPicture(bool tall) {
     picture.blink = view.blink;
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
     const std::string& path = Png.line->pngFiles.at(Png.written);
+    errno = 0;
     if (!pc::render::WritePicturePng(picture, view.rows, Png.fonts, pc::render::Phases{true, false},
                                      path, Png.line->force)) {
-        Png.error = "cannot write " + path;
+        const int reason = errno;
+        Png.error =
+            "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");
         throw pc::HostStop{};
     }
     ++Png.written;
@@ -103,16 +103,34 @@ int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     return 0;
 }
 
+// Runs the program on the host and ends as the run did. The host goes first,
+// so the terminal or window is put back before a signal that ended the run
+// ends the process the same way.
+int RunOn(std::unique_ptr<pc::Host> host, const pc::MachineOptions& machine) {
+    const int code = pc::RunMachine(*host, machine, ProgramMain);
+    const int endSignal = host->EndSignal();
+    host.reset();
+    if (endSignal != 0) {
+        std::signal(endSignal, SIG_DFL);
+        std::raise(endSignal);
+    }
+    return code == pc::kStoppedByHost ? 0 : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (EFBIG) and its writer takes back
+    // what it wrote, instead of SIGXFSZ ending the run with a file half
+    // written. Children start with every signal at its default again.
+    std::signal(SIGXFSZ, SIG_IGN);
     pc::Settings settings = pc::ReadSettings();
     if (!settings.error.empty()) {
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());
         return 2;
     }
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                              EnvValue, settings.machine.startDir);
+                                              pc::Env, settings.machine.startDir);
     if (line.action == LaunchAction::Print) {
         std::fputs(line.text.c_str(), stdout);
         return 0;
@@ -128,10 +146,10 @@ int main(int argc, char** argv) {
     if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
     if (settings.host == pc::HostKind::Headless) {
-        pc::HeadlessHost host(settings.headlessMs * 1000);
-        const int code = pc::RunMachine(host, settings.machine, ProgramMain);
+        const int code =
+            RunOn(std::make_unique<pc::HeadlessHost>(settings.headlessMs * 1000), settings.machine);
         PrintScreen();
-        return code == pc::kStoppedByHost ? 0 : code;
+        return code;
     }
     // Standard input held the picture: the keys come from the terminal, as less takes them.
     int keys = STDIN_FILENO;
@@ -139,27 +157,17 @@ int main(int argc, char** argv) {
     const bool terminal = keys >= 0 && ::isatty(keys) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
-        (!settings.hostChosen && !terminal && pc::sdl::DisplayAvailable())) {
-        int code = 0;
-        int endSignal = 0;
-        {
-            std::string error;
-            const pc::sdl::Module* sdl = pc::sdl::LoadModule(error);
-            if (sdl == nullptr) error = "cannot open a window: " + error;
-            const std::unique_ptr<pc::Host> host =
-                sdl != nullptr ? sdl->openWindow(settings.aspect, error) : nullptr;
-            if (host == nullptr) {
-                std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(error).c_str());
-                return 2;
-            }
-            code = pc::RunMachine(*host, settings.machine, ProgramMain);
-            endSignal = sdl->windowEndSignal(*host);
+        (!settings.hostChosen && !terminal && pc::DisplayNamed())) {
+        std::string error;
+        const pc::sdl::Module* sdl = pc::sdl::LoadModule(error);
+        if (sdl == nullptr) error = "cannot open a window: " + error;
+        std::unique_ptr<pc::Host> host =
+            sdl != nullptr ? sdl->openWindow(settings.aspect, error) : nullptr;
+        if (host == nullptr) {
+            std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(error).c_str());
+            return 2;
         }
-        if (endSignal != 0) {
-            std::signal(endSignal, SIG_DFL);
-            std::raise(endSignal);
-        }
-        return code == pc::kStoppedByHost ? 0 : code;
+        return RunOn(std::move(host), settings.machine);
     }
     if (!terminal && line.readsStandardInput) {
         std::fprintf(stderr, "ansiview: no terminal (/dev/tty) to take the keys from while "
@@ -172,18 +180,7 @@ int main(int argc, char** argv) {
                      "ANSIVIEW_HOST=window or headless)\n");
         return 2;
     }
-    int code = 0;
-    int endSignal = 0;
-    {
-        pc::term::TerminalHost host(
-            pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO});
-        code = pc::RunMachine(host, settings.machine, ProgramMain);
-        endSignal = host.EndSignal();
-    }
-    // Ended by a signal: the terminal is back as found; end as that signal would.
-    if (endSignal != 0) {
-        std::signal(endSignal, SIG_DFL);
-        std::raise(endSignal);
-    }
-    return code == pc::kStoppedByHost ? 0 : code;
+    return RunOn(std::make_unique<pc::term::TerminalHost>(
+                     pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO}),
+                 settings.machine);
 }

@@ -233,6 +233,13 @@ void Enter() {
 
 }  // namespace
 
+bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int rows) {
+    for (int y = top; y < top + rows; ++y)
+        for (int x = left; x < left + columns; ++x)
+            if ((screen.cells[2 * (y * screen.columns + x) + 1] & 0x80) != 0) return true;
+    return false;
+}
+
 ScreenView CurrentScreen() {
     const Console& c = gConsole;
     return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape, c.blink};
@@ -242,8 +249,6 @@ void ResetConsole() {
     gConsole = Console{};
     BlankCells(Memory() + kColourTextBase, kColourTextBytes);
 }
-
-bool DisplayActivated() { return gConsole.activated; }
 
 }  // namespace pc
 
@@ -401,9 +406,11 @@ void WriteConsole(std::string_view text) {
     }
 }
 
-std::size_t WriteConsoleUntil(std::string_view text, std::uint8_t stopA, std::uint8_t stopB) {
+std::size_t WriteConsoleUntil(TextRun run, std::uint8_t stopA, std::uint8_t stopB) {
+    const std::string_view text = run.text;
     const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
 #if defined(__SSE2__)
+    static_assert(kTextRunSlack >= sizeof(__m128i), "a look at the last code reads 15 past it");
     pc::Console& c = gConsole;
     if (c.activated && !text.empty()) {
         pc::Enter();

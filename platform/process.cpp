@@ -23,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 
@@ -131,14 +132,6 @@ struct Child : pc::ChildCommand {
     // emulator's log) never lands over the screen.
     bool quiet = false;
 };
-
-bool HaveGraphicalDisplay() {
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 // The emulator's own window stands in for the DOS screen.
 void SetUpEmulator(Child& child, const std::string& host, const EmulatorHome& home) {
@@ -261,7 +254,7 @@ int Prepare(std::string_view path, std::string_view tail, Child& child,
             return doserror::FileNotFound;
         // Without a display the emulator would run unseen, with no way to
         // reach it or to end it.
-        if (!HaveGraphicalDisplay()) {
+        if (!pc::DisplayNamed()) {
             WriteConsole(std::string(kNoDisplayMessage) + "\r\n");
             return doserror::FileNotFound;
         }

@@ -161,9 +161,9 @@ TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
                 } else {
                     // Codes past the text that are not its own, as a text
                     // reader's run has them.
-                    const std::string padded = withStops + std::string(16, '\x1b');
+                    const std::string padded = withStops + std::string(kTextRunSlack, '\x1b');
                     for (std::string_view rest(padded.data(), withStops.size()); !rest.empty();) {
-                        const std::size_t n = WriteConsoleUntil(rest, 27, 7);
+                        const std::size_t n = WriteConsoleUntil(TextRun{rest}, 27, 7);
                         ASSERT_EQ(rest.substr(0, n).find_first_of("\x1b\x07"), std::string::npos);
                         ASSERT_TRUE(n == rest.size() || rest[n] == 27 || rest[n] == 7);
                         rest.remove_prefix(std::min(n + 1, rest.size()));

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/posix.h"
+
 namespace pc::term {
 namespace {
 
@@ -37,16 +39,6 @@ struct State {
     struct sigaction previous[65] = {};
 };
 State gState;
-
-void WriteAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
 
 // Async-signal-safe.
 void PutBack() {
