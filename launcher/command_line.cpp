@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <map>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/packs/pack.h"
@@ -30,7 +33,7 @@ constexpr char kUsage[] =
     "  --png OUT FILE  draw FILE, with no screen, into the new PNG file OUT\n"
     "  --png DIR FILE...  each FILE into DIR, as its name with .png in place of its extension\n"
     "  --force         write over a PNG file that is there\n"
-    "  --help, --version\n"
+    "  -h, --help, -V, --version\n"
     "Without kq-zr495.cfg in the folder, the settings come from\n"
     "$XDG_CONFIG_HOME/ansiview/kq-zr495.cfg (~/.config when unset), else 25 lines.\n";
 
@@ -51,9 +54,26 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 
+// folder/name with one slash between, however many the folder ends with.
+std::string Join(std::string folder, const std::string& name) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The path from the root, each slash once: the folders and names the
+// program prints are made from it.
 std::string Absolute(const std::string& path, const std::string& cwd) {
-    if (!path.empty() && path[0] == '/') return path;
-    return cwd == "/" ? "/" + path : cwd + "/" + path;
+    std::string absolute = !path.empty() && path[0] == '/' ? path : Join(cwd, path);
+    const auto repeated = std::unique(absolute.begin(), absolute.end(),
+                                      [](char a, char b) { return a == '/' && b == '/'; });
+    absolute.erase(repeated, absolute.end());
+    if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    return absolute;
+}
+
+// The options that take a value, as --name=value or --name value.
+bool TakesValue(const std::string& arg) {
+    return arg == "--lines" || arg == "--delay" || arg == "--ansi";
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -66,20 +86,27 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Each folder's host names and the DOS names they answer to, listed once
+// however many of its files are named.
+using FolderNames = std::map<std::string, std::map<std::string, std::string>>;
+
 // The folder a file lies in and the DOS name it answers to there.
-bool DosFileOf(const std::string& path, LaunchFile& file) {
+bool DosFileOf(const std::string& path, FolderNames& listed, LaunchFile& file) {
     const std::size_t slash = path.rfind('/');
     file.folder = slash == 0 ? "/" : path.substr(0, slash);
-    const std::string hostName = path.substr(slash + 1);
-    std::vector<pc::DosEntry> entries;
-    if (!pc::ListDosFolder(file.folder, file.folder != "/", entries)) return false;
-    for (const pc::DosEntry& entry : entries) {
-        if (entry.hostName == hostName) {
-            file.name = entry.dosName;
-            return true;
-        }
+    auto folder = listed.find(file.folder);
+    if (folder == listed.end()) {
+        std::map<std::string, std::string> names;
+        std::vector<pc::DosEntry> entries;
+        if (pc::ListDosFolder(file.folder, file.folder != "/", entries))
+            for (pc::DosEntry& entry : entries)
+                names.emplace(std::move(entry.hostName), std::move(entry.dosName));
+        folder = listed.emplace(file.folder, std::move(names)).first;
     }
-    return false;
+    const auto name = folder->second.find(path.substr(slash + 1));
+    if (name == folder->second.end()) return false;
+    file.name = name->second;
+    return true;
 }
 
 std::string FallbackConfig(const EnvLookup& env) {
@@ -224,7 +251,7 @@ bool AddPack(CommandLine& result, const std::string& cwd, const std::string& giv
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env,
+CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env,
                              const std::string& cwd, int standardInput) {
     CommandLine result;
     LaunchOptions& o = result.options;
@@ -250,7 +277,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             result.action = LaunchAction::Print;
             result.text = kUsage;
             return result;
-        } else if (arg == "--version") {
+        } else if (TakesValue(arg)) {
+            if (i + 1 == args.size())
+                return Failure(arg + " needs a value (see ansiview --help)");
+            args[i + 1] = arg + "=" + args[i + 1];
+        } else if (arg == "--version" || arg == "-V") {
             result.action = LaunchAction::Print;
             result.text = kVersion;
             return result;
@@ -287,10 +318,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
     if (result.force && !png) return Failure("--force goes with --png");
     if (std::count(paths.begin(), paths.end(), "-") > 1)
         return Failure("standard input (-) can be read once");
+    FolderNames listed;
     for (const std::string& path : paths) {
         const std::string absolute = Absolute(path, cwd);
         struct stat st {};
-        const bool pipe = ::stat(absolute.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+        const int statError = ::stat(absolute.c_str(), &st) == 0 ? 0 : errno;
+        const bool pipe = statError == 0 && S_ISFIFO(st.st_mode);
         std::string packPath, member, failure;
         if (path == "-" || pipe) {
             const int fd = path == "-" ? standardInput : ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
@@ -313,13 +346,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             result.startDir = absolute;
         } else if (IsRegularFile(absolute)) {
             LaunchFile file;
-            if (::access(absolute.c_str(), R_OK) != 0 || !DosFileOf(absolute, file))
-                return Failure("cannot read " + path);
+            if (::access(absolute.c_str(), R_OK) != 0)
+                return Failure("cannot read " + path + ": " + std::strerror(errno));
+            if (!DosFileOf(absolute, listed, file))
+                return Failure("cannot read " + path + ": its folder cannot be listed");
             file.realName = path;
             o.files.push_back(file);
             result.pngNames.push_back(PngName(path.substr(path.rfind('/') + 1)));
         } else if (SplitPackPath(absolute, packPath, member)) {
             if (!AddPack(result, cwd, path, packPath, member, failure)) return Failure(failure);
+        } else if (statError == 0) {
+            return Failure(path + " is neither a file nor a folder");
+        } else if (statError != ENOENT) {
+            return Failure("cannot read " + path + ": " + std::strerror(statError));
         } else {
             return Failure("no such file or folder: " + path);
         }
@@ -331,8 +370,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
         if (!intoFolder && o.files.size() > 1)
             return Failure("--png " + pngOut + ": several files go into a folder");
         for (const std::string& pngName : result.pngNames) {
-            const std::string name = intoFolder ? pngOut + "/" + pngName : pngOut;
-            const std::string target = intoFolder ? out + "/" + pngName : out;
+            const std::string name = intoFolder ? Join(pngOut, pngName) : pngOut;
+            const std::string target = intoFolder ? Join(out, pngName) : out;
             struct stat st {};
             if (!result.force && ::lstat(target.c_str(), &st) == 0)
                 return Failure(name + " is there already (--force writes over it)");

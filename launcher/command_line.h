@@ -44,7 +44,7 @@ using EnvLookup = std::function<std::string(const char*)>;
 // args without the program's name. Files and folders are looked up on the
 // host; relative ones from cwd.
 // "-" reads standardInput.
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env,
+CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env,
                              const std::string& cwd, int standardInput = STDIN_FILENO);
 
 // Serves line's memory files; line must stay where it is for the whole run.

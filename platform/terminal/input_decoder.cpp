@@ -298,7 +298,11 @@ DecodeResult Csi(std::string_view seq, char prefix, const Params& params, char f
         return AcceptExtended(length, kArrows[final - 'a'], Modifier::Shift);
     }
     if (final == 'Z') return AcceptExtended(length, scan::Tab, Modifier::Shift);
-    if (final == 'u') return KittyKey(length, params);
+    if (final == 'u') {
+        DecodeResult key = KittyKey(length, params);
+        key.event.kitty = true;
+        return key;
+    }
     if (const auto s = ScanForLetter(final))
         return AcceptExtended(length, *s, params.Mods(), params.Press());
     return Reject(length);

@@ -70,6 +70,15 @@ void TerminalHost::Handle(const InputEvent& event) {
         case InputType::Key:
             break;
     }
+    // Pushed kitty flags make Ctrl+C, Ctrl+\ and Ctrl+Z keys (CSI 99;5u)
+    // where the line discipline would have raised its signal: they raise it
+    // as the terminal would, so they end and suspend the run as anywhere.
+    if (event.kitty) {
+        if (const int signal = tty_.SignalFor(event.key.ascii); signal != 0) {
+            if (event.key.press) tty_.SignalForeground(signal);
+            return;
+        }
+    }
     if (pasting_) {
         if (event.key.press && paste_.size() < kMostPastedKeys) paste_.push_back(event.key);
         return;

@@ -167,6 +167,21 @@ void Tty::ChildHasConsole(bool child) { gState.childHasConsole = child; }
 
 int Tty::EndSignal() const { return gState.endSignal; }
 
+int Tty::SignalFor(std::uint8_t control) const {
+    const termios& modes = gState.saved;
+    if (!gState.haveSaved || (modes.c_lflag & ISIG) == 0 || control == _POSIX_VDISABLE) return 0;
+    if (control == modes.c_cc[VINTR]) return SIGINT;
+    if (control == modes.c_cc[VQUIT]) return SIGQUIT;
+    if (control == modes.c_cc[VSUSP]) return SIGTSTP;
+    return 0;
+}
+
+void Tty::SignalForeground(int signal) const {
+    const pid_t group = ::tcgetpgrp(gState.inFd);
+    if (group > 0 && ::kill(-group, signal) == 0) return;
+    ::raise(signal);
+}
+
 void Tty::StopHere() {
     PutBack();
     RaiseDefault(SIGTSTP);
