@@ -49,7 +49,7 @@ struct PngRun {
     std::size_t written = 0;
     std::string error;
 };
-PngRun Png;
+PngRun gPng;
 
 void WriteEndWaitPicture(bool tall) {
     const pc::ScreenView view = pc::CurrentScreen();
@@ -64,39 +64,39 @@ void WriteEndWaitPicture(bool tall) {
     picture.cells = cells.data();
     picture.blink = view.blink;
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
-    const std::string& path = Png.line->pngFiles.at(Png.written);
+    const std::string& path = gPng.line->pngFiles.at(gPng.written);
     errno = 0;
-    if (!pc::render::WritePicturePng(picture, view.rows, Png.fonts, pc::render::Phases{true, false},
-                                     path, Png.line->force)) {
+    if (!pc::render::WritePicturePng(picture, view.rows, gPng.fonts,
+                                     pc::render::Phases{true, false}, path, gPng.line->force)) {
         const int reason = errno;
-        Png.error =
+        gPng.error =
             "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");
         throw pc::HostStop{};
     }
-    ++Png.written;
-    const std::uint64_t now = Png.host->NowUs();
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
+    ++gPng.written;
+    const std::uint64_t now = gPng.host->NowUs();
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
 }
 
 int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     std::string error;
-    if (!pc::render::LoadFonts(Png.fonts, error)) {
+    if (!pc::render::LoadFonts(gPng.fonts, error)) {
         std::fprintf(stderr, "ansiview: %s\n", error.c_str());
         return 2;
     }
     // A day of the machine's time: no picture takes that long with no delay.
     pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
     host.SetAudioOutput(false);
-    Png.host = &host;
-    Png.line = &line;
+    gPng.host = &host;
+    gPng.line = &line;
     Launch.atEndWait = WriteEndWaitPicture;
     Launch.delayMs = 0;  // the delay changes when a cell is drawn, never what it shows
     pc::RunMachine(host, machine, ProgramMain);
-    if (Png.error.empty() && Png.written < line.pngFiles.size())
-        Png.error = "no picture drawn for " + line.pngFiles[Png.written];
-    if (!Png.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(Png.error).c_str());
+    if (gPng.error.empty() && gPng.written < line.pngFiles.size())
+        gPng.error = "no picture drawn for " + line.pngFiles[gPng.written];
+    if (!gPng.error.empty()) {
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(gPng.error).c_str());
         return 2;
     }
     return 0;
