@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/canvas.h"
+
 // Low byte: BIOS mode 0, 1, 2, 3 or 7 (others act as 3); add 256 for the
 // 8 x 8 font (50 rows in the colour modes).
 void SetTextMode(std::uint16_t mode);
@@ -63,6 +65,8 @@ struct ScreenView {
     int cursorY = 0;
     CursorShape cursor;
     bool blink = true;  // attribute bit 7 blinks; off, it is the background's brightness
+    // The full mode's colours of the cells shown, beside the attributes; null in the DOS program.
+    const ScreenColourPlane* colours = nullptr;
 };
 ScreenView CurrentScreen();
 
