@@ -702,6 +702,18 @@ void ShowCanvasAt(std::size_t top, int left) {
     Full().ViewTop = top;
     Full().ViewLeft = left;
     ShowView();
+    // The top of a picture too tall to keep whole says what is missing above it.
+    if (top == 0 && pc::CanvasRowsDropped() > 0) {
+        const std::string notice = " " + std::to_string(pc::CanvasRowsDropped()) +
+                                   " rows above these are not kept ";
+        std::uint8_t* cells = TextVideoMemory();
+        const std::size_t shown =
+            std::min<std::size_t>(notice.size(), static_cast<std::size_t>(pc::CurrentScreen().columns));
+        for (std::size_t i = 0; i < shown; ++i) {
+            cells[2 * i] = static_cast<std::uint8_t>(notice[i]);
+            cells[2 * i + 1] = 0x70;
+        }
+    }
     WriteConsole("");  // a safe point, so the host presents the new rows
 }
 

@@ -8,18 +8,20 @@ namespace {
 Canvas gCanvas;
 ScreenColourPlane gScreenColours;
 
-// Rows let go at once when the canvas is full, so a picture of any length
-// costs one move of the kept rows every this many.
+// Rows held past those kept, let go at once when the canvas is full, so a
+// picture of any length costs one move of the kept rows every this many.
 constexpr std::size_t kRowsDroppedAtOnce = kMaxCanvasRows / 10;
 
 std::size_t RowBytes() { return static_cast<std::size_t>(2 * gCanvas.columns); }
 
+// The top rows go, and rows never drawn between them and a row far below count as gone too.
 void DropTopRows(std::size_t count) {
     Canvas& c = gCanvas;
-    const auto cellsGone = static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(c.columns));
+    const std::size_t held = std::min(count, c.rows);
+    const auto cellsGone = static_cast<std::ptrdiff_t>(held * static_cast<std::size_t>(c.columns));
     c.cells.erase(c.cells.begin(), c.cells.begin() + 2 * cellsGone);
     if (!c.colours.empty()) c.colours.erase(c.colours.begin(), c.colours.begin() + cellsGone);
-    c.rows -= count;
+    c.rows -= held;
     c.droppedRows += count;
 }
 
@@ -46,9 +48,8 @@ void ResetCanvas(int columns) {
 }
 
 std::uint8_t* CanvasCells(std::size_t row) {
-    if (row >= kMaxCanvasRows) {
-        const std::size_t over = row + 1 - kMaxCanvasRows;
-        const std::size_t drop = std::min(gCanvas.rows, std::max(over, kRowsDroppedAtOnce));
+    if (row >= kMaxCanvasRows + kRowsDroppedAtOnce) {
+        const std::size_t drop = row + 1 - kMaxCanvasRows;
         DropTopRows(drop);
         row -= drop;
     }

@@ -29,7 +29,7 @@ inline constexpr std::array<std::uint32_t, 16> kVgaColours{
 };
 
 inline constexpr int kMaxCanvasColumns = 4096;
-// Rows kept at most; a taller picture keeps its last ones and counts the rest.
+// Rows kept at least; a taller picture keeps its last ones and counts the rest.
 inline constexpr std::size_t kMaxCanvasRows = 100'000;
 // A new row: a blank in the default colours, whatever the current ones.
 inline constexpr std::uint8_t kBlankAttribute = 0x07;

@@ -436,6 +436,33 @@ TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
     EXPECT_EQ(App.LastKey, 'x');
 }
 
+// Past the rows kept the top ones go, counted; the end wait's top says so.
+TEST(TallPicture, APictureTallerThanWhatIsKeptSaysWhatWent) {
+    LaunchWith full(Full());
+    harness::Session s;
+    std::string art;
+    const std::size_t lines = pc::kMaxCanvasRows + pc::kMaxCanvasRows / 10 + 1;
+    for (std::size_t i = 1; i <= lines; ++i) art += std::to_string(i) + "\n";
+    s.WriteFile("tall.ans", art);
+    std::string top;
+    s.Extended(100'000, pc::scan::Home);
+    s.At(100'100, [&top] { top = Trimmed(harness::ScreenRow(1)); });
+    s.Type(100'200, "x");
+    s.Run(101'000, [] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "TALL.ANS";
+        ShowAnsiFile(0, 3);
+    });
+    const pc::Canvas& c = pc::TheCanvas();
+    EXPECT_EQ(c.rows, pc::kMaxCanvasRows);
+    EXPECT_EQ(c.droppedRows, lines - pc::kMaxCanvasRows);
+    EXPECT_EQ(c.cells[0], '1');
+    EXPECT_EQ(c.cells[2 * 4], '2') << "the first row kept is line 10002";
+    EXPECT_EQ(top, " 10001 rows above these are not kept");
+}
+
 TEST(TallPicture, AClearedScreenStartsThePictureAgain) {
     LaunchWith full(Full());
     std::string art;
