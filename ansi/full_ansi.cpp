@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ansi/music.h"
+#include "ansi/sequence.h"
 #include "app/state/appstate.h"
 #include "app/state/key_bytes.h"
 #include "files/sauce.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-// ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
-constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char kBell = 7, kTab = 9, kLF = 10, kCR = 13, kShiftOut = 14;
 constexpr char kCancel = 24, kSubstitute = 26, kEscape = 27;
 // Longer runs of parameter bytes are no sequence any program writes: the

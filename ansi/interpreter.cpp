@@ -15,14 +15,11 @@
 namespace {
 
 constexpr char kShiftOut = 14;
-// ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
-constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kBell = 7;
 // Every sequence the interpreter knows is decided within this many
 // characters after its introducer.
 constexpr std::size_t kLongestSequence = 10;
-static_assert(kTextRunSlack >= 16, "plain text is written from the slack past its run");
 
 // One character of the file, or nothing at a line end or the file's end.
 bool Fetch(char& c) {
@@ -309,8 +306,10 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
             last = true;
         } else {
             // Plain text up to the next sequence, line end or bell, and at
-            // most `most` elements: each character one of them.
-            const std::size_t n = WriteConsoleUntil(run.substr(0, most - done), kEscape, kBell);
+            // most `most` elements: each character one of them. What is left
+            // of the reader's run ends no later than the run, so has its slack.
+            const std::size_t n =
+                WriteConsoleUntil(TextRun{run.substr(0, most - done)}, kEscape, kBell);
             App.DisplayState.PlainCount += static_cast<std::uint32_t>(n);
             TakeTextChars(App.AnsiFile, n);
             run.remove_prefix(n);
@@ -333,3 +332,5 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
 void SetAnsiColours(int type, int foreCode, int backCode) {
     ColoursFromCodes(type, foreCode, backCode);
 }
+
+void ActOnSequence(const AnsiCommand& command) { Act(command); }

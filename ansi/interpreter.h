@@ -3,6 +3,8 @@
 // the console in the attribute that the colour sequences build.
 #include <cstdint>
 
+#include "ansi/sequence.h"
+
 // DisplayState as every file starts it.
 void StartDisplayState();
 // Reads and acts on one element (a plain character or one whole escape
@@ -15,3 +17,7 @@ bool AnsiElement(std::uint16_t delayMs);
 // count done; `more` false once the file has ended.
 std::uint32_t AnsiElements(std::uint32_t most, bool& more);
 void SetAnsiColours(int type, int foreCode, int backCode);
+// What the interpreter does for a decided sequence whose characters have
+// been taken: a move, a clear, a colour form, a mode, or a tune read on
+// from App.AnsiFile and played.
+void ActOnSequence(const AnsiCommand& command);

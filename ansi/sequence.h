@@ -2,9 +2,13 @@
 // The decision steps of the escape sequences the interpreter knows: a fixed
 // family of forms whose parameters have one or two characters. Deciding is
 // free of side effects; the interpreter fetches and acts.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+// ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
+inline constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
 enum class AnsiOp : std::uint8_t {
     None,      // not recognised: what was fetched is lost
@@ -33,6 +37,8 @@ struct AnsiCommand {
     int p1 = 0, p2 = 0, p3 = 0;
     // Form 5 only: its third parameter had two characters.
     bool third = false;
+
+    bool operator==(const AnsiCommand&) const = default;
 };
 
 struct SequenceDecision {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/music_source.h"
+#include "platform/sound/music_source.h"
 #include "platform/mod/renderer.h"
 
 namespace {
@@ -30,8 +30,8 @@ void Measure(const std::string& bytes, pc::mod::Output output, const char* what)
     settings.rateHz = kRateHz;
     settings.output = output;
     settings.forever = true;
-    if (!renderer.Load(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                       settings)) {
+    if (renderer.Load(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                      settings) != pc::mod::LoadResult::Loaded) {
         std::printf("not a module\n");
         return;
     }

@@ -3,13 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
 
 #include "platform/dos_names.h"
 
 namespace {
 
-constexpr char kVersion[] = "ansiview 1.1\n";
+constexpr char kVersion[] = "ansiview " ANSIVIEW_VERSION "\n";
 constexpr char kUsage[] =
     "usage: ansiview [OPTION]... [FOLDER | FILE...]\n"
     "With no arguments: the viewer in the current folder, which must hold kq-zr495.cfg.\n"
@@ -27,7 +32,7 @@ constexpr char kUsage[] =
     "  --png OUT FILE  draw FILE, with no screen, into the new PNG file OUT\n"
     "  --png DIR FILE...  each FILE into DIR, as its name with .png in place of its extension\n"
     "  --force         write over a PNG file that is there\n"
-    "  --help, --version\n"
+    "  -h, --help, -V, --version\n"
     "Without kq-zr495.cfg in the folder, the settings come from\n"
     "$XDG_CONFIG_HOME/ansiview/kq-zr495.cfg (~/.config when unset), else 25 lines.\n";
 
@@ -48,9 +53,26 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 
+// folder/name with one slash between, however many the folder ends with.
+std::string Join(std::string folder, const std::string& name) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The path from the root, each slash once: the folders and names the
+// program prints are made from it.
 std::string Absolute(const std::string& path, const std::string& cwd) {
-    if (!path.empty() && path[0] == '/') return path;
-    return cwd == "/" ? "/" + path : cwd + "/" + path;
+    std::string absolute = !path.empty() && path[0] == '/' ? path : Join(cwd, path);
+    const auto repeated = std::unique(absolute.begin(), absolute.end(),
+                                      [](char a, char b) { return a == '/' && b == '/'; });
+    absolute.erase(repeated, absolute.end());
+    if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    return absolute;
+}
+
+// The options that take a value, as --name=value or --name value.
+bool TakesValue(const std::string& arg) {
+    return arg == "--lines" || arg == "--delay" || arg == "--ansi";
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -63,20 +85,27 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Each folder's host names and the DOS names they answer to, listed once
+// however many of its files are named.
+using FolderNames = std::map<std::string, std::map<std::string, std::string>>;
+
 // The folder a file lies in and the DOS name it answers to there.
-bool DosFileOf(const std::string& path, LaunchFile& file) {
+bool DosFileOf(const std::string& path, FolderNames& listed, LaunchFile& file) {
     const std::size_t slash = path.rfind('/');
     file.folder = slash == 0 ? "/" : path.substr(0, slash);
-    const std::string hostName = path.substr(slash + 1);
-    std::vector<pc::DosEntry> entries;
-    if (!pc::ListDosFolder(file.folder, file.folder != "/", entries)) return false;
-    for (const pc::DosEntry& entry : entries) {
-        if (entry.hostName == hostName) {
-            file.name = entry.dosName;
-            return true;
-        }
+    auto folder = listed.find(file.folder);
+    if (folder == listed.end()) {
+        std::map<std::string, std::string> names;
+        std::vector<pc::DosEntry> entries;
+        if (pc::ListDosFolder(file.folder, file.folder != "/", entries))
+            for (pc::DosEntry& entry : entries)
+                names.emplace(std::move(entry.hostName), std::move(entry.dosName));
+        folder = listed.emplace(file.folder, std::move(names)).first;
     }
-    return false;
+    const auto name = folder->second.find(path.substr(slash + 1));
+    if (name == folder->second.end()) return false;
+    file.name = name->second;
+    return true;
 }
 
 std::string FallbackConfig(const EnvLookup& env) {
@@ -100,7 +129,7 @@ std::string PngName(const std::string& path) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env,
+CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env,
                              const std::string& cwd) {
     CommandLine result;
     LaunchOptions& o = result.options;
@@ -126,7 +155,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             result.action = LaunchAction::Print;
             result.text = kUsage;
             return result;
-        } else if (arg == "--version") {
+        } else if (TakesValue(arg)) {
+            if (i + 1 == args.size())
+                return Failure(arg + " needs a value (see ansiview --help)");
+            args[i + 1] = arg + "=" + args[i + 1];
+        } else if (arg == "--version" || arg == "-V") {
             result.action = LaunchAction::Print;
             result.text = kVersion;
             return result;
@@ -164,6 +197,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
 
     if (result.force && !png) return Failure("--force goes with --png");
     if (o.stretched && !png) return Failure("--aspect goes with --png");
+    FolderNames listed;
     for (const std::string& path : paths) {
         const std::string absolute = Absolute(path, cwd);
         if (png && IsFolder(absolute)) {
@@ -173,9 +207,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             result.startDir = absolute;
         } else if (IsRegularFile(absolute)) {
             LaunchFile file;
-            if (::access(absolute.c_str(), R_OK) != 0 || !DosFileOf(absolute, file))
-                return Failure("cannot read " + path);
+            if (::access(absolute.c_str(), R_OK) != 0)
+                return Failure("cannot read " + path + ": " + std::strerror(errno));
+            if (!DosFileOf(absolute, listed, file))
+                return Failure("cannot read " + path + ": its folder cannot be listed");
             o.files.push_back(file);
+        } else if (struct stat st {}; ::stat(absolute.c_str(), &st) == 0) {
+            return Failure(path + " is neither a file nor a folder");
+        } else if (errno != ENOENT) {
+            return Failure("cannot read " + path + ": " + std::strerror(errno));
         } else {
             return Failure("no such file or folder: " + path);
         }
@@ -187,8 +227,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
         if (!intoFolder && paths.size() > 1)
             return Failure("--png " + pngOut + ": several files go into a folder");
         for (const std::string& path : paths) {
-            const std::string name = intoFolder ? pngOut + "/" + PngName(path) : pngOut;
-            const std::string target = intoFolder ? out + "/" + PngName(path) : out;
+            const std::string name = intoFolder ? Join(pngOut, PngName(path)) : pngOut;
+            const std::string target = intoFolder ? Join(out, PngName(path)) : out;
             struct stat st {};
             if (!result.force && ::lstat(target.c_str(), &st) == 0)
                 return Failure(name + " is there already (--force writes over it)");

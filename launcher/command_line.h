@@ -24,5 +24,5 @@ using EnvLookup = std::function<std::string(const char*)>;
 
 // args without the program's name. Files and folders are looked up on the
 // host; relative ones from cwd.
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLookup& env,
+CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env,
                              const std::string& cwd);

@@ -1,14 +1,16 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/state/appstate.h"
 #include "app/program.h"
+#include "app/state/appstate.h"
 #include "launcher/command_line.h"
 #include "platform/boot.h"
 #include "platform/canvas.h"
@@ -38,11 +40,6 @@ void PrintScreen() {
     }
 }
 
-std::string EnvValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // --png: the headless host runs the program over the files; at each end
 // wait the screen (with a tall picture's kept rows) goes to its PNG file and
 // a key ends the wait.
@@ -53,7 +50,7 @@ struct PngRun {
     std::size_t written = 0;
     std::string error;
 };
-PngRun Png;
+PngRun gPng;
 
 void WriteEndWaitPicture(bool canvas) {
     const pc::ScreenView view = pc::CurrentScreen();
@@ -70,7 +67,7 @@ void WriteEndWaitPicture(bool canvas) {
         const pc::Canvas& c = pc::TheCanvas();
         if (c.droppedRows > 0)
             std::fprintf(stderr, "ansiview: %s: only the last %zu rows are drawn, %zu above them are not kept\n",
-                         Png.line->pngFiles.at(Png.written).c_str(), c.rows, c.droppedRows);
+                         gPng.line->pngFiles.at(gPng.written).c_str(), c.rows, c.droppedRows);
         picture.columns = c.columns;
         picture.rows = std::max<int>(1, static_cast<int>(c.rows));
         static const std::uint8_t kBlankRow[2 * pc::kMaxCanvasColumns] = {};
@@ -80,54 +77,76 @@ void WriteEndWaitPicture(bool canvas) {
         picture.palette = &c.palette;
         picture.eightDotCells = c.eightDotCells;
         picture.blink = !c.ice;
-        stretched = Launch.stretched || !c.squarePixels;
+        stretched = Launch.stretched;
     }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
-    const std::string& path = Png.line->pngFiles.at(Png.written);
-    if (!pc::render::WritePicturePng(picture, view.rows, Png.fonts, pc::render::Phases{true, false},
-                                     path, Png.line->force, stretched)) {
-        Png.error = "cannot write " + path;
+    const std::string& path = gPng.line->pngFiles.at(gPng.written);
+    errno = 0;
+    if (!pc::render::WritePicturePng(picture, view.rows, gPng.fonts,
+                                     pc::render::Phases{true, false}, path, gPng.line->force,
+                                     stretched)) {
+        const int reason = errno;
+        gPng.error =
+            "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");
         throw pc::HostStop{};
     }
-    ++Png.written;
-    const std::uint64_t now = Png.host->NowUs();
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
+    ++gPng.written;
+    const std::uint64_t now = gPng.host->NowUs();
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
 }
 
 int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     std::string error;
-    if (!pc::render::LoadFonts(Png.fonts, error)) {
+    if (!pc::render::LoadFonts(gPng.fonts, error)) {
         std::fprintf(stderr, "ansiview: %s\n", error.c_str());
         return 2;
     }
     // A day of the machine's time: no picture takes that long with no delay.
     pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
     host.SetAudioOutput(false);
-    Png.host = &host;
-    Png.line = &line;
+    gPng.host = &host;
+    gPng.line = &line;
     Launch.atEndWait = WriteEndWaitPicture;
     Launch.delayMs = 0;  // the delay changes when a cell is drawn, never what it shows
     pc::RunMachine(host, machine, ProgramMain);
-    if (Png.error.empty() && Png.written < line.pngFiles.size())
-        Png.error = "no picture drawn for " + line.pngFiles[Png.written];
-    if (!Png.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(Png.error).c_str());
+    if (gPng.error.empty() && gPng.written < line.pngFiles.size())
+        gPng.error = "no picture drawn for " + line.pngFiles[gPng.written];
+    if (!gPng.error.empty()) {
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(gPng.error).c_str());
         return 2;
     }
     return 0;
 }
 
+// Runs the program on the host and ends as the run did. The host goes first,
+// so the terminal or window is put back before a signal that ended the run
+// ends the process the same way.
+int RunOn(std::unique_ptr<pc::Host> host, const pc::MachineOptions& machine) {
+    const int code = pc::RunMachine(*host, machine, ProgramMain);
+    const int endSignal = host->EndSignal();
+    host.reset();
+    if (endSignal != 0) {
+        std::signal(endSignal, SIG_DFL);
+        std::raise(endSignal);
+    }
+    return code == pc::kStoppedByHost ? 0 : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (EFBIG) and its writer takes back
+    // what it wrote, instead of SIGXFSZ ending the run with a file half
+    // written. Children start with every signal at its default again.
+    std::signal(SIGXFSZ, SIG_IGN);
     pc::Settings settings = pc::ReadSettings();
     if (!settings.error.empty()) {
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());
         return 2;
     }
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                              EnvValue, settings.machine.startDir);
+                                              pc::Env, settings.machine.startDir);
     if (line.action == LaunchAction::Print) {
         std::fputs(line.text.c_str(), stdout);
         return 0;
@@ -140,35 +159,25 @@ int main(int argc, char** argv) {
     if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
     if (settings.host == pc::HostKind::Headless) {
-        pc::HeadlessHost host(settings.headlessMs * 1000);
-        const int code = pc::RunMachine(host, settings.machine, ProgramMain);
+        const int code =
+            RunOn(std::make_unique<pc::HeadlessHost>(settings.headlessMs * 1000), settings.machine);
         PrintScreen();
-        return code == pc::kStoppedByHost ? 0 : code;
+        return code;
     }
     const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
-        (!settings.hostChosen && !terminal && pc::sdl::DisplayAvailable())) {
-        int code = 0;
-        int endSignal = 0;
-        {
-            std::string error;
-            const pc::sdl::Module* sdl = pc::sdl::LoadModule(error);
-            if (sdl == nullptr) error = "cannot open a window: " + error;
-            const std::unique_ptr<pc::Host> host =
-                sdl != nullptr ? sdl->openWindow(settings.aspect, error) : nullptr;
-            if (host == nullptr) {
-                std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(error).c_str());
-                return 2;
-            }
-            code = pc::RunMachine(*host, settings.machine, ProgramMain);
-            endSignal = sdl->windowEndSignal(*host);
+        (!settings.hostChosen && !terminal && pc::DisplayNamed())) {
+        std::string error;
+        const pc::sdl::Module* sdl = pc::sdl::LoadModule(error);
+        if (sdl == nullptr) error = "cannot open a window: " + error;
+        std::unique_ptr<pc::Host> host =
+            sdl != nullptr ? sdl->openWindow(settings.aspect, error) : nullptr;
+        if (host == nullptr) {
+            std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(error).c_str());
+            return 2;
         }
-        if (endSignal != 0) {
-            std::signal(endSignal, SIG_DFL);
-            std::raise(endSignal);
-        }
-        return code == pc::kStoppedByHost ? 0 : code;
+        return RunOn(std::move(host), settings.machine);
     }
     if (!terminal) {
         std::fprintf(stderr,
@@ -176,18 +185,7 @@ int main(int argc, char** argv) {
                      "ANSIVIEW_HOST=window or headless)\n");
         return 2;
     }
-    int code = 0;
-    int endSignal = 0;
-    {
-        pc::term::TerminalHost host(
-            pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO});
-        code = pc::RunMachine(host, settings.machine, ProgramMain);
-        endSignal = host.EndSignal();
-    }
-    // Ended by a signal: the terminal is back as found; end as that signal would.
-    if (endSignal != 0) {
-        std::signal(endSignal, SIG_DFL);
-        std::raise(endSignal);
-    }
-    return code == pc::kStoppedByHost ? 0 : code;
+    return RunOn(std::make_unique<pc::term::TerminalHost>(
+                     pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO}),
+                 settings.machine);
 }

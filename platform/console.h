@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/canvas.h"
+#include "platform/text_run.h"
 
 // Low byte: BIOS mode 0, 1, 2, 3 or 7 (others act as 3); add 256 for the
 // 8 x 8 font (50 rows in the colour modes).
@@ -24,10 +25,9 @@ void SetBackground(std::uint8_t colour);
 // leaves its half of the attribute as it is.
 void SetColours(int foreground, int background);
 void WriteConsole(std::string_view text);
-// WriteConsole of the text up to the first stopA or stopB in it: how many
-// codes that was. The text may be read 16 bytes past its end (the text
-// reader's runs may be), so that its codes go in many a step.
-std::size_t WriteConsoleUntil(std::string_view text, std::uint8_t stopA, std::uint8_t stopB);
+// WriteConsole of the run's text up to the first stopA or stopB in it: how
+// many codes that was. Its slack lets the codes go in sixteen a look.
+std::size_t WriteConsoleUntil(TextRun run, std::uint8_t stopA, std::uint8_t stopB);
 // Echoed line input up to 255 characters, ended by Enter.
 std::string ReadLine();
 void HideCursor();
@@ -69,11 +69,11 @@ struct ScreenView {
     const ScreenColourPlane* colours = nullptr;
 };
 ScreenView CurrentScreen();
+// A cell of the rectangle has its blink bit set (whatever the blink switch
+// says: a host asks so it knows whether blinking needs frames at all).
+bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int rows);
 
 // Boot state: mode 3, 80 x 25, blank in attribute 07h, cursor top-left.
 void ResetConsole();
-// Set by the first SetTextMode; before it, console output also goes to the
-// host's normal terminal.
-bool DisplayActivated();
 
 }  // namespace pc

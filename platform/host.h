@@ -40,10 +40,17 @@ class Host {
     // Until this time (NowUs) the host has nothing for Pump to do, unless the
     // machine is told otherwise (WakeSafePoints); 0 asks for every safe point.
     virtual std::uint64_t PumpDueUs() { return 0; }
+    // A host with a timer of its own says true: safe points then read no
+    // clock but a flag, and the machine tells the host when the next one is
+    // due (WakeSafePointsAt); the host calls WakeSafePoints from its timer at
+    // that time, or from its wait when it finds the time has passed. Reading
+    // a real clock at every console call costs more than the drawing.
+    virtual bool TimesSafePoints() { return false; }
+    virtual void WakeSafePointsAt(std::uint64_t /*us*/) {}
 
-    // The program has nothing to do before deadline_us. Sleep until then,
+    // The program has nothing to do before deadlineUs. Sleep until then,
     // or until input arrives; returning early is always allowed.
-    virtual void Idle(std::uint64_t deadline_us) = 0;
+    virtual void Idle(std::uint64_t deadlineUs) = 0;
     // Another thread (one that watches a child's pseudo-terminal) may end
     // the Idle under way, or the next one, with WakeIdle; a host that cannot
     // says false, and such a caller looks for itself every few milliseconds.
@@ -88,6 +95,10 @@ class Host {
 
     // The program is ending: put everything the host changed back as found.
     virtual void Shutdown() {}
+
+    // The signal that ended the run, or 0: the launcher raises it again once
+    // the host is gone, so the process ends as that signal would have ended it.
+    virtual int EndSignal() const { return 0; }
 };
 
 }  // namespace pc

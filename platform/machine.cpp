@@ -10,6 +10,7 @@
 namespace pc {
 
 Host* gHost = nullptr;
+std::atomic<std::uint8_t> gSafePointLook{kSafePointWoken | kSafePointReadsClock};
 std::uint64_t gSafePointDueUs = 0;
 bool gWorkMarked = true;
 
@@ -34,15 +35,23 @@ const MachineOptions& Options() { return gOptions; }
 
 void DueSafePoint() {
     if (InInterrupt()) return;
+    // Taken before the work, so a wake from another thread meanwhile holds
+    // for the next safe point.
+    gSafePointLook.fetch_and(static_cast<std::uint8_t>(~kSafePointWoken),
+                             std::memory_order_relaxed);
     Host& host = CurrentHost();
     host.Pump();
     DeliverTicks();
     DeliverKeyEvents();
+    gSafePointDueUs = std::min(host.PumpDueUs(), NextTickDueUs());
     // Keys that found the buffer full try again at every safe point.
-    gSafePointDueUs = KeyEventsQueued() ? 0 : std::min(host.PumpDueUs(), NextTickDueUs());
+    if (KeyEventsQueued() || gSafePointDueUs == 0)
+        WakeSafePoints();
+    else if ((gSafePointLook.load(std::memory_order_relaxed) & kSafePointReadsClock) == 0)
+        host.WakeSafePointsAt(gSafePointDueUs);
 }
 
-void WakeSafePoints() { gSafePointDueUs = 0; }
+void WakeSafePoints() { gSafePointLook.fetch_or(kSafePointWoken, std::memory_order_relaxed); }
 
 void IdlePoll() {
     if (InInterrupt()) return;
@@ -87,8 +96,13 @@ void AttachHost(Host& host, const MachineOptions& options) {
     gHostShutDown = false;
     gWorkMarked = true;
     gSafePointDueUs = 0;
+    gSafePointLook.store(host.TimesSafePoints() ? kSafePointWoken
+                                                : kSafePointWoken | kSafePointReadsClock);
 }
 
-void DetachHost() { gHost = nullptr; }
+void DetachHost() {
+    gHost = nullptr;
+    gSafePointLook.store(kSafePointReadsClock);
+}
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #pragma once
 // The emulated PC at run time: the host it runs on, its clock, and the safe
 // points at which interrupts reach the main flow.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/host.h"
@@ -20,20 +21,28 @@ inline Host& CurrentHost() { return gHost != nullptr ? *gHost : StandingStillHos
 const MachineOptions& Options();
 inline std::uint64_t NowUs() { return CurrentHost().NowUs(); }
 
-// Before this time a safe point has nothing to do but look at the clock: no
-// tick, no queued key event and nothing of the host's falls due.
+// Whether the next safe point has work, in one word that a safe point loads:
+// kSafePointWoken when it has (from any thread), kSafePointReadsClock while
+// the host keeps no timer of its own and a safe point compares the clock
+// with gSafePointDueUs.
+inline constexpr std::uint8_t kSafePointWoken = 1;
+inline constexpr std::uint8_t kSafePointReadsClock = 2;
+extern std::atomic<std::uint8_t> gSafePointLook;
+// Before this time a safe point has nothing to do: no tick, no queued key
+// event and nothing of the host's falls due.
 extern std::uint64_t gSafePointDueUs;
 // The work of a safe point that fell due.
 void DueSafePoint();
 // A safe point: the host's input comes in, due ticks and key events run
 // their interrupt handlers. Does nothing inside an interrupt handler. The
 // console has one in every call: most find nothing due, at the cost of a
-// clock read.
+// load, and of a clock read on a host without a timer.
 inline void SafePoint() {
-    if (NowUs() >= gSafePointDueUs) DueSafePoint();
+    const std::uint8_t look = gSafePointLook.load(std::memory_order_relaxed);
+    if (look != 0 && ((look & kSafePointWoken) != 0 || NowUs() >= gSafePointDueUs)) DueSafePoint();
 }
 // Something falls due sooner than the host last said: the next safe point
-// does its whole work.
+// does its whole work. Safe from any thread.
 void WakeSafePoints();
 // Console and file operations mark work; a key poll with no work since the
 // last one is idle, and only then may the machine sleep.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -23,6 +24,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 
@@ -58,9 +60,11 @@ bool FindHostProgram(const std::string& name, std::string& found) {
     while (i <= path.size()) {
         std::size_t j = path.find(':', i);
         if (j == std::string::npos) j = path.size();
-        const std::string dir = j > i ? path.substr(i, j - i) : ".";
-        if (IsExecutableFile(dir + "/" + name)) {
-            found = dir + "/" + name;
+        std::string candidate = j > i ? path.substr(i, j - i) : ".";
+        candidate += '/';
+        candidate += name;
+        if (IsExecutableFile(candidate)) {
+            found = std::move(candidate);
             return true;
         }
         i = j + 1;
@@ -132,14 +136,6 @@ struct Child : pc::ChildCommand {
     bool quiet = false;
 };
 
-bool HaveGraphicalDisplay() {
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 // The emulator's own window stands in for the DOS screen.
 void SetUpEmulator(Child& child, const std::string& host, const EmulatorHome& home) {
     const std::string conf = (home.dir / "dosbox.conf").string();
@@ -155,6 +151,7 @@ void SetUpEmulator(Child& child, const std::string& host, const EmulatorHome& ho
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
+    out.reserve(strings.size() + 1);
     for (auto& s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;
@@ -261,7 +258,7 @@ int Prepare(std::string_view path, std::string_view tail, Child& child,
             return doserror::FileNotFound;
         // Without a display the emulator would run unseen, with no way to
         // reach it or to end it.
-        if (!HaveGraphicalDisplay()) {
+        if (!pc::DisplayNamed()) {
             WriteConsole(std::string(kNoDisplayMessage) + "\r\n");
             return doserror::FileNotFound;
         }

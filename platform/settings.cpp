@@ -11,11 +11,6 @@
 namespace pc {
 namespace {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // "D=/mnt/art,E=/media/cdrom"
 bool ParseDrives(const std::string& text, std::map<char, std::string>& drives) {
     std::size_t i = 0;
@@ -35,6 +30,13 @@ bool ParseDrives(const std::string& text, std::map<char, std::string>& drives) {
 }
 
 }  // namespace
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool DisplayNamed() { return !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty(); }
 
 Settings ReadSettings() {
     Settings s;

@@ -29,4 +29,11 @@ struct Settings {
 // Reads the settings; startDir becomes the process's current directory.
 Settings ReadSettings();
 
+// The environment variable's value, "" when unset: the one place the
+// platform and the launcher read the environment for what they are asked.
+std::string Env(const char* name);
+
+// DISPLAY or WAYLAND_DISPLAY names a graphical display to open windows on.
+bool DisplayNamed();
+
 }  // namespace pc

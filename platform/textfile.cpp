@@ -11,14 +11,11 @@
 #include <climits>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
+#include "platform/simd.h"
 
 namespace {
 
@@ -80,7 +77,7 @@ void TopUp(TextFile& file, std::size_t want) {
 
 // How many of the bytes hold no CR and no 26, in one look for both.
 std::size_t LineEndFree(const std::uint8_t* from, std::size_t length) {
-#if defined(__SSE2__)
+#if defined(ANSIVIEW_SSE2)
     const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
     const __m128i eof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
     std::size_t n = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/text_run.h"
 
 struct TextFile {
     int handle = -1;
@@ -34,7 +35,8 @@ bool OpenHostTextFile(TextFile& file, const std::string& hostPath, int* error);
 // Up to n characters, stopping before a CR or 26.
 std::string ReadTextChars(TextFile& file, std::size_t n);
 // The characters ReadTextChars(file, n) would give, straight from the buffer
-// and not taken: valid until the file is next used. Below kTextRunWhole
+// and not taken: valid until the file is next used, and followed in the
+// buffer by kTextRunSlack bytes at least (a TextRun may be made of it). Below kTextRunWhole
 // characters the run is whole (shorter only at a CR, a 26 or the file's
 // end); longer ones may stop at the buffer's end too, with one at least.
 inline std::string_view PeekTextRun(TextFile& file, std::size_t n);
@@ -43,9 +45,6 @@ inline void TakeTextChars(TextFile& file, std::size_t n) { file.next += n; }
 inline constexpr std::size_t kTextRunWhole = 512;
 // Bytes read from the file at a time.
 inline constexpr std::size_t kTextBufferBytes = 16384;
-// A run may be read this far past its end, in bytes that are not the run's,
-// so a scan of it can go many bytes a step to the last.
-inline constexpr std::size_t kTextRunSlack = 16;
 // The next character, CR and LF included; 26 at the end, without moving.
 std::uint8_t ReadTextChar(TextFile& file);
 // Moves past the next CR and an LF right behind it; stops at 26.

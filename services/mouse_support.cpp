@@ -27,12 +27,6 @@ bool MouseReset() { return MouseCall(Registers{0, 0, 0, 0}).ax == 0xFFFF; }
 void MouseShow() { MouseCall(Registers{1, 0, 0, 0}); }
 void MouseHide() { MouseCall(Registers{2, 0, 0, 0}); }
 
-void MousePosition(std::uint16_t& x, std::uint16_t& y) {
-    const Registers r = MouseCall(Registers{3, 0, 0, 0});
-    x = r.cx;
-    y = r.dx;
-}
-
 void MouseMoveTo(std::uint16_t x, std::uint16_t y) { MouseCall(Registers{4, 0, x, y}); }
 
 bool MouseButtonDown() {

@@ -13,8 +13,6 @@ Registers MouseCall(Registers regs);
 bool MouseReset();
 void MouseShow();
 void MouseHide();
-// Raw driver coordinates.
-void MousePosition(std::uint16_t& x, std::uint16_t& y);
 void MouseMoveTo(std::uint16_t x, std::uint16_t y);
 // Fills MouseState from the driver.
 void ReadMouseState();

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ansi/display.h"
 #include "ansi/interpreter.h"
-#include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/state/appstate.h"
 #include "platform/console.h"
@@ -26,12 +23,12 @@ namespace {
 // The interpreter as it was before it drew in stretches: one element at a
 // time, each character fetched on its own and each sequence decided again
 // after every character, with a key poll before every element. What the
-// display does must not tell the two apart.
+// display does must not tell the two apart. Only the loop is the old one:
+// what a decided sequence does is the interpreter's own, so the two share
+// it and this compares how they fetch, decide and write.
 namespace plain {
 
 constexpr char kEscape = 27;
-constexpr char kShiftOut = 14;
-// ANSI colour order (black red green yellow blue magenta cyan white) to the PC's.
 
 // One character of the file, or nothing at a line end or the file's end.
 bool Fetch(char& c) {
@@ -41,141 +38,6 @@ bool Fetch(char& c) {
     return true;
 }
 
-void ResetCodes() {
-    App.DisplayState.ForeCode = 37;
-    App.DisplayState.BackCode = 40;
-}
-
-void ApplyColours() {
-    SetAnsiColours(App.DisplayState.AttrType, App.DisplayState.ForeCode, App.DisplayState.BackCode);
-}
-
-void SetType(int type) { App.DisplayState.AttrType = static_cast<std::int16_t>(type); }
-void SetFore(int code) { App.DisplayState.ForeCode = static_cast<std::int16_t>(code); }
-void SetBack(int code) { App.DisplayState.BackCode = static_cast<std::int16_t>(code); }
-
-void SetTypeWithReset(int type) {
-    SetType(type);
-    if (type == 0) ResetCodes();
-}
-
-// A code above 39 is a background, any other a foreground.
-void SetOneCode(int code) {
-    if (code > 39)
-        SetBack(code);
-    else
-        SetFore(code);
-}
-
-void ColourForm(const AnsiCommand& c) {
-    switch (c.form) {
-        case 1:
-            SetTypeWithReset(c.p1);
-            break;
-        case 2:
-            SetOneCode(c.p1);
-            break;
-        case 3:
-            SetTypeWithReset(c.p1);
-            SetType(c.p2);
-            break;
-        case 4:
-            SetType(c.p1);
-            if (c.p2 > 39) {
-                SetBack(c.p2);
-                if (c.p1 == 0) SetFore(37);
-            } else {
-                SetFore(c.p2);
-                if (c.p1 == 0) SetBack(40);
-            }
-            break;
-        case 5:
-            SetTypeWithReset(c.p1);
-            if (c.third) {
-                SetBack(c.p3);
-                SetFore(c.p2);
-            }
-            break;
-        case 6:
-            SetTypeWithReset(c.p1);
-            ApplyColours();
-            SetType(c.p2);
-            SetOneCode(c.p3);
-            break;
-        case 7:
-            SetType(c.p1);
-            SetFore(c.p2);
-            SetBack(c.p3);
-            break;
-        case 8:
-            SetFore(c.p1);
-            SetBack(c.p2);
-            break;
-        default:
-            return;
-    }
-    ApplyColours();
-}
-
-void CollectAndPlayMusic() {
-    App.MusicText.clear();
-    char c = 0;
-    if (!Fetch(c)) return;
-    for (;;) {
-        if (!Fetch(c)) return;
-        if (c == kShiftOut) break;
-        if (App.MusicText.size() < kMusicTextLength) App.MusicText.push_back(c);
-    }
-    PlayMusic(App.MusicText);
-}
-
-void Act(const AnsiCommand& c) {
-    const int column = CursorColumn();
-    const int row = CursorRow();
-    switch (c.op) {
-        case AnsiOp::None:
-            break;
-        case AnsiOp::CursorUp:
-            MoveCursor(column, row - c.count);
-            break;
-        case AnsiOp::CursorDown:
-            MoveCursor(column, row + c.count);
-            break;
-        case AnsiOp::CursorRight:
-            MoveCursor(column + c.count, row);
-            break;
-        case AnsiOp::CursorLeft:
-            MoveCursor(column - c.count, row);
-            break;
-        case AnsiOp::CursorTo:
-            MoveCursor(c.column, c.row);
-            break;
-        case AnsiOp::SavePosition:
-            App.DisplayState.SavedColumn = static_cast<std::uint16_t>(column);
-            App.DisplayState.SavedRow = static_cast<std::uint16_t>(row);
-            break;
-        case AnsiOp::RestorePosition:
-            MoveCursor(App.DisplayState.SavedColumn, App.DisplayState.SavedRow);
-            break;
-        case AnsiOp::ClearLine:
-            ClearToLineEnd();
-            break;
-        case AnsiOp::ClearScreen:
-            ClearWindow();
-            MoveCursor(1, 1);
-            break;
-        case AnsiOp::Music:
-            CollectAndPlayMusic();
-            break;
-        case AnsiOp::TextMode:
-            SetTextMode(c.mode);
-            break;
-        case AnsiOp::Colour:
-            ColourForm(c);
-            break;
-    }
-}
-
 void EscapeSequence() {
     char introducer = 0;
     if (!Fetch(introducer)) return;
@@ -183,7 +45,7 @@ void EscapeSequence() {
     for (;;) {
         const SequenceDecision decision = DecideSequence(fetched);
         if (!decision.needMore) {
-            Act(decision.command);
+            ActOnSequence(decision.command);
             return;
         }
         char c = 0;
@@ -484,16 +346,7 @@ TEST(AnsiRuns, ASequenceDecidedOnMoreCharactersTakesItsOwnLength) {
         ASSERT_LE(taken, 10u) << s;
         EXPECT_EQ(fed.length, taken) << s;
         EXPECT_EQ(whole.length, taken) << s;
-        EXPECT_EQ(whole.command.op, fed.command.op) << s;
-        EXPECT_EQ(whole.command.column, fed.command.column) << s;
-        EXPECT_EQ(whole.command.row, fed.command.row) << s;
-        EXPECT_EQ(whole.command.count, fed.command.count) << s;
-        EXPECT_EQ(whole.command.mode, fed.command.mode) << s;
-        EXPECT_EQ(whole.command.form, fed.command.form) << s;
-        EXPECT_EQ(whole.command.p1, fed.command.p1) << s;
-        EXPECT_EQ(whole.command.p2, fed.command.p2) << s;
-        EXPECT_EQ(whole.command.p3, fed.command.p3) << s;
-        EXPECT_EQ(whole.command.third, fed.command.third) << s;
+        EXPECT_TRUE(whole.command == fed.command) << s;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,32 +68,43 @@ std::uint16_t Play(std::uint16_t device, std::uint16_t rateHz, std::uint16_t loo
     return result;
 }
 
-TEST(ModKit, VolumeScalesTheSoundAndActsWhilePlaying) {
-    Session s;
-    s.WriteFile("TONE.MOD", fixture::WriteMod(fixture::SteadyTone(8)));
-    std::uint16_t result = 99;
-    s.Run(10'000, [&] {
-        ModSetVolumes(255, 255, 255, 255);
-        result = Play(kSoundBlaster, 14000, kForever);
-        WaitMs(2000);
-        ModSetVolumes(128, 128, 128, 128);
-        WaitMs(2000);
-        ModSetVolumes(0, 0, 0, 0);
-        WaitMs(2000);
-        ModStop();
-    });
-    ASSERT_EQ(result, 0);
-    const Heard h = OnlyStretch(s);
-    ASSERT_EQ(h.rateHz, 14000);
-    // One output buffer (1024 samples at 48 kHz, about 300 here) after each
-    // change the new volume holds.
-    const std::size_t second = 14000, settle = 300;
-    const double full = Rms(h.samples, settle, 2 * second);
-    const double half = Rms(h.samples, 2 * second + settle, 4 * second);
-    const double none = Rms(h.samples, 4 * second + settle, 6 * second);
-    EXPECT_GT(full, 2000);
-    EXPECT_NEAR(half / full, 0.5, 0.05);
-    EXPECT_EQ(none, 0);
+TEST(ModKit, VolumeScalesEveryChannelOfTheModuleAndActsWhilePlaying) {
+    struct Case {
+        const char* signature;
+        int channels;
+    };
+    for (const Case c : {Case{"M.K.", 4}, Case{"6CHN", 6}, Case{"8CHN", 8}, Case{"16CH", 16}}) {
+        SCOPED_TRACE(c.signature);
+        fixture::ModRecipe recipe = fixture::SteadyTone(8, c.channels);
+        recipe.signature = c.signature;
+        // As loud in all as four channels at full volume, which do not clip.
+        recipe.sampleVolume = 64 * 4 / c.channels;
+        Session s;
+        s.WriteFile("TONE.MOD", fixture::WriteMod(recipe));
+        std::uint16_t result = 99;
+        s.Run(10'000, [&] {
+            ModSetVolumes(255, 255, 255, 255);
+            result = Play(kSoundBlaster, 14000, kForever);
+            WaitMs(2000);
+            ModSetVolumes(128, 128, 128, 128);
+            WaitMs(2000);
+            ModSetVolumes(0, 0, 0, 0);
+            WaitMs(2000);
+            ModStop();
+        });
+        ASSERT_EQ(result, 0);
+        const Heard h = OnlyStretch(s);
+        ASSERT_EQ(h.rateHz, 14000);
+        // One output buffer (1024 samples at 48 kHz, about 300 here) after
+        // each change the new volume holds.
+        const std::size_t second = 14000, settle = 300;
+        const double full = Rms(h.samples, settle, 2 * second);
+        const double half = Rms(h.samples, 2 * second + settle, 4 * second);
+        const double none = Rms(h.samples, 4 * second + settle, 6 * second);
+        EXPECT_GT(full, 2000);
+        EXPECT_NEAR(half / full, 0.5, 0.05);
+        EXPECT_EQ(none, 0);
+    }
 }
 
 TEST(ModKit, OncePlaysTheSongToItsEndForeverGoesOn) {
@@ -120,6 +132,116 @@ TEST(ModKit, OncePlaysTheSongToItsEndForeverGoesOn) {
             EXPECT_EQ(after, ModState::Playing);
             EXPECT_GT(past, 2000);
         }
+    }
+}
+
+TEST(ModKit, ForeverStartsTheSongAgainFromItsFirstPosition) {
+    // Position 0 plays C-2 (259 Hz), position 1 C-3 (518 Hz); the restart
+    // byte names position 1, as some trackers wrote it.
+    fixture::ModRecipe recipe = fixture::SteadyTone(2);
+    for (fixture::ModNote& n : recipe.notes) n.pattern = 0;
+    for (int c = 0; c < 4; ++c)
+        recipe.notes.push_back({.channel = c, .period = 214, .sample = 1, .pattern = 1});
+    recipe.restart = 1;
+    Session s;
+    s.WriteFile("TONE.MOD", fixture::WriteMod(recipe));
+    s.Run(6000, [&] {
+        Play(kSoundBlaster, 8000, kForever);
+        WaitMs(4000);
+        ModStop();
+    });
+    const Heard h = OnlyStretch(s);
+    const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * 8000); };
+    EXPECT_NEAR(ToneHz(h, at(0.2), at(1.2)), 259, 5);
+    EXPECT_NEAR(ToneHz(h, at(1.5), at(2.5)), 518, 8);
+    EXPECT_NEAR(ToneHz(h, at(2.8), at(3.8)), 259, 5) << "the second time starts at position 0";
+}
+
+TEST(ModKit, OnlyTheModFamilyIsAModule) {
+    const auto signed31 = [](const char* signature, int channels) {
+        fixture::ModRecipe recipe = fixture::SteadyTone(1, channels);
+        recipe.signature = signature;
+        return fixture::WriteMod(recipe);
+    };
+    fixture::ModRecipe fifteen = fixture::SteadyTone();
+    fifteen.instruments = 15;
+    const std::string fifteenBytes = fixture::WriteMod(fifteen);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint16_t result;
+    };
+    const Case cases[] = {
+        {"M.K.", signed31("M.K.", 4), 0},
+        {"M!K!", signed31("M!K!", 4), 0},
+        {"FLT4", signed31("FLT4", 4), 0},
+        {"FLT8", signed31("FLT8", 8), 0},
+        {"6CHN", signed31("6CHN", 6), 0},
+        {"8CHN", signed31("8CHN", 8), 0},
+        {"16CH", signed31("16CH", 16), 0},
+        {"32CH", signed31("32CH", 32), 0},
+        {"15 instruments", fifteenBytes, 0},
+        {"an XM", fixture::WriteXm(), 1},
+        {"an XM with M.K. at byte 1080", fixture::WriteXm("M.K."), 1},
+        {"another tracker's signature", signed31("CD81", 8), 1},
+        {"33 channels", signed31("33CH", 33), 1},
+        {"0CHN", signed31("0CHN", 4), 1},
+        {"15 instruments without their pattern", fifteenBytes.substr(0, 600), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.WriteFile("X.MOD", c.bytes);
+        std::uint16_t result = 99;
+        s.Run(2000, [&] {
+            result = Play(kSoundBlaster, 14000, kForever, "X.MOD");
+            WaitMs(500);
+            ModStop();
+        });
+        EXPECT_EQ(result, c.result);
+        if (c.result != 0) continue;
+        const Heard h = OnlyStretch(s);
+        EXPECT_GT(Rms(h.samples, 0, h.samples.size()), 1000) << "it plays";
+    }
+}
+
+// What this process has read from files so far, by the kernel's count.
+std::uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+TEST(ModKit, AModuleLargerThanTheLargestFreeBlockIsRefusedBeforeItIsRead) {
+    const std::string module = fixture::WriteMod(fixture::SteadyTone());
+    struct Case {
+        const char* what;
+        std::uint64_t size;  // the file is the module, then zeros to this size
+    };
+    // The second's size modulo 2^32 is the module's, which would fit.
+    for (const Case c : {Case{"64 MiB", 64u << 20}, Case{"over 4 GiB", (1ull << 32) + module.size()}}) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.WriteFile("BIG.MOD", module);
+        std::filesystem::resize_file(s.Dir() / "BIG.MOD", c.size);
+        std::uint16_t result = 99;
+        std::uint64_t read = 0;
+        std::uint32_t freeBefore = 0, freeAfter = 0;
+        s.Run(2000, [&] {
+            freeBefore = FreeMemoryTotal();
+            const std::uint64_t before = BytesReadSoFar();
+            result = Play(kSoundBlaster, 14000, kForever, "BIG.MOD");
+            read = BytesReadSoFar() - before;
+            freeAfter = FreeMemoryTotal();
+            ModStop();
+        });
+        EXPECT_EQ(result, 4);
+        EXPECT_LT(read, 64u * 1024) << "the size decides, not the bytes";
+        EXPECT_EQ(freeAfter, freeBefore);
     }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/render/render.h"
@@ -385,29 +388,80 @@ TEST(Render, PngsOfAnyNumberOfColoursRoundTrip) {
     }
 }
 
-TEST(Render, APngThatFailsMidwayLeavesNoFile) {
+// A write that fails midway (a full disk) leaves what was there as it was
+// and no part of the new picture anywhere in the folder.
+TEST(Render, APngThatFailsMidwayLeavesTheOldFileAndNothingElse) {
     const TempDir temp;
     const Cells picture = Varied(80, 400, 3);
     Image image;
     DrawPicture(picture.screen, 25, TheFonts(), Phases{}, image);
     const std::string old = temp / "old.png";
-    ASSERT_TRUE(WriteNewPng(image, old));
+    ASSERT_TRUE(WriteNewPng(Image{}, old));
+    const auto oldSize = std::filesystem::file_size(old);
     bool newWritten = true, forcedWritten = true, imageWritten = true;
+    int forcedError = 0;
     {
         const harness::FileSizeLimit limit(20000);
         ASSERT_TRUE(limit.Held());
         newWritten =
             WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, temp / "new.png", false);
         forcedWritten = WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, old, true);
+        forcedError = errno;
         imageWritten = WriteNewPng(image, temp / "image.png");
     }
     EXPECT_FALSE(newWritten);
     EXPECT_FALSE(forcedWritten);
+    EXPECT_EQ(forcedError, EFBIG);
     EXPECT_FALSE(imageWritten);
     EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(temp.dir),
                                                  std::filesystem::directory_iterator()),
-              std::vector<std::filesystem::path>{})
-        << "the file written over goes too: it held part of the new picture";
+              std::vector<std::filesystem::path>{old});
+    EXPECT_EQ(std::filesystem::file_size(old), oldSize);
+    Image back;
+    EXPECT_TRUE(ReadPng(old, back)) << "the old picture, whole";
+}
+
+// A link at the name is replaced by the picture when writing over is asked
+// for, and is otherwise a name taken; what it points at is never written.
+TEST(Render, ALinkAtThePngsNameIsNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        bool overwrite, pointsAtAFile;
+        bool written;
+    };
+    const Case cases[] = {
+        {"written over: the link replaced", true, true, true},
+        {"written over: a dangling link replaced", true, false, true},
+        {"a new file: a link is a name taken", false, true, false},
+        {"a new file: a dangling link is a name taken", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir temp;
+        const std::string text = temp / "notes.txt", link = temp / "out.png";
+        if (c.pointsAtAFile) std::ofstream(text) << "keep";
+        std::filesystem::create_symlink(text, link);
+        Cells cells(80, 25);
+        cells.Put(1, 1, 'A', 0x1E);
+        const Image image = cells.Draw();
+        EXPECT_EQ(c.overwrite ? WritePng(image, link) : WriteNewPng(image, link), c.written);
+        EXPECT_EQ(std::filesystem::is_symlink(link), !c.written);
+        if (c.pointsAtAFile) {
+            std::ifstream in(text);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(text)) << "nothing made through the link";
+        }
+        Image back;
+        EXPECT_EQ(ReadPng(link, back), c.written);
+        if (c.written) {
+            EXPECT_EQ(back.pixels, image.pixels);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.dir),
+                                std::filesystem::directory_iterator()),
+                  c.pointsAtAFile ? 2 : 1)
+            << "no file left beside it";
+    }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // and the music of the MOD player.
 #include <cstdint>
 
-#include "platform/audio/music_source.h"
-#include "platform/audio/output.h"
-#include "platform/audio/square_wave.h"
+#include "platform/sound/music_source.h"
+#include "platform/sound/output.h"
+#include "platform/sound/square_wave.h"
 
 namespace pc::audio {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/audio/music_source.h"
+#include "platform/sound/music_source.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
 

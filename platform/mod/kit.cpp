@@ -1,12 +1,15 @@
 #include "platform/mod/kit.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <string>
-#include <system_error>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
@@ -84,15 +87,19 @@ void KitTimerInterrupt() {
     CallHandler(gKit.savedTimer);
 }
 
+void FreeModuleBlock() {
+    FreeBlock(gKit.block, gKit.blockBytes);
+    gKit.block = nullptr;
+    gKit.blockBytes = 0;
+}
+
 // Lets go of the host's audio output and the module, leaving the vectors
 // alone: on an abnormal end they were already put back as at boot.
 void ReleaseMusic() {
     if (!gKit.renderer) return;
     if (gKit.pulled) pc::CurrentHost().PlayMusic(nullptr);
     gKit.renderer.reset();
-    FreeBlock(gKit.block, gKit.blockBytes);
-    gKit.block = nullptr;
-    gKit.blockBytes = 0;
+    FreeModuleBlock();
     gKit.pulled = false;
 }
 
@@ -106,16 +113,31 @@ void ForgetKit() {
 // Every operation makes sure the kit is forgotten when this machine ends.
 void Touch() { pc::AtShutdown(ForgetKit); }
 
-// The file's bytes, or false when it is not a plain readable file.
-bool ReadModuleFile(std::string_view fileName, std::string& bytes) {
+// The module file, open, and its size; false when it is not a plain
+// readable file.
+bool OpenModuleFile(std::string_view fileName, int& fd, std::uint64_t& size) {
     std::string hostPath;
     if (pc::ResolveFile(fileName, hostPath) != 0) return false;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(hostPath, error)) return false;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (pc::OpenRegularFile(hostPath, O_RDONLY, fd) != 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+// All of the file's size bytes, or false when it changed or failed meanwhile.
+bool ReadModuleFile(int fd, std::uint8_t* into, std::uint32_t size) {
+    std::uint32_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::uint32_t>(got);
+    }
+    return true;
 }
 
 }  // namespace
@@ -180,33 +202,44 @@ void ModPlay(std::uint16_t& result, std::uint16_t device, std::uint16_t rateHz,
         result = 3;
         return;
     }
-    std::string bytes;
-    if (!ReadModuleFile(fileName, bytes) || bytes.empty()) {
+    int fd = -1;
+    std::uint64_t fileSize = 0;
+    if (!OpenModuleFile(fileName, fd, fileSize)) {
         result = 1;
         return;
     }
-    // The module lives in a block of the machine's heap the size of its file;
-    // free blocks come in whole granules, so one that holds the size is enough.
-    if (bytes.size() > LargestFreeBlock()) {
-        result = 4;
+    // The module lives in a block of the machine's heap the size of its
+    // file, so the size alone decides, before a byte is read; free blocks
+    // come in whole granules, so one that holds the size is enough.
+    if (fileSize == 0 || fileSize > LargestFreeBlock()) {
+        ::close(fd);
+        result = fileSize == 0 ? 1 : 4;
         return;
     }
-    const auto size = static_cast<std::uint32_t>(bytes.size());
-    gKit.block = AllocBlock(size);
-    gKit.blockBytes = size;
-    std::copy(bytes.begin(), bytes.end(), gKit.block);
+    gKit.blockBytes = static_cast<std::uint32_t>(fileSize);
+    gKit.block = AllocBlock(gKit.blockBytes);
+    const bool read = ReadModuleFile(fd, gKit.block, gKit.blockBytes);
+    ::close(fd);
+    if (!read) {
+        FreeModuleBlock();
+        result = 1;
+        return;
+    }
 
     pc::mod::RenderSettings settings;
     settings.rateHz = std::clamp<int>(rateHz, kLowestRateHz, kHighestRateHz);
     settings.output = output->output;
     settings.forever = loopMode == kLoopForever;
-    gKit.renderer = std::make_unique<pc::mod::Renderer>();
-    if (!gKit.renderer->Load(gKit.block, size, settings)) {
+    // Memory the host cannot give is the kit's "not enough memory", as the
+    // heap's is, never the end of the program.
+    gKit.renderer.reset(new (std::nothrow) pc::mod::Renderer);
+    const pc::mod::LoadResult loaded =
+        gKit.renderer ? gKit.renderer->Load(gKit.block, gKit.blockBytes, settings)
+                      : pc::mod::LoadResult::OutOfMemory;
+    if (loaded != pc::mod::LoadResult::Loaded) {
         gKit.renderer.reset();
-        FreeBlock(gKit.block, size);
-        gKit.block = nullptr;
-        gKit.blockBytes = 0;
-        result = 1;
+        FreeModuleBlock();
+        result = loaded == pc::mod::LoadResult::OutOfMemory ? 4 : 1;
         return;
     }
     for (int c = 0; c < pc::mod::kChannels; ++c) gKit.renderer->SetVolume(c, gKit.volumes[c]);

@@ -3,7 +3,9 @@
 #include <xmp.h>
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
+
+#include "platform/mod/signature.h"
 
 namespace pc::mod {
 namespace {
@@ -12,6 +14,12 @@ xmp_context Context(void* context) { return static_cast<xmp_context>(context); }
 
 // libxmp's channel volume runs 0..100; the kit's 0..255.
 int XmpVolume(std::uint8_t volume) { return (volume * 100 + 127) / 255; }
+
+// The names of libxmp's loaders of the MOD family.
+bool LoaderFits(ModFamily family, std::string_view loader) {
+    if (family == ModFamily::FifteenInstruments) return loader == "Soundtracker";
+    return loader == "Amiga Protracker/Compatible" || loader == "Startrekker";
+}
 
 }  // namespace
 
@@ -24,19 +32,40 @@ Renderer::~Renderer() {
     xmp_free_context(Context(context_));
 }
 
-bool Renderer::Load(const std::uint8_t* bytes, std::size_t size, const RenderSettings& settings) {
+LoadResult Renderer::Load(const std::uint8_t* bytes, std::size_t size,
+                          const RenderSettings& settings) {
     settings_ = settings;
     renderHz_ = std::max(settings.rateHz, kLowestRenderHz);
+    const ModFamily family = ModFamilyOf(bytes, size);
+    if (family == ModFamily::None) return LoadResult::NotAModule;
+    // libxmp gives a file to the first of its loaders whose test takes it;
+    // that must be the loader of the family the signature names, or another
+    // format's loader would read a file made to look like a module.
+    xmp_test_info test{};
+    void* mutableBytes = const_cast<std::uint8_t*>(bytes);
+    const long length = static_cast<long>(size);
+    if (xmp_test_module_from_memory(mutableBytes, length, &test) != 0 ||
+        !LoaderFits(family, test.type))
+        return LoadResult::NotAModule;
     if (context_ == nullptr) context_ = xmp_create_context();
-    if (context_ == nullptr || size == 0) return false;
-    if (xmp_load_module_from_memory(Context(context_), bytes, static_cast<long>(size)) != 0)
-        return false;
+    if (context_ == nullptr) return LoadResult::OutOfMemory;
+    // A load that fails for want of memory looks to libxmp like a bad file.
+    if (xmp_load_module_from_memory(Context(context_), mutableBytes, length) != 0)
+        return LoadResult::NotAModule;
+    xmp_module_info info{};
+    xmp_get_module_info(Context(context_), &info);
+    moduleChannels_ = info.mod->chn;
+    // Played forever, the song starts again from its first position, not
+    // from the restart byte some trackers wrote; the song is scanned again
+    // so that its end is found where that restart leads.
+    info.mod->rst = 0;
+    xmp_scan_module(Context(context_));
     if (xmp_start_player(Context(context_), renderHz_, XMP_FORMAT_MONO) != 0) {
         xmp_release_module(Context(context_));
-        return false;
+        return LoadResult::OutOfMemory;
     }
     started_ = true;
-    return true;
+    return LoadResult::Loaded;
 }
 
 void Renderer::SetVolume(int channel, std::uint8_t volume) {
@@ -44,13 +73,14 @@ void Renderer::SetVolume(int channel, std::uint8_t volume) {
 }
 
 void Renderer::NextFrame() {
-    frame_.clear();
+    frameSize_ = 0;
     frameAt_ = 0;
     if (!started_ || Ended()) return;
     for (int c = 0; c < kChannels; ++c) {
         const int volume = XmpVolume(volumes_[c].load(std::memory_order_relaxed));
         if (volume == applied_[c]) continue;
-        xmp_channel_vol(Context(context_), c, volume);
+        for (int channel = c; channel < moduleChannels_; channel += kChannels)
+            xmp_channel_vol(Context(context_), channel, volume);
         applied_[c] = volume;
     }
     xmp_frame_info info{};
@@ -62,13 +92,13 @@ void Renderer::NextFrame() {
         ended_.store(true);
         return;
     }
-    const auto* samples = static_cast<const std::int16_t*>(info.buffer);
-    frame_.assign(samples, samples + info.buffer_size / 2);
+    frame_ = static_cast<const std::int16_t*>(info.buffer);
+    frameSize_ = static_cast<std::size_t>(info.buffer_size) / 2;
 }
 
 std::int16_t Renderer::NextRenderedSample() {
-    if (frameAt_ == frame_.size()) NextFrame();
-    if (frameAt_ == frame_.size()) return 0;
+    if (frameAt_ == frameSize_) NextFrame();
+    if (frameAt_ == frameSize_) return 0;
     return frame_[frameAt_++];
 }
 

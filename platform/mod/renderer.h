@@ -4,14 +4,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "platform/audio/music_source.h"
+#include "platform/sound/music_source.h"
 
 namespace pc::mod {
 
 // libxmp renders nothing slower than this; slower rates are reduced from it.
 inline constexpr int kLowestRenderHz = 8000;
+// The kit's channel volumes; a module of more channels gives its channel c
+// the volume of c mod 4, so the volumes govern the whole of it.
 inline constexpr int kChannels = 4;
 
 enum class Output : std::uint8_t {
@@ -19,6 +20,8 @@ enum class Output : std::uint8_t {
     Speaker,
     Full,
 };
+
+enum class LoadResult : std::uint8_t { Loaded, NotAModule, OutOfMemory };
 
 struct RenderSettings {
     int rateHz = 14000;
@@ -33,9 +36,9 @@ class Renderer final : public audio::MusicSource {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // False when libxmp does not take the bytes as a module. libxmp keeps
-    // what it needs of them.
-    bool Load(const std::uint8_t* bytes, std::size_t size, const RenderSettings& settings);
+    // Only the MOD family is loaded (platform/mod/signature.h). libxmp keeps
+    // what it needs of the bytes.
+    LoadResult Load(const std::uint8_t* bytes, std::size_t size, const RenderSettings& settings);
 
     int RateHz() const override { return settings_.rateHz; }
     void Render(std::int16_t* out, int frames) override;
@@ -54,7 +57,11 @@ class Renderer final : public audio::MusicSource {
     bool started_ = false;
     RenderSettings settings_;
     int renderHz_ = kLowestRenderHz;
-    std::vector<std::int16_t> frame_;
+    int moduleChannels_ = 0;
+    // The frame libxmp rendered last, in its own buffer, which lasts until
+    // the next frame: nothing is allocated while the music plays.
+    const std::int16_t* frame_ = nullptr;
+    std::size_t frameSize_ = 0;
     std::size_t frameAt_ = 0;
     std::atomic<std::uint8_t> volumes_[kChannels] = {255, 255, 255, 255};
     int applied_[kChannels] = {-1, -1, -1, -1};

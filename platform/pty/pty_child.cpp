@@ -24,6 +24,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/posix.h"
 #include "platform/render/render.h"
 #include "platform/glyphs/cp437.h"
 #include "platform/timer.h"
@@ -152,14 +153,7 @@ int OnDamage(VTermRect rect, void* user) {
 
 // The terminal's answers (cursor reports, device attributes) and the bytes of typed keys.
 void ToChild(const char* bytes, std::size_t length, void* user) {
-    const int fd = static_cast<Session*>(user)->master;
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
+    WriteAll(static_cast<Session*>(user)->master, bytes, length);
 }
 
 // What the terminal shows, into video memory and the BIOS cursor.
@@ -288,6 +282,7 @@ std::vector<std::string> EnvironmentFor(const ChildCommand& child) {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
+    out.reserve(strings.size() + 1);
     for (auto& s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;

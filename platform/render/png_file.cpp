@@ -1,12 +1,13 @@
 #include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "platform/render/render.h"
 
@@ -110,24 +111,55 @@ bool WriteTo(FILE* file, int width, int height, const LineAt& lineAt) {
     return ok;
 }
 
-// A new file is created exclusively (O_EXCL): one that appears between a look
-// and the write is not written over either. A write that fails takes away
-// what it wrote.
+// A name in the target's folder that nothing has: the picture is written
+// there whole before it takes the target's name.
+int CreateBeside(const std::string& path, std::string& temp) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string stem = folder + "." + name + "." + std::to_string(::getpid()) + "-";
+    static unsigned made = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        temp = stem;
+        temp += std::to_string(made++);
+        temp += ".part";
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The finished file takes the target's name in one step, so no reader ever
+// sees part of a picture and a failure leaves the old file as it was. A
+// link at the name is replaced, never written through. A new file takes a
+// name nothing has, not even a dangling link.
+bool TakeName(const std::string& temp, const std::string& path, bool overwrite) {
+    if (overwrite) return ::rename(temp.c_str(), path.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the flag still make hard links exclusively.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(temp.c_str(), path.c_str()) != 0) return false;
+    ::unlink(temp.c_str());
+    return true;
+}
+
 bool WriteFile(const std::string& path, bool overwrite, int width, int height,
                const LineAt& lineAt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL), 0644);
+    std::string temp;
+    const int fd = CreateBeside(path, temp);
     if (fd < 0) return false;
-    struct stat opened {};
-    ::fstat(fd, &opened);
     FILE* file = ::fdopen(fd, "wb");
-    bool ok = file != nullptr && WriteTo(file, width, height, lineAt) && std::fflush(file) == 0;
+    bool ok = file != nullptr && WriteTo(file, width, height, lineAt) && std::fflush(file) == 0 &&
+              ::fsync(fd) == 0;
     ok = (file != nullptr ? std::fclose(file) : ::close(fd)) == 0 && ok;
-    // Only a file of ours goes: not a device or a pipe written over, nor
-    // whatever took the name since.
-    struct stat now {};
-    if (!ok && S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &now) == 0 &&
-        now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
-        ::unlink(path.c_str());
+    ok = ok && TakeName(temp, path, overwrite);
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        errno = error;
+    }
     return ok;
 }
 

@@ -98,7 +98,7 @@ struct Image {
 // Draws the screen into a 720 x 400 image.
 void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image);
 // Draws one cell (column, row from 0) into an image Draw made, for a host
-// that redraws only what changed; a cell covers CellPixelWidth by CellPixelHeight pixels.
+// that redraws only what changed; a cell is CellPixelHeight pixels high.
 void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int column, int row,
               Image& image);
 // Draws a picture of any number of rows and columns (a tall one, a wide
@@ -120,10 +120,11 @@ inline int PictureWidth(const Screen& picture) { return picture.columns * CellPi
 inline int StretchedHeight(int lines) { return (lines * 27 + 19) / 20; }
 inline int LineOfStretched(int line) { return line * 20 / 27; }
 
-// Writes a PNG; false when the file cannot be written, and then no part of
-// it is left behind.
+// Writes a PNG in place of what path names (a link there is replaced, not
+// followed); false, with errno, when it cannot be written whole, and then
+// what path named stays as it was and no part of the new file is left.
 bool WritePng(const Image& image, const std::string& path);
-// Writes a new file only: false, touching nothing, when path exists.
+// Writes a new file only: false, touching nothing, when anything has the name.
 bool WriteNewPng(const Image& image, const std::string& path);
 // Writes what DrawPicture draws as WritePng (overwrite) or WriteNewPng would,
 // a row at a time: a tall picture never needs its whole image in memory.

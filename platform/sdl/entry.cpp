@@ -12,14 +12,10 @@ std::unique_ptr<pc::Host> OpenWindow(pc::Aspect aspect, std::string& error) {
     return host;
 }
 
-int WindowEndSignal(const pc::Host& window) {
-    return static_cast<const pc::window::WindowHost&>(window).EndSignal();
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const pc::sdl::Module* ansiview_sdl_module() {
     static const pc::sdl::Module module{pc::sdl::kModuleVersion, OpenAudio,
-                                        pc::audio::ReleaseThreadState, OpenWindow, WindowEndSignal};
+                                        pc::audio::ReleaseThreadState, OpenWindow};
     return &module;
 }

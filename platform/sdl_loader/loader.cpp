@@ -1,9 +1,6 @@
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-
+#include "platform/program_files.h"
 #include "platform/sdl_loader/sdl_module.h"
 
 namespace pc::sdl {
@@ -16,16 +13,11 @@ struct Loaded {
 
 Loaded Load() {
     Loaded loaded;
-    // The file itself, through any links it was started by.
-    char exe[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    const std::string self = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : "";
-    const std::size_t slash = self.rfind('/');
-    if (slash == std::string::npos) {
+    const std::string path = ShippedFilePath(kModuleFile, ShippedFile::Module);
+    if (path.empty()) {
         loaded.error = "cannot find the program's own folder in /proc/self/exe";
         return loaded;
     }
-    const std::string path = self.substr(0, slash + 1) + kModuleFile;
     // Every symbol bound now: a module that does not fit fails here, not in
     // the middle of a run. It is never closed, as what it made lives on.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -52,10 +44,5 @@ const Module* LoadModule(std::string& error) {
     return loaded.module;
 }
 
-bool DisplayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
-}
 
 }  // namespace pc::sdl

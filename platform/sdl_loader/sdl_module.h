@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/output.h"
+#include "platform/sound/output.h"
 #include "platform/host.h"
 #include "platform/settings.h"
 
@@ -14,7 +14,7 @@ namespace pc::sdl {
 
 // Raised whenever the table below changes, so a module of another build is
 // refused instead of called wrongly.
-inline constexpr int kModuleVersion = 1;
+inline constexpr int kModuleVersion = 2;
 
 inline constexpr char kModuleFile[] = "ansiview-sdl.so";
 inline constexpr char kEntryPoint[] = "ansiview_sdl_module";
@@ -30,17 +30,13 @@ struct Module {
     // The window host ready to run the machine, or nullptr with the reason
     // (no display, no font).
     std::unique_ptr<Host> (*openWindow)(Aspect aspect, std::string& error) = nullptr;
-    // The signal that ended a window's run (a closed window is a hang-up), or 0.
-    int (*windowEndSignal)(const Host& window) = nullptr;
 };
 
 // The module, loaded on the first call (from any thread), or nullptr with
-// the reason. It is looked for only in the executable's own folder: it is
-// code, so neither the current folder nor the environment may name it.
+// the reason. It is looked for only beside the executable or in the
+// install's library folder found from it (ShippedFilePath): it is code, so
+// neither the current folder nor the environment may name it.
 const Module* LoadModule(std::string& error);
-
-// True when a display is there to open a window on.
-bool DisplayAvailable();
 
 }  // namespace pc::sdl
 

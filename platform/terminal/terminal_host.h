@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/safe_point_alarm.h"
 #include "platform/settings.h"
 #include "platform/terminal/encoder.h"
 #include "platform/terminal/features.h"
@@ -42,6 +43,8 @@ class TerminalHost final : public Host {
     std::uint64_t NowUs() override;
     void Pump() override;
     std::uint64_t PumpDueUs() override;
+    bool TimesSafePoints() override { return true; }
+    void WakeSafePointsAt(std::uint64_t us) override { alarm_.At(us); }
     void Idle(std::uint64_t deadlineUs) override;
     void AwaitInput() override;
     void Activate() override;
@@ -55,7 +58,7 @@ class TerminalHost final : public Host {
 
     // The signal that ended the run (the caller raises it again once the
     // machine has shut down), or 0. A terminal that closed counts as SIGHUP.
-    int EndSignal() const {
+    int EndSignal() const override {
         return tty_.EndSignal() != 0 ? tty_.EndSignal() : inputClosed_ ? SIGHUP : 0;
     }
 
@@ -85,6 +88,7 @@ class TerminalHost final : public Host {
     void UpdateMouseReporting();
     void QuerySize();
     void Write(const std::string& bytes);
+    void Wait(std::uint64_t deadlineUs);
 
     TerminalOptions options_;
     Tty tty_;
@@ -93,6 +97,7 @@ class TerminalHost final : public Host {
     audio::Output* OpenedMixer();
     std::unique_ptr<audio::Output> mixer_;
     std::uint64_t epochNs_ = 0;
+    SafePointAlarm alarm_;
     bool active_ = false;     // between Activate and Shutdown
     bool suspended_ = false;  // a child or SIGTSTP holds the terminal
     Features features_;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/posix.h"
+
 namespace pc::term {
 namespace {
 
@@ -28,7 +30,8 @@ struct State {
     termios saved{};
     bool haveSaved = false;
     std::atomic<bool> entered{false};
-    char restore[512] = {};
+    // Room for every mode's way back and 16 palette entries set again.
+    char restore[1024] = {};
     std::atomic<std::size_t> restoreLength{0};
     int wake[2] = {-1, -1};
     std::atomic<unsigned long> signals{0};
@@ -37,16 +40,6 @@ struct State {
     struct sigaction previous[65] = {};
 };
 State gState;
-
-void WriteAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
 
 // Async-signal-safe.
 void PutBack() {
@@ -174,6 +167,21 @@ unsigned long Tty::TakeSignals() {
 void Tty::ChildHasConsole(bool child) { gState.childHasConsole = child; }
 
 int Tty::EndSignal() const { return gState.endSignal; }
+
+int Tty::SignalFor(std::uint8_t control) const {
+    const termios& modes = gState.saved;
+    if (!gState.haveSaved || (modes.c_lflag & ISIG) == 0 || control == _POSIX_VDISABLE) return 0;
+    if (control == modes.c_cc[VINTR]) return SIGINT;
+    if (control == modes.c_cc[VQUIT]) return SIGQUIT;
+    if (control == modes.c_cc[VSUSP]) return SIGTSTP;
+    return 0;
+}
+
+void Tty::SignalForeground(int signal) const {
+    const pid_t group = ::tcgetpgrp(gState.inFd);
+    if (group > 0 && ::kill(-group, signal) == 0) return;
+    ::raise(signal);
+}
 
 void Tty::StopHere() {
     PutBack();

@@ -4,6 +4,7 @@
 // runs from a signal handler too, so it only uses async-signal-safe calls
 // on state prepared in advance.
 #include <csignal>
+#include <cstdint>
 #include <string>
 
 namespace pc::term {
@@ -36,6 +37,12 @@ class Tty {
     // Suspends the process as SIGTSTP would, the terminal put back first;
     // returns once the process is continued (Enter again then).
     void StopHere();
+    // The signal the terminal's line discipline raises for a control
+    // character typed (Ctrl+C, Ctrl+\ and Ctrl+Z as stty has them), or 0.
+    int SignalFor(std::uint8_t control) const;
+    // Sends the signal as the terminal does: to its foreground process
+    // group, or to this process when the terminal is not its own.
+    void SignalForeground(int signal) const;
     // Default action for a signal that was taken over (stop, or end).
     static void RaiseDefault(int signal);
 };

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/posix.h"
 #include "platform/pty/pty_child.h"
 
 namespace pc::window {
@@ -24,18 +25,8 @@ constexpr std::uint64_t kRepeatDelayUs = 500'000;
 constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
 constexpr int kMonitorHeight = 540;               // 400 lines on a 4:3 picture 720 wide
 
-std::uint64_t MonotonicNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
 bool AnyBlinking(const ScreenView& screen) {
-    if (!screen.blink) return false;
-    for (int i = 0; i < screen.columns * screen.rows; ++i)
-        if ((screen.cells[2 * i + 1] & 0x80) != 0) return true;
-    return false;
+    return screen.blink && AnyBlinkBit(screen, 0, 0, screen.columns, screen.rows);
 }
 
 render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer) {
@@ -353,10 +344,7 @@ void WindowHost::SaveScreenshot() {
     for (int n = 1; n < 10000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "ansiview-%04d.png", n);
-        if (render::WriteNewPng(image_, name)) {
-            lastScreenshot_ = name;
-            return;
-        }
+        if (render::WriteNewPng(image_, name)) return;
         if (::access(name, F_OK) != 0) return;  // not there, yet not writable: no folder for it
     }
 }

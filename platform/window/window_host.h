@@ -51,14 +51,12 @@ class WindowHost final : public Host {
     void Shutdown() override;
 
     // A closed window ends the run as a hang-up does in a terminal.
-    int EndSignal() const { return closed_ ? SIGHUP : 0; }
+    int EndSignal() const override { return closed_ ? SIGHUP : 0; }
 
     // Draws the screen now, whole or only what changed since the last frame,
     // and reads the window back at the picture's own size (for tests, which
     // compare it with other pictures).
     bool ReadBack(render::Image& image, bool whole = true);
-    // The name the last screenshot was saved under, or empty.
-    const std::string& LastScreenshot() const { return lastScreenshot_; }
 
   private:
     void HandleEvents();
@@ -105,7 +103,6 @@ class WindowHost final : public Host {
     std::uint64_t nextFrameUs_ = 0;
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
-    std::string lastScreenshot_;
     std::vector<int> columnOf_;  // the picture's column for each of the window's
     // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
     KeyEvent repeating_{};

@@ -2,14 +2,18 @@
 // file may include its own unit and the units its library links, nothing
 // else. The include path shows the whole tree to every file, so this is what
 // keeps program code from reaching a host, and a subsystem from reaching one
-// above it. Prints each offending line and exits 1; 0 when all hold.
+// above it. The graph is the build's own: CMake writes it from the libraries'
+// links at configure time (tools/layers/graph.cmake), so a layer is changed in
+// one place. Prints each offending line and exits 1; 0 when all hold.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,87 +21,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each unit and what it may include besides itself: its library's links,
-// followed through. CMakeLists.txt of each folder says the same as links.
-// "seam" is the machine's side of the hosts: the host interface and booting
-// the machine on one, which the program has no business with.
-const std::map<std::string, std::set<std::string>> kMayInclude{
-    {"platform", {"seam"}},
-    {"seam", {"platform"}},
-    {"platform/headless", {"platform", "seam", "platform/audio"}},
-    {"platform/audio", {}},
-    {"platform/render", {}},
-    {"platform/window", {"platform", "seam", "platform/audio", "platform/render", "platform/pty"}},
-    // Children on a pseudo-terminal, drawn with the glyph table.
-    {"platform/pty", {"platform", "seam", "platform/glyphs", "platform/render"}},
-    // The MOD player kit: a device of the machine whose music a host's audio output pulls.
-    {"platform/mod", {"platform", "seam", "platform/audio"}},
-    // The terminal host plays through the SDL module's audio output.
-    {"platform/terminal",
-     {"platform", "seam", "platform/audio", "platform/render", "platform/sdl_loader", "platform/glyphs"}},
-    // The SDL module: its table of what it offers, the binary's loader, and
-    // the entry point over the audio output and the window host it is made of.
-    {"platform/sdl",
-     {"platform", "seam", "platform/audio", "platform/window", "platform/render", "platform/pty",
-      "platform/sdl_loader"}},
-    {"platform/sdl_loader", {"platform", "seam", "platform/audio"}},
-    {"platform/glyphs", {}},
-    {"screens", {"platform"}},
-    {"appstate", {"platform"}},
-    {"services", {"appstate", "screens", "platform"}},
-    {"files", {"appstate", "services", "screens", "platform"}},
-    {"ansi", {"appstate", "files", "services", "screens", "platform"}},
-    {"ui", {"appstate", "files", "services", "screens", "platform"}},
-    {"mod", {"appstate", "files", "services", "screens", "platform", "platform/mod"}},
-    {"app",
-     {"appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "platform/mod"}},
-    {"launcher",
-     {"app", "appstate", "ansi", "files", "ui", "services", "mod", "screens", "platform", "seam",
-      "platform/headless", "platform/terminal", "platform/audio", "platform/mod", "platform/sdl_loader",
-      "platform/render"}},
-    // The screen tools share the glyph table of the terminal host and the
-    // window's renderer.
-    {"tools", {"screens", "platform/glyphs", "platform/render"}},
-};
-
 // Folders that build programs of their own over any library, and the
-// checker's own fixture of faults.
+// checker's own fixtures of faults.
 const std::set<std::string> kUnchecked{"tests", "bench", "fuzz", "tools/layers/fixture"};
 
-const std::set<std::string> kSeamFiles{"platform/host.h", "platform/boot.h"};
+struct Graph {
+    std::map<std::string, std::set<std::string>> mayInclude;  // unit -> units it reaches
+    std::map<std::string, std::string> unitOfFile;            // files that make a unit of their own
+};
 
-// The unit a path of the tree belongs to; a folder of platform/ not named in
-// the table is a host like the others: it may use the machine, and nobody it.
-std::string UnitOf(const std::string& path) {
-    if (path.rfind("app/state/", 0) == 0) return "appstate";
-    if (kSeamFiles.count(path) != 0) return "seam";
-    const std::size_t slash = path.find('/');
-    if (slash == std::string::npos) return "";
-    const std::string top = path.substr(0, slash);
-    if (top != "platform") return top;
-    const std::size_t second = path.find('/', slash + 1);
-    if (second == std::string::npos) return top;
-    return path.substr(0, second);
+// Lines of "unit: unit unit ..." and "unit holds file file ...".
+bool ReadGraph(const fs::path& file, Graph& graph) {
+    std::ifstream in(file);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() == '#') continue;
+        std::istringstream words(line);
+        std::string unit;
+        words >> unit;
+        if (unit.back() == ':') {
+            unit.pop_back();
+            auto& reach = graph.mayInclude[unit];
+            for (std::string to; words >> to;) reach.insert(to);
+        } else {
+            std::string holds;
+            words >> holds;
+            for (std::string path; words >> path;) graph.unitOfFile[path] = unit;
+        }
+    }
+    return true;
 }
 
-bool MayInclude(const std::string& from, const std::string& to) {
-    if (from == to) return true;
-    const auto rule = kMayInclude.find(from);
-    if (rule != kMayInclude.end()) return rule->second.count(to) != 0;
-    // An unnamed platform folder: a host.
-    return to == "platform" || to == "seam";
+// The unit a path of the tree belongs to: a file named by a unit, else the
+// deepest folder above it that is one; "" for a file of no library.
+std::string UnitOf(const Graph& graph, const std::string& path) {
+    const auto named = graph.unitOfFile.find(path);
+    if (named != graph.unitOfFile.end()) return named->second;
+    for (std::string folder = fs::path(path).parent_path().generic_string(); !folder.empty();
+         folder = fs::path(folder).parent_path().generic_string()) {
+        if (graph.mayInclude.count(folder) != 0) return folder;
+    }
+    return "";
 }
 
 bool IsSource(const fs::path& p) { return p.extension() == ".cpp" || p.extension() == ".h"; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: check_layers SOURCE_DIR\n");
-        return 2;
-    }
-    const fs::path root = argv[1];
+// Prints each include that crosses the graph; 1 when one did.
+int CheckTree(const fs::path& root, const Graph& graph) {
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> problems;
     std::size_t files = 0;
@@ -110,10 +81,9 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!it->is_regular_file() || !IsSource(it->path())) continue;
-        const std::string from = UnitOf(path);
-        if (from.empty()) continue;
-        if (kMayInclude.count(from) == 0 && from.rfind("platform/", 0) != 0) {
-            problems.push_back(path + ": folder " + from + " has no row in the layering table");
+        const std::string from = UnitOf(graph, path);
+        if (from.empty()) {
+            problems.push_back(path + ": no library of the build holds this file");
             continue;
         }
         ++files;
@@ -124,10 +94,13 @@ int main(int argc, char** argv) {
             if (!std::regex_search(line, m, include)) continue;
             const std::string target = m[1];
             if (!fs::exists(root / target)) continue;  // a library's own header
-            const std::string to = UnitOf(target);
-            if (!MayInclude(from, to))
-                problems.push_back(path + ":" + std::to_string(number) + ": " + line + "  (" +
-                                   from + " may not include " + to + ")");
+            const std::string to = UnitOf(graph, target);
+            if (to != from && graph.mayInclude.at(from).count(to) == 0) {
+                std::ostringstream problem;
+                problem << path << ':' << number << ": " << line << "  (" << from
+                        << " may not include " << to << ')';
+                problems.push_back(problem.str());
+            }
         }
     }
     std::sort(problems.begin(), problems.end());
@@ -135,4 +108,27 @@ int main(int argc, char** argv) {
     if (!problems.empty()) return 1;
     std::printf("%zu files keep to the layering\n", files);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: check_layers SOURCE_DIR GRAPH\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    Graph graph;
+    if (!ReadGraph(argv[2], graph)) {
+        std::fprintf(stderr, "check_layers: cannot read %s\n", argv[2]);
+        return 2;
+    }
+    // A tree that cannot be walked (a folder gone or unreadable midway) is
+    // an error reported, not an abort.
+    try {
+        return CheckTree(root, graph);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "check_layers: %s\n", e.what());
+        return 2;
+    }
 }

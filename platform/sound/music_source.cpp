@@ -1,4 +1,4 @@
-#include "platform/audio/music_source.h"
+#include "platform/sound/music_source.h"
 
 #include <algorithm>
 

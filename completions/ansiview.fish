@@ -1,0 +1,10 @@
+# fish completion for ansiview
+complete -c ansiview -l lines -x -a '25 50' -d 'layout of the menus and pictures'
+complete -c ansiview -l delay -x -a '0 5 10 15 20' -d 'drawing delay in milliseconds'
+complete -c ansiview -l info -d 'file information screen before each picture'
+complete -c ansiview -l ansi -x -a 'full dos' -d 'the interpreter'
+complete -c ansiview -l ice -d 'bright backgrounds in place of blink'
+complete -c ansiview -l png -r -F -d 'draw into a PNG file or folder'
+complete -c ansiview -l force -d 'write over a PNG file that is there'
+complete -c ansiview -s h -l help -d 'print the options'
+complete -c ansiview -s V -l version -d 'print the version'

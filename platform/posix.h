@@ -1,0 +1,16 @@
+#pragma once
+// Small POSIX pieces every host needs alike.
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// The monotonic clock in nanoseconds: what a real host's NowUs counts from.
+std::uint64_t MonotonicNs();
+
+// Writes all of data unless the descriptor fails (a closed terminal or pty):
+// retried on EINTR, given up on an error. Async-signal-safe, so a signal
+// handler may put a terminal back with it.
+void WriteAll(int fd, const void* data, std::size_t length);
+
+}  // namespace pc
