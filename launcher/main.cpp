@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -155,6 +156,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
         return 2;
     }
+    for (const std::string& warning : line.warnings)
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
+    ServeMemoryFiles(line);
     Launch = line.options;
     if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
@@ -164,7 +168,10 @@ int main(int argc, char** argv) {
         PrintScreen();
         return code;
     }
-    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    // Standard input held the picture: the keys come from the terminal, as less takes them.
+    int keys = STDIN_FILENO;
+    if (line.readsStandardInput) keys = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const bool terminal = keys >= 0 && ::isatty(keys) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
         (!settings.hostChosen && !terminal && pc::DisplayNamed())) {
@@ -179,6 +186,11 @@ int main(int argc, char** argv) {
         }
         return RunOn(std::move(host), settings.machine);
     }
+    if (!terminal && line.readsStandardInput) {
+        std::fprintf(stderr, "ansiview: no terminal (/dev/tty) to take the keys from while "
+                             "standard input holds the picture (or set ANSIVIEW_HOST=window)\n");
+        return 2;
+    }
     if (!terminal) {
         std::fprintf(stderr,
                      "ansiview: standard input and output must be a terminal (or set "
@@ -186,6 +198,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     return RunOn(std::make_unique<pc::term::TerminalHost>(
-                     pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO}),
+                     pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO}),
                  settings.machine);
 }
