@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "app/state/appstate.h"
 #include "launcher/command_line.h"
 #include "platform/boot.h"
+#include "platform/canvas.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/headless/headless_host.h"
@@ -51,23 +53,39 @@ struct PngRun {
 };
 PngRun gPng;
 
-void WriteEndWaitPicture(bool tall) {
+void WriteEndWaitPicture(bool canvas) {
     const pc::ScreenView view = pc::CurrentScreen();
-    const std::size_t rowBytes = static_cast<std::size_t>(2 * view.columns);
-    std::vector<std::uint8_t> cells;
-    if (tall && App.FullDisplay.KeptColumns == view.columns) cells = App.FullDisplay.KeptRows;
-    cells.insert(cells.end(), view.cells, view.cells + rowBytes * view.rows);
     pc::render::Screen picture;
     picture.biosMode = view.biosMode;
     picture.columns = view.columns;
-    picture.rows = static_cast<int>(cells.size() / rowBytes);
-    picture.cells = cells.data();
+    picture.rows = view.rows;
+    picture.cells = view.cells;
     picture.blink = view.blink;
+    std::vector<pc::render::CellRgb> colours;
+    bool stretched = false;
+    if (canvas) {
+        // The picture whole, as wide and as tall as it is, in its own colours.
+        const pc::Canvas& c = pc::TheCanvas();
+        if (c.droppedRows > 0)
+            std::fprintf(stderr, "ansiview: %s: only the last %zu rows are drawn, %zu above them are not kept\n",
+                         gPng.line->pngFiles.at(gPng.written).c_str(), c.rows, c.droppedRows);
+        picture.columns = c.columns;
+        picture.rows = std::max<int>(1, static_cast<int>(c.rows));
+        static const std::uint8_t kBlankRow[2 * pc::kMaxCanvasColumns] = {};
+        picture.cells = c.rows > 0 ? c.cells.data() : kBlankRow;
+        for (const pc::CellColours& own : c.colours) colours.push_back({own.fore, own.back});
+        if (!colours.empty()) picture.colours = colours.data();
+        picture.palette = &c.palette;
+        picture.eightDotCells = c.eightDotCells;
+        picture.blink = !c.ice;
+        stretched = Launch.stretched;
+    }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
     const std::string& path = gPng.line->pngFiles.at(gPng.written);
     errno = 0;
     if (!pc::render::WritePicturePng(picture, view.rows, gPng.fonts,
-                                     pc::render::Phases{true, false}, path, gPng.line->force)) {
+                                     pc::render::Phases{true, false}, path, gPng.line->force,
+                                     stretched)) {
         const int reason = errno;
         gPng.error =
             "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");
@@ -138,6 +156,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
         return 2;
     }
+    for (const std::string& warning : line.warnings)
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
+    ServeMemoryFiles(line);
     Launch = line.options;
     if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
@@ -147,7 +168,10 @@ int main(int argc, char** argv) {
         PrintScreen();
         return code;
     }
-    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    // Standard input held the picture: the keys come from the terminal, as less takes them.
+    int keys = STDIN_FILENO;
+    if (line.readsStandardInput) keys = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const bool terminal = keys >= 0 && ::isatty(keys) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
         (!settings.hostChosen && !terminal && pc::DisplayNamed())) {
@@ -162,6 +186,11 @@ int main(int argc, char** argv) {
         }
         return RunOn(std::move(host), settings.machine);
     }
+    if (!terminal && line.readsStandardInput) {
+        std::fprintf(stderr, "ansiview: no terminal (/dev/tty) to take the keys from while "
+                             "standard input holds the picture (or set ANSIVIEW_HOST=window)\n");
+        return 2;
+    }
     if (!terminal) {
         std::fprintf(stderr,
                      "ansiview: standard input and output must be a terminal (or set "
@@ -169,6 +198,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     return RunOn(std::make_unique<pc::term::TerminalHost>(
-                     pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO}),
+                     pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO}),
                  settings.machine);
 }
