@@ -426,6 +426,37 @@ TEST(Ice, TheTerminalShowsBitSevenAsABrightBackground) {
     EXPECT_EQ(blinking.cells[0].fg, pc::term::kVgaPalette[1]) << "blinking text in its off phase";
 }
 
+// A cell's own colours and the picture's palette reach the terminal, which sends
+// them in 24 bits, as the nearest of 256 or of 16.
+TEST(FullAnsiColours, TheTerminalGetsTheCellsOwnColours) {
+    std::uint8_t cells[4] = {'X', 0x07, 'Y', 0x14};
+    pc::ScreenColourPlane plane;
+    plane.active = true;
+    plane.palette[4] = 0x123456;
+    plane.cells = {{0xFA8007, pc::kAttributeColour}, {}};
+    pc::ScreenView screen;
+    screen.columns = 2;
+    screen.rows = 1;
+    screen.cells = cells;
+    screen.colours = &plane;
+    const pc::term::Frame frame =
+        pc::term::ComposeFrame(screen, {}, true, pc::term::Viewport{0, 0, 2, 1, false, false});
+    EXPECT_EQ(frame.cells[0].fg, 0xFA8007u);
+    EXPECT_EQ(frame.cells[0].bg, 0x000000u);
+    EXPECT_EQ(frame.cells[1].fg, 0x123456u) << "the picture's own red";
+    EXPECT_EQ(frame.cells[1].bg, pc::term::kVgaPalette[1]);
+    const std::pair<pc::term::ColourDepth, std::string> depths[] = {
+        {pc::term::ColourDepth::Direct24, "38;2;250;128;7"},
+        {pc::term::ColourDepth::Table256, "38;5;208"},
+        {pc::term::ColourDepth::Ansi16, "91"},
+    };
+    for (const auto& [depth, sent] : depths) {
+        std::string out;
+        pc::term::AppendColour(out, 0xFA8007, true, depth);
+        EXPECT_EQ(out, sent);
+    }
+}
+
 // A picture of 60 numbered rows, shown with ShowAnsiFile; the rows on the
 // screen are read at each probe.
 TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
