@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
 
 #include "platform/dos_names.h"
 
@@ -24,6 +26,7 @@ constexpr char kUsage[] =
     "  --png OUT FILE  draw FILE, with no screen, into the new PNG file OUT\n"
     "  --png DIR FILE...  each FILE into DIR, as its name with .png in place of its extension\n"
     "  --force         write over a PNG file that is there\n"
+    "  --jobs=N        with --png: N processes drawing at once (default: one a core)\n"
     "  --help, --version\n"
     "Without kq-zr495.cfg in the folder, the settings come from\n"
     "$XDG_CONFIG_HOME/ansiview/kq-zr495.cfg (~/.config when unset), else 25 lines.\n";
@@ -60,20 +63,27 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The DOS names of a folder's entries by host name, each folder read once:
+// a batch of thousands of files from one folder would otherwise read it
+// once a file.
+using DosNamesByFolder = std::map<std::string, std::map<std::string, std::string>>;
+
 // The folder a file lies in and the DOS name it answers to there.
-bool DosFileOf(const std::string& path, LaunchFile& file) {
+bool DosFileOf(const std::string& path, LaunchFile& file, DosNamesByFolder& folders) {
     const std::size_t slash = path.rfind('/');
     file.folder = slash == 0 ? "/" : path.substr(0, slash);
-    const std::string hostName = path.substr(slash + 1);
-    std::vector<pc::DosEntry> entries;
-    if (!pc::ListDosFolder(file.folder, file.folder != "/", entries)) return false;
-    for (const pc::DosEntry& entry : entries) {
-        if (entry.hostName == hostName) {
-            file.name = entry.dosName;
-            return true;
-        }
+    auto listed = folders.find(file.folder);
+    if (listed == folders.end()) {
+        std::vector<pc::DosEntry> entries;
+        if (!pc::ListDosNames(file.folder, file.folder != "/", entries)) return false;
+        listed = folders.emplace(file.folder, std::map<std::string, std::string>{}).first;
+        for (pc::DosEntry& entry : entries)
+            listed->second.emplace(std::move(entry.hostName), std::move(entry.dosName));
     }
-    return false;
+    const auto named = listed->second.find(path.substr(slash + 1));
+    if (named == listed->second.end()) return false;
+    file.name = named->second;
+    return true;
 }
 
 std::string FallbackConfig(const EnvLookup& env) {
@@ -152,12 +162,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             pngOut = args[++i];
         } else if (arg == "--force") {
             result.force = true;
+        } else if (arg.rfind("--jobs=", 0) == 0) {
+            if (!ParseNumber(arg.substr(7), 1, 1024, result.jobs))
+                return Failure("--jobs must be a number of processes from 1 to 1024, not \"" +
+                               arg.substr(7) + "\"");
         } else {
             return Failure("unknown option " + arg + " (see ansiview --help)");
         }
     }
 
     if (result.force && !png) return Failure("--force goes with --png");
+    if (result.jobs != 0 && !png) return Failure("--jobs goes with --png");
+    DosNamesByFolder folders;
     for (const std::string& path : paths) {
         const std::string absolute = Absolute(path, cwd);
         if (png && IsFolder(absolute)) {
@@ -167,7 +183,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             result.startDir = absolute;
         } else if (IsRegularFile(absolute)) {
             LaunchFile file;
-            if (::access(absolute.c_str(), R_OK) != 0 || !DosFileOf(absolute, file))
+            if (::access(absolute.c_str(), R_OK) != 0 || !DosFileOf(absolute, file, folders))
                 return Failure("cannot read " + path);
             o.files.push_back(file);
         } else {
@@ -178,6 +194,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
         if (paths.empty()) return Failure("--png needs a file to draw");
         const std::string out = Absolute(pngOut, cwd);
         const bool intoFolder = IsFolder(out);
+        std::set<std::string> targets;
         if (!intoFolder && paths.size() > 1)
             return Failure("--png " + pngOut + ": several files go into a folder");
         for (const std::string& path : paths) {
@@ -186,8 +203,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvLook
             struct stat st {};
             if (!result.force && ::lstat(target.c_str(), &st) == 0)
                 return Failure(name + " is there already (--force writes over it)");
-            for (const std::string& before : result.pngFiles)
-                if (before == target) return Failure("two files would be drawn into " + name);
+            if (!targets.insert(target).second)
+                return Failure("two files would be drawn into " + name);
             result.pngFiles.push_back(target);
         }
     }

@@ -17,6 +17,7 @@ struct CommandLine {
     // --png: one picture a file, in the order of options.files.
     std::vector<std::string> pngFiles;
     bool force = false;  // write over a picture that is there
+    int jobs = 0;        // --jobs: processes drawing at once; 0, one a core
 };
 
 // A lookup of the process's environment, so tests can give their own.
