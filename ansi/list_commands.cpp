@@ -97,10 +97,13 @@ void ShowLaunchFiles() {
         if (const int error = ChangeDir(file.folder); error != 0)
             IoFailure(error, "changing to " + file.folder);
         StoreSingleName(file.name);
+        App.LastKey = 0;
         if (IsCaptureName(file.name))
             ShowCapture(file.name);
         else
             ShowAnsi(file.name);
+        // As in a pager of the shell, q at a picture's end ends them all.
+        if (App.LastKey == 'q' || App.LastKey == 'Q') break;
     }
     FreeBlock(App.FileList, kFileListBytes);
 }

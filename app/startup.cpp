@@ -65,6 +65,8 @@ void StartUp() {
     App.ModVolume = 255;
     App.CaptureCounter = 0;
     App.VideoMode = 3;
+    // Files named on the command line draw in the rows asked for, not only the menus.
+    if (Launch.lines == 50 && !Launch.files.empty()) App.VideoMode = 259;
 
     App.StartDir = Cut(GetCurrentDir(), kDirLength);
     App.CurrentDir = App.StartDir;

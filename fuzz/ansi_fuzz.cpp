@@ -19,6 +19,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "platform/served_files.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Launch.fullAnsi = (data[0] & 8) != 0;
     const std::string_view art(reinterpret_cast<const char*>(data + 1), size - 1);
     gMusic = art.substr(0, 255);
-    ServeTextFileFromMemory(kName, art);
+    pc::ServeFileFromMemory(kName, art);
     if (gDir.empty()) {
         char pattern[] = "/tmp/ansi-fuzz-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) std::abort();

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,7 +52,7 @@ struct PngRun {
     std::size_t written = 0;
     std::string error;
 };
-PngRun Png;
+PngRun gPng;
 
 void WriteEndWaitPicture(bool tall) {
     const pc::ScreenView view = pc::CurrentScreen();
@@ -66,44 +67,44 @@ void WriteEndWaitPicture(bool tall) {
     picture.cells = cells.data();
     picture.blink = view.blink;
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
-    const std::string& path = Png.line->pngFiles.at(Png.written);
+    const std::string& path = gPng.line->pngFiles.at(gPng.written);
     errno = 0;
-    if (!pc::render::WritePicturePng(picture, view.rows, Png.fonts, pc::render::Phases{true, false},
-                                     path, Png.line->force)) {
+    if (!pc::render::WritePicturePng(picture, view.rows, gPng.fonts,
+                                     pc::render::Phases{true, false}, path, gPng.line->force)) {
         const int reason = errno;
-        Png.error =
+        gPng.error =
             "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");
         throw pc::HostStop{};
     }
-    ++Png.written;
-    const std::uint64_t now = Png.host->NowUs();
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
+    ++gPng.written;
+    const std::uint64_t now = gPng.host->NowUs();
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
 }
 
 int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     std::string error;
-    if (!Png.fontsLoaded && !pc::render::LoadFonts(Png.fonts, error)) {
+    if (!gPng.fontsLoaded && !pc::render::LoadFonts(gPng.fonts, error)) {
         std::fprintf(stderr, "ansiview: %s\n", error.c_str());
         return 2;
     }
     // A process of --jobs draws its share of the batch a part at a time.
-    Png.fontsLoaded = true;
-    Png.written = 0;
-    Png.error.clear();
+    gPng.fontsLoaded = true;
+    gPng.written = 0;
+    gPng.error.clear();
     Launch.files = line.options.files;
     // A day of the machine's time: no picture takes that long with no delay.
     pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
     host.SetAudioOutput(false);
-    Png.host = &host;
-    Png.line = &line;
+    gPng.host = &host;
+    gPng.line = &line;
     Launch.atEndWait = WriteEndWaitPicture;
     Launch.delayMs = 0;  // the delay changes when a cell is drawn, never what it shows
     pc::RunMachine(host, machine, ProgramMain);
-    if (Png.error.empty() && Png.written < line.pngFiles.size())
-        Png.error = "no picture drawn for " + line.pngFiles[Png.written];
-    if (!Png.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(Png.error).c_str());
+    if (gPng.error.empty() && gPng.written < line.pngFiles.size())
+        gPng.error = "no picture drawn for " + line.pngFiles[gPng.written];
+    if (!gPng.error.empty()) {
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(gPng.error).c_str());
         return 2;
     }
     return 0;
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
         return 2;
     }
+    for (const std::string& warning : line.warnings)
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
+    ServeMemoryFiles(line);
     Launch = line.options;
     if (!line.pngFiles.empty())
         return RenderInJobs(
@@ -157,7 +161,10 @@ int main(int argc, char** argv) {
         PrintScreen();
         return code;
     }
-    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    // Standard input held the picture: the keys come from the terminal, as less takes them.
+    int keys = STDIN_FILENO;
+    if (line.readsStandardInput) keys = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const bool terminal = keys >= 0 && ::isatty(keys) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
         (!settings.hostChosen && !terminal && pc::DisplayNamed())) {
@@ -172,6 +179,12 @@ int main(int argc, char** argv) {
         }
         return RunOn(std::move(host), settings.machine);
     }
+    if (!terminal && line.readsStandardInput) {
+        std::fprintf(stderr,
+                     "ansiview: no terminal (/dev/tty) to take the keys from while "
+                     "standard input holds the picture (or set ANSIVIEW_HOST=window)\n");
+        return 2;
+    }
     if (!terminal) {
         std::fprintf(stderr,
                      "ansiview: standard input and output must be a terminal (or set "
@@ -179,6 +192,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     return RunOn(std::make_unique<pc::term::TerminalHost>(
-                     pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO}),
+                     pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO}),
                  settings.machine);
 }

@@ -49,8 +49,22 @@ std::size_t PartSize(std::size_t files, int jobs) {
     return std::clamp<std::size_t>(files / (static_cast<std::size_t>(jobs) * 16), 1, 32);
 }
 
-CommandLine Part(const CommandLine& line, std::size_t from, std::size_t to) {
-    CommandLine part = line;
+// The batch's line without its files (nor the bytes of files served from
+// memory, which every process has already): each part is this and its own.
+CommandLine WithoutFiles(const CommandLine& line) {
+    CommandLine base;
+    base.action = line.action;
+    base.startDir = line.startDir;
+    base.options = line.options;
+    base.options.files.clear();
+    base.force = line.force;
+    base.jobs = line.jobs;
+    return base;
+}
+
+CommandLine Part(const CommandLine& base, const CommandLine& line, std::size_t from,
+                 std::size_t to) {
+    CommandLine part = base;
     const auto first = static_cast<std::ptrdiff_t>(from), last = static_cast<std::ptrdiff_t>(to);
     part.options.files.assign(line.options.files.begin() + first,
                               line.options.files.begin() + last);
@@ -96,11 +110,12 @@ void SetEndSignals(int how, sigset_t& set) {
     const int errors = ::memfd_create("ansiview-png-errors", MFD_CLOEXEC);
     if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0) ::_exit(2);
     const std::size_t files = line.pngFiles.size();
+    const CommandLine base = WithoutFiles(line);
     for (;;) {
         const std::size_t from = shared.next.fetch_add(partSize);
         if (from >= files || from > shared.failedFrom.load()) break;
         if (::ftruncate(errors, 0) != 0 || ::lseek(errors, 0, SEEK_SET) != 0) ::_exit(2);
-        const int code = render(Part(line, from, std::min(files, from + partSize)));
+        const int code = render(Part(base, line, from, std::min(files, from + partSize)));
         std::fflush(stderr);
         std::string text(static_cast<std::size_t>(::lseek(errors, 0, SEEK_CUR)), '\0');
         if (::pread(errors, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))

@@ -11,6 +11,9 @@ struct ByteFile {
     // A file this run made new: a write that fails removes it, so a failed
     // file leaves nothing behind.
     std::string madeHost;
+    // A file served from memory (platform/served_files.h) and how far it is read.
+    std::string_view served;
+    std::size_t servedAt = 0;
 };
 
 // Opens an existing file at byte 0, for reading and writing where the file
@@ -32,6 +35,7 @@ void CloseByteFile(ByteFile& file);
 
 struct FileHandle {
     int handle = -1;
+    std::uint32_t servedTime = 0;  // a file served from memory: its packed date and time
 };
 
 // A read-only handle; false when the file cannot be opened (never fatal).

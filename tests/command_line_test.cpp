@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -80,10 +82,24 @@ TEST(CommandLine, FormsAndTheirErrors) {
          {{"ANSIVIEW_ANSI", "yes"}},
          LaunchAction::Fail,
          "ansiview: ANSIVIEW_ANSI must be full or dos, not \"yes\""},
-        {{"--lines"},
+        {{"-V"}, {}, LaunchAction::Print, "ansiview "},
+        {{"--lines"}, {}, LaunchAction::Fail, "ansiview: --lines needs a value (see ansiview --help)"},
+        {{"a.ans", "--delay"},
          {},
          LaunchAction::Fail,
-         "ansiview: unknown option --lines (see ansiview --help)"},
+         "ansiview: --delay needs a value (see ansiview --help)"},
+        {{"--lines", "40"}, {}, LaunchAction::Fail, "ansiview: --lines must be 25 or 50, not \"40\""},
+        {{"--ansi", "--info"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --ansi must be full or dos, not \"--info\""},
+        {{"--info=yes"}, {}, LaunchAction::Fail, "ansiview: unknown option --info=yes (see ansiview --help)"},
+        {{"/dev/null"}, {}, LaunchAction::Fail, "ansiview: /dev/null is neither a file nor a folder"},
+        {{"a.ans/x.ans"}, {}, LaunchAction::Fail, "ansiview: cannot read a.ans/x.ans: Not a directory"},
+        {{"--png", ".//", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: ./a.png is there already (--force writes over it)"},
         {{"-x"}, {}, LaunchAction::Fail, "ansiview: unknown option -x (see ansiview --help)"},
         {{"missing.ans"}, {}, LaunchAction::Fail, "ansiview: no such file or folder: missing.ans"},
         {{"a.ans", "missing.ans"},
@@ -182,7 +198,18 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
         EXPECT_TRUE(all.options.ice);
         EXPECT_TRUE(all.options.files.empty());
     }
+    {
+        const CommandLine spaced =
+            Parse(f, {"--lines", "50", "--delay", "7", "--ansi", "full", "a.ans"});
+        EXPECT_EQ(spaced.action, LaunchAction::Run) << spaced.text;
+        EXPECT_EQ(spaced.options.lines, 50);
+        EXPECT_EQ(spaced.options.delayMs, 7);
+        EXPECT_TRUE(spaced.options.fullAnsi);
+        ASSERT_EQ(spaced.options.files.size(), 1u) << "the values are not taken for files";
+        EXPECT_EQ(spaced.options.files[0].name, "A.ANS");
+    }
     EXPECT_EQ(Parse(f, {"sub"}).startDir, (f.dir / "sub").string());
+    EXPECT_EQ(Parse(f, {".//sub//"}).startDir, (f.dir / "./sub").string()) << "each slash once";
     EXPECT_EQ(Parse(f, {(f.dir / "sub").string()}).startDir, (f.dir / "sub").string());
     {
         const CommandLine files = Parse(f, {"a.ans", "sub/../b.cap", "A long name.ans"});
@@ -213,6 +240,46 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
                                             (f.dir / "sub/A long name.png").string()}));
         EXPECT_EQ(batch.options.files.size(), 3u);
     }
+}
+
+// How often the folder itself was opened, as for a listing, while `run` ran.
+int TimesOpened(const fs::path& folder, const std::function<void()>& run) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // With the closes in between, the opens are no run of like events that
+    // inotify would fold into one.
+    EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_ONLYDIR),
+              0);
+    run();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    ssize_t got;
+    while ((got = ::read(watch, events, sizeof events)) > 0) {
+        for (const char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            // Events of the files inside carry their names.
+            opens += (event->mask & IN_OPEN) != 0 && (event->mask & IN_ISDIR) != 0 &&
+                     event->len == 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    return opens;
+}
+
+TEST(CommandLine, AFolderIsListedOnceHoweverManyOfItsFilesAreNamed) {
+    const Folder f;
+    std::vector<std::string> named;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "pic" + std::to_string(i) + ".ans";
+        std::ofstream(f.dir / name) << "x";
+        if (i % 3 == 0) named.push_back(name);
+    }
+    CommandLine line;
+    EXPECT_EQ(TimesOpened(f.dir, [&] { line = Parse(f, named); }), 1);
+    ASSERT_EQ(line.action, LaunchAction::Run) << line.text;
+    ASSERT_EQ(line.options.files.size(), named.size());
+    EXPECT_EQ(line.options.files[0].name, "PIC0.ANS");
+    EXPECT_EQ(line.options.files[99].name, "PIC297.ANS");
 }
 
 TEST(CommandLine, SettingsFromTheUsersConfigFolder) {
@@ -262,6 +329,26 @@ TEST(CommandLine, FilesAreShownOneAfterAnotherAndTheProgramEnds) {
     EXPECT_EQ(s.Run(5000), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"first picture", "a capture"}));
     EXPECT_EQ(lineMode, 25) << "built-in defaults without any configuration file";
+}
+
+TEST(CommandLine, QAtAPicturesEndEndsThePagerAndFiftyLinesDrawFiftyRows) {
+    harness::Session s;
+    for (const char* name : {"one.ans", "two.ans", "three.ans"}) s.WriteFile(name, "picture\r\n");
+    LaunchOptions o;
+    o.arguments = true;
+    o.lines = 50;
+    o.files = {{s.Dir().string(), "ONE.ANS"}, {s.Dir().string(), "TWO.ANS"},
+               {s.Dir().string(), "THREE.ANS"}};
+    LaunchWith launch(o);
+    std::vector<int> rows;
+    const auto look = [&rows] { rows.push_back(pc::CurrentScreen().rows); };
+    s.At(100, look);
+    s.Type(200, "x");  // any other key goes on
+    s.At(300, look);
+    s.Type(400, "q");
+    s.At(500, look);
+    EXPECT_EQ(s.Run(5000), 0);
+    EXPECT_EQ(rows, (std::vector<int>{50, 50})) << "q after the second ended the run before the third";
 }
 
 TEST(CommandLine, OptionsOverTheConfigurationFile) {

@@ -52,6 +52,24 @@ TEST(DosFiles, ByteFilesWriteReadAndSize) {
     EXPECT_EQ(s.ReadFile("old.cap"), std::string("\x00\x1aX\xff", 4));
 }
 
+TEST(DosFiles, ASizeOver4GiBStaysAtTheLargestADosSizeHolds) {
+    // 4 GiB and 10 bytes, sparse: a size cut to 32 bits would say 10.
+    Session s;
+    s.WriteFile("huge.ans", "x");
+    fs::resize_file(s.Dir() / "huge.ans", (std::uint64_t{1} << 32) + 10);
+    std::uint32_t sized = 0, listed = 0;
+    s.Run(1000, [&] {
+        ByteFile f;
+        OpenByteFile(f, "HUGE.ANS");
+        sized = ByteFileSize(f);
+        CloseByteFile(f);
+        SearchRec rec;
+        if (FindFirstFile("HUGE.ANS", 0, rec)) listed = rec.size;
+    });
+    EXPECT_EQ(sized, 0xFFFFFFFFu);
+    EXPECT_EQ(listed, 0xFFFFFFFFu);
+}
+
 TEST(DosFiles, FailuresAreFatalWithTheirDosErrors) {
     struct Case {
         const char* what;

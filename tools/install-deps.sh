@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the viewer builds and tests with, if missing.
 set -euo pipefail
-packages=(cmake g++ clang libclang-rt-dev ninja-build pkg-config libgtest-dev libsdl2-dev libxmp-dev libpng-dev libvterm-dev zlib1g-dev console-data tmux xvfb xdotool)
+packages=(cmake g++ clang clang-tidy libclang-rt-dev ninja-build pkg-config libgtest-dev libsdl2-dev libxmp-dev libpng-dev libvterm-dev libarchive-dev zlib1g-dev console-data tmux xvfb xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -123,9 +123,15 @@ struct AppState {
 extern AppState App;
 
 // A file named on the command line: the host folder it lies in and its DOS name there.
+// A pack's member or standard input is served from memory under a name no
+// host file can have, and shown from the launch folder.
 struct LaunchFile {
     std::string folder;
     std::string name;
+    // As the user knows it, for every message and screen beyond the DOS
+    // program's own: the path as given, PACK/MEMBER, or "-" for standard
+    // input. Empty: the DOS name.
+    std::string realName{};
 };
 
 // What the command line chose, filled by the launcher before the program

@@ -131,10 +131,12 @@ int CreateBeside(const std::string& path, std::string& temp) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string stem = folder + "." + name + "." + std::to_string(::getpid()) + "-";
     static unsigned made = 0;
     for (int tries = 0; tries < 100; ++tries) {
-        temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(made++) + ".part";
+        temp = stem;
+        temp += std::to_string(made++);
+        temp += ".part";
         NamePartial(temp);
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
