@@ -35,10 +35,16 @@ void Program() {
     StartConsole();
     SetTextMode(gMode);
     StartDisplayState();
-    OpenTextFile(App.AnsiFile, kName);
-    if (Launch.fullAnsi) StartFullDisplay(kName);
-    while (AnsiElement(gDelayMs)) {}
-    CloseTextFile(App.AnsiFile);
+    if (Launch.fullAnsi) {
+        StartFullDisplay(kName);
+        std::size_t bytes = 0;
+        while (FullDisplayStep(2048, gDelayMs, bytes)) {}
+        EndFullDisplay();
+    } else {
+        OpenTextFile(App.AnsiFile, kName);
+        while (AnsiElement(gDelayMs)) {}
+        CloseTextFile(App.AnsiFile);
+    }
     PlayMusic(gMusic);
 }
 

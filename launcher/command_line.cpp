@@ -28,9 +28,12 @@ constexpr char kUsage[] =
     "  --lines=25|50   the layout of the menus, over the configuration file's\n"
     "  --delay=MS      wait MS (0-20) milliseconds before every second character\n"
     "  --info          the file information screen before each picture\n"
-    "  --ansi=full     full ANSI: every colour sequence, SAUCE, LF line ends, tall pictures\n"
-    "                  (also ANSIVIEW_ANSI=full; --ansi=dos is the default)\n"
-    "  --ice           bright backgrounds in place of blink\n"
+    "  --ansi=full     full ANSI, as the art editors draw: SAUCE width, 24-bit colour,\n"
+    "                  tall and wide pictures whole (the default for FILE... and --png)\n"
+    "  --ansi=dos      the DOS program's own interpreter (the default for FOLDER and\n"
+    "                  no arguments); ANSIVIEW_ANSI=full or dos sets the default\n"
+    "  --ice           bright backgrounds in place of blink, in either mode\n"
+    "  --aspect        with --png: pictures drawn for a 4:3 screen, 400 lines to 540\n"
     "  --png OUT FILE  draw FILE, with no screen, into the new PNG file OUT\n"
     "  --png DIR FILE...  each FILE into DIR, as its name with .png in place of its extension\n"
     "  --force         write over a PNG file that is there\n"
@@ -257,11 +260,11 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
                              const std::string& cwd, int standardInput) {
     CommandLine result;
     LaunchOptions& o = result.options;
-    const std::string ansi = env("ANSIVIEW_ANSI");
-    if (ansi == "full")
-        o.fullAnsi = true;
-    else if (!ansi.empty() && ansi != "dos")
+    // Full ANSI, the DOS interpreter, or "": the default of the form given.
+    std::string ansi = env("ANSIVIEW_ANSI");
+    if (!ansi.empty() && ansi != "full" && ansi != "dos")
         return Failure("ANSIVIEW_ANSI must be full or dos, not \"" + ansi + "\"");
+    o.fullAnsi = ansi == "full";
     if (args.empty()) return result;
 
     o.arguments = true;
@@ -301,9 +304,11 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
             const std::string value = arg.substr(7);
             if (value != "full" && value != "dos")
                 return Failure("--ansi must be full or dos, not \"" + value + "\"");
-            o.fullAnsi = value == "full";
+            ansi = value;
         } else if (arg == "--ice") {
             o.ice = true;
+        } else if (arg == "--aspect") {
+            o.stretched = true;
         } else if (arg == "--png") {
             if (i + 1 == args.size() || args[i + 1].empty())
                 return Failure("--png needs the PNG file (or folder) to write");
@@ -322,6 +327,7 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
 
     if (result.force && !png) return Failure("--force goes with --png");
     if (result.jobs != 0 && !png) return Failure("--jobs goes with --png");
+    if (o.stretched && !png) return Failure("--aspect goes with --png");
     if (std::count(paths.begin(), paths.end(), "-") > 1)
         return Failure("standard input (-) can be read once");
     FolderNames listed;
@@ -390,6 +396,9 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
             result.pngFiles.push_back(target);
         }
     }
+    // Files named are shown as their artists drew them; the title screen and
+    // its folder are the DOS program's.
+    o.fullAnsi = ansi == "full" || (ansi.empty() && !o.files.empty());
     o.fallbackConfig = FallbackConfig(env);
     return result;
 }

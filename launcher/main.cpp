@@ -15,6 +15,7 @@
 #include "launcher/command_line.h"
 #include "launcher/png_jobs.h"
 #include "platform/boot.h"
+#include "platform/canvas.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/headless/headless_host.h"
@@ -54,23 +55,39 @@ struct PngRun {
 };
 PngRun gPng;
 
-void WriteEndWaitPicture(bool tall) {
+void WriteEndWaitPicture(bool canvas) {
     const pc::ScreenView view = pc::CurrentScreen();
-    const std::size_t rowBytes = static_cast<std::size_t>(2 * view.columns);
-    std::vector<std::uint8_t> cells;
-    if (tall && App.FullDisplay.KeptColumns == view.columns) cells = App.FullDisplay.KeptRows;
-    cells.insert(cells.end(), view.cells, view.cells + rowBytes * view.rows);
     pc::render::Screen picture;
     picture.biosMode = view.biosMode;
     picture.columns = view.columns;
-    picture.rows = static_cast<int>(cells.size() / rowBytes);
-    picture.cells = cells.data();
+    picture.rows = view.rows;
+    picture.cells = view.cells;
     picture.blink = view.blink;
+    std::vector<pc::render::CellRgb> colours;
+    bool stretched = false;
+    if (canvas) {
+        // The picture whole, as wide and as tall as it is, in its own colours.
+        const pc::Canvas& c = pc::TheCanvas();
+        if (c.droppedRows > 0)
+            std::fprintf(stderr, "ansiview: %s: only the last %zu rows are drawn, %zu above them are not kept\n",
+                         gPng.line->pngFiles.at(gPng.written).c_str(), c.rows, c.droppedRows);
+        picture.columns = c.columns;
+        picture.rows = std::max<int>(1, static_cast<int>(c.rows));
+        static const std::uint8_t kBlankRow[2 * pc::kMaxCanvasColumns] = {};
+        picture.cells = c.rows > 0 ? c.cells.data() : kBlankRow;
+        for (const pc::CellColours& own : c.colours) colours.push_back({own.fore, own.back});
+        if (!colours.empty()) picture.colours = colours.data();
+        picture.palette = &c.palette;
+        picture.eightDotCells = c.eightDotCells;
+        picture.blink = !c.ice;
+        stretched = Launch.stretched;
+    }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
     const std::string& path = gPng.line->pngFiles.at(gPng.written);
     errno = 0;
     if (!pc::render::WritePicturePng(picture, view.rows, gPng.fonts,
-                                     pc::render::Phases{true, false}, path, gPng.line->force)) {
+                                     pc::render::Phases{true, false}, path, gPng.line->force,
+                                     stretched)) {
         const int reason = errno;
         gPng.error =
             "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");

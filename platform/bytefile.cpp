@@ -137,6 +137,16 @@ std::uint32_t ReadFileBlock(ByteFile& file, std::uint8_t* into, std::uint32_t n)
     return done;
 }
 
+void SeekByteFile(ByteFile& file, std::uint32_t offset) {
+    RequireOpen(file, "seeking");
+    if (file.handle == pc::kServedHandle) {
+        file.servedAt = std::min<std::size_t>(offset, file.served.size());
+        return;
+    }
+    if (::lseek(file.handle, static_cast<off_t>(offset), SEEK_SET) < 0)
+        IoFailure(pc::DosErrorFromErrno(errno), "seeking " + file.name);
+}
+
 void WriteFileByte(ByteFile& file, std::uint8_t value) {
     RequireOpen(file, "writing");
     pc::MarkWork();

@@ -29,6 +29,8 @@ std::uint8_t ReadFileByte(ByteFile& file);
 // Up to n bytes into `into` (DOS function 3Fh with a count): how many there
 // were before the file's end.
 std::uint32_t ReadFileBlock(ByteFile& file, std::uint8_t* into, std::uint32_t n);
+// Moves to a byte from the file's start (DOS function 42h, AL 0).
+void SeekByteFile(ByteFile& file, std::uint32_t offset);
 void WriteFileByte(ByteFile& file, std::uint8_t value);
 std::uint32_t ByteFileSize(ByteFile& file);
 void CloseByteFile(ByteFile& file);

@@ -197,19 +197,22 @@ bool WriteNewPng(const Image& image, const std::string& path) {
 }
 
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
-                     const std::string& path, bool overwrite) {
+                     const std::string& path, bool overwrite, bool stretched) {
     const int cellHeight = screenRows > 25 ? 8 : 16;
+    const int width = PictureWidth(picture);
+    const int lines = picture.rows * cellHeight;
     Image band;
     int bandRow = -1;
-    const LineAt lineAt = [&](int y) {
+    const LineAt lineAt = [&](int line) {
+        const int y = stretched ? LineOfStretched(line) : line;
         const int row = y / cellHeight;
         if (row != bandRow) {
             DrawPictureRow(picture, screenRows, fonts, phases, row, band);
             bandRow = row;
         }
-        return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * kWidth;
+        return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * width;
     };
-    return WriteFile(path, overwrite, kWidth, picture.rows * cellHeight, lineAt);
+    return WriteFile(path, overwrite, width, stretched ? StretchedHeight(lines) : lines, lineAt);
 }
 
 void RemovePartialPng() {
