@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/settings.h"
 #include "platform/terminal/features.h"
+#include "platform/terminal/input_decoder.h"
 
 namespace {
 
@@ -117,6 +119,52 @@ TEST(TerminalFeatures, RepliesToTheQueries) {
         EXPECT_EQ(f.xtermPatch, c.xtermPatch);
         EXPECT_EQ(f.tmux, c.tmux);
         EXPECT_EQ(f.palette, c.palette);
+    }
+}
+
+// The answers to the palette queries, fed as a terminal sends them (the
+// DA1 answer after them) through the decoder a byte at a time: each entry
+// told is kept as it can be set again, and DA1 still ends the wait.
+TEST(TerminalFeatures, PaletteAnswersInTheFormsTerminalsSend) {
+    const std::string da1 = "\x1b[?1;2c";
+    struct Case {
+        const char* name;
+        std::string answers;
+        int entry;
+        const char* told;  // empty: nothing kept
+    };
+    const std::vector<Case> cases = {
+        {"xterm, by BEL", "\x1b]4;3;rgb:cdcd/cdcd/0000\a", 3, "rgb:cdcd/cdcd/0000"},
+        {"by ST", "\x1b]4;12;rgb:ff/54/54\x1b\\", 12, "rgb:ff/54/54"},
+        {"urxvt, by a bare ESC", "\x1b]4;3;rgb:cdcd/cdcd/0000\x1b", 3, "rgb:cdcd/cdcd/0000"},
+        {"urxvt, two entries", "\x1b]4;0;rgb:0000/0000/0000\x1b\x1b]4;15;rgb:ffff/ffff/ffff\x1b",
+         15, "rgb:ffff/ffff/ffff"},
+        {"one hex digit a component", "\x1b]4;1;rgb:c/0/0\a", 1, "rgb:c/0/0"},
+        {"an entry past 15", "\x1b]4;16;rgb:cdcd/cdcd/0000\a", 3, ""},
+        {"not a colour", "\x1b]4;3;rgb:cdcd/cdcd\a", 3, ""},
+        {"five digits", "\x1b]4;3;rgb:cdcdc/cdcd/0000\a", 3, ""},
+        {"something else in it", "\x1b]4;3;rgb:cd/cd/00;\x1b[2J\a", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.answers + da1;
+        Features f;
+        std::string pending;
+        for (const char byte : bytes) {
+            pending.push_back(byte);
+            for (;;) {
+                const pc::term::DecodeResult r = pc::term::DecodeInput(pending, false);
+                if (r.status == pc::term::DecodeStatus::NeedMore) break;
+                if (r.status == pc::term::DecodeStatus::Accepted &&
+                    r.event.type == pc::term::InputType::Reply)
+                    pc::term::NoteReply(r.event.reply, f);
+                pending.erase(0, std::max<std::size_t>(r.length, 1));
+            }
+        }
+        EXPECT_EQ(pending, "");
+        EXPECT_TRUE(f.answered) << "DA1 recognised after the palette's answers";
+        EXPECT_EQ(f.told[static_cast<std::size_t>(c.entry)], c.told);
+        EXPECT_EQ(f.palette, *c.told != 0 || c.answers.find("4;0;") != std::string::npos);
     }
 }
 

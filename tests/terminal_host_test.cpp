@@ -232,20 +232,32 @@ std::string RunAgainstTerminal(const std::string& answers, void (*program)() = B
     return term.Stop();
 }
 
+// urxvt's answers: each entry's colour ended by a bare ESC (it takes no
+// OSC 104 either).
+std::string UrxvtAnswers() {
+    std::string answers;
+    for (int entry = 0; entry < 16; ++entry)
+        answers += "\x1b]4;" + std::to_string(entry) +
+                   ";rgb:" + (entry == 3 ? "cdcd/cdcd" : "0000/0000") + "/0000\x1b";
+    return answers + "\x1b[?1;2c";
+}
+
 TEST(TerminalHost, ColoursAsTheTerminalsAnswersAllowAndThePaletteGivenBack) {
     struct Case {
         const char* name;
         std::string answers;
         const char* brown;  // brown text as sent
         bool palette;       // the VGA palette loaded, and given back at the end
+        bool reset;         // given back by OSC 104 too, for entries not told
     };
     const std::vector<Case> cases = {
         {"xterm 379 as measured",
          "\x1bP>|XTerm(379)\x1b\\\x1b]4;3;rgb:cdcd/cdcd/0000\a\x1b[?64;1;2c",
-         "\x1b[38;2;170;85;0mREADY", false},
-        {"a terminal that tells its palette", "\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\\\x1b[?62c",
-         "\x1b[33mREADY", true},
-        {"a terminal that tells nothing", "\x1b[?62c", "\x1b[33mREADY", false},
+         "\x1b[38;2;170;85;0mREADY", false, false},
+        {"a terminal that tells one entry", "\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\\\x1b[?62c",
+         "\x1b[33mREADY", true, true},
+        {"urxvt", UrxvtAnswers(), "\x1b[33mREADY", true, false},
+        {"a terminal that tells nothing", "\x1b[?62c", "\x1b[33mREADY", false, false},
     };
     const char* term = std::getenv("TERM");
     const std::string savedTerm = term != nullptr ? term : "";
@@ -261,12 +273,18 @@ TEST(TerminalHost, ColoursAsTheTerminalsAnswersAllowAndThePaletteGivenBack) {
         ASSERT_NE(ready, std::string::npos);
         EXPECT_NE(seen.find(c.brown), std::string::npos) << seen;
         const std::size_t load = seen.find("\x1b]4;3;rgb:aa/55/00\x1b\\");
-        const std::size_t restore = seen.rfind("\x1b]104\x1b\\");
+        const std::size_t setBack = seen.rfind("\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\\");
+        const std::size_t reset = seen.rfind("\x1b]104\x1b\\");
         EXPECT_EQ(load != std::string::npos, c.palette);
-        EXPECT_EQ(restore != std::string::npos, c.palette);
+        EXPECT_EQ(setBack != std::string::npos, c.palette);
+        EXPECT_EQ(reset != std::string::npos, c.reset);
         if (c.palette) {
             EXPECT_LT(load, ready);
-            EXPECT_GT(restore, ready);
+            EXPECT_GT(setBack, ready);
+        }
+        if (c.reset) {
+            EXPECT_GT(reset, ready);
+            EXPECT_LT(reset, setBack) << "the entries told set after the reset";
         }
     }
     ::unsetenv("SDL_AUDIODRIVER");

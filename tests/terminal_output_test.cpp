@@ -110,6 +110,18 @@ TEST(TerminalOutput, TheVgaPaletteInTheTerminalsOwnSixteen) {
          {"\x1b]P0000000", "\x1b]P3aa5500", "\x1b]P40000aa", "\x1b]P9ff5555", "\x1b]Pfffffff"})
         EXPECT_NE(console.find(entry), std::string::npos) << entry + 1;
     EXPECT_EQ(RestorePalette(PaletteLoad::Osc4), "\x1b]104\x1b\\");
+    // The colours the terminal told are set again; OSC 104 only for the rest.
+    pc::term::ToldPalette told;
+    told[3] = "rgb:cdcd/cdcd/0000";
+    EXPECT_EQ(RestorePalette(PaletteLoad::Osc4, told),
+              "\x1b]104\x1b\\\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\\");
+    told.fill("rgb:00/00/00");
+    told[15] = "rgb:ff/ff/ff";
+    const std::string allTold = RestorePalette(PaletteLoad::Osc4, told);
+    EXPECT_EQ(allTold.find("\x1b]104"), std::string::npos);
+    EXPECT_EQ(allTold.substr(0, 20), "\x1b]4;0;rgb:00/00/00\x1b\\");
+    EXPECT_EQ(allTold.substr(allTold.size() - 21), "\x1b]4;15;rgb:ff/ff/ff\x1b\\");
+    EXPECT_EQ(allTold.size(), 10u * 20u + 6u * 21u);
     EXPECT_EQ(RestorePalette(PaletteLoad::LinuxConsole), "\x1b]R");
     EXPECT_EQ(LoadVgaPalette(PaletteLoad::None) + RestorePalette(PaletteLoad::None), "");
 }

@@ -1,12 +1,48 @@
 #include "platform/terminal/features.h"
 
+#include <cctype>
 #include <charconv>
+#include <string>
 
 namespace pc::term {
 namespace {
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// "rgb:" and three components of 1 to 4 hex digits: a colour as OSC 4 sets
+// it again, and nothing a terminal could slip into the restore.
+bool IsRgbSpec(std::string_view spec) {
+    if (!spec.starts_with("rgb:")) return false;
+    spec.remove_prefix(4);
+    for (int component = 0; component < 3; ++component) {
+        std::size_t digits = 0;
+        while (digits < spec.size() && std::isxdigit(static_cast<unsigned char>(spec[digits])))
+            ++digits;
+        if (digits == 0 || digits > 4) return false;
+        spec.remove_prefix(digits);
+        if (component < 2) {
+            if (spec.empty() || spec[0] != '/') return false;
+            spec.remove_prefix(1);
+        }
+    }
+    return spec.empty();
+}
+
+// "N;rgb:.../.../..." and the string's end: BEL, ST or urxvt's bare ESC.
+void NotePaletteEntry(std::string_view entry, Features& features) {
+    const std::size_t end = entry.find_first_of("\a\x1b");
+    if (end != std::string_view::npos) entry = entry.substr(0, end);
+    int index = -1;
+    const auto [rest, error] = std::from_chars(entry.data(), entry.data() + entry.size(), index);
+    if (error != std::errc{} || index < 0 || index >= 16 || rest == entry.data() + entry.size() ||
+        *rest != ';')
+        return;
+    const std::string_view spec = entry.substr(static_cast<std::size_t>(rest + 1 - entry.data()));
+    if (!IsRgbSpec(spec)) return;
+    features.told[static_cast<std::size_t>(index)] = std::string(spec);
+    features.palette = true;
 }
 
 }  // namespace
@@ -25,8 +61,8 @@ void NoteReply(std::string_view reply, Features& features) {
         std::from_chars(number.data(), number.data() + number.size(), features.xtermPatch);
     } else if (reply.starts_with("\x1bP>|tmux ")) {
         features.tmux = true;
-    } else if (reply.starts_with("\x1b]4;3;rgb:")) {
-        features.palette = true;
+    } else if (reply.starts_with("\x1b]4;")) {
+        NotePaletteEntry(reply.substr(4), features);
     } else if (reply.starts_with("\x1b[?") && EndsWith(reply, "c")) {
         features.answered = true;
     }

@@ -10,10 +10,16 @@
 namespace pc::term {
 
 // DECRQM 2026, the kitty keyboard flags, XTGETTCAP RGB, XTVERSION, the
-// colour of palette entry 3 (OSC 4), then DA1, which every terminal answers,
+// colours of the 16 palette entries (OSC 4, one query each: not every
+// terminal takes several in one), then DA1, which every terminal answers,
 // so its answer ends the wait.
 inline constexpr std::string_view kFeatureQueries =
-    "\x1b[?2026$p\x1b[?u\x1bP+q524742\x1b\\\x1b[>0q\x1b]4;3;?\x1b\\\x1b[c";
+    "\x1b[?2026$p\x1b[?u\x1bP+q524742\x1b\\\x1b[>0q"
+    "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\"
+    "\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\"
+    "\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
+    "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
+    "\x1b[c";
 
 struct Features {
     bool synchronized = false;  // DEC mode 2026
@@ -22,10 +28,11 @@ struct Features {
     int xtermPatch = 0;         // XTVERSION named xterm, of this patch level
     bool tmux = false;          // XTVERSION named tmux
     bool palette = false;       // the terminal told a palette entry's colour (OSC 4)
+    ToldPalette told;           // the colours it told
     bool answered = false;      // DA1 came back: no more answers to wait for
 };
 
-// Notes one reply (a whole CSI or DCS sequence) to kFeatureQueries.
+// Notes one reply (a whole CSI, DCS or OSC sequence) to kFeatureQueries.
 void NoteReply(std::string_view reply, Features& features);
 
 struct ColourPlan {

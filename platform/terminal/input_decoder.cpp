@@ -381,16 +381,24 @@ DecodeResult DecodeSs3(std::string_view bytes, bool escTimedOut) {
     }
 }
 
-// DCS, OSC and APC strings, ended by ST (ESC \) or, for OSC, BEL.
+DecodeResult AcceptString(std::string_view bytes, std::size_t length) {
+    InputEvent event;
+    event.type = InputType::Reply;
+    event.reply = bytes.substr(0, length);
+    return Accept(length, event);
+}
+
+// DCS, OSC and APC strings, ended by ST (ESC \) or, for OSC, BEL. An ESC
+// that is not ST ends the string too, as in xterm: urxvt ends its answers
+// with a bare ESC, which the next answer's ESC follows; any other ESC starts
+// the next sequence.
 DecodeResult DecodeString(std::string_view bytes, bool escTimedOut) {
     for (std::size_t i = 2; i < bytes.size(); ++i) {
-        if (bytes[i] == '\a' ||
-            (bytes[i] == kEsc && i + 1 < bytes.size() && bytes[i + 1] == '\\')) {
-            InputEvent event;
-            event.type = InputType::Reply;
-            const std::size_t length = bytes[i] == '\a' ? i + 1 : i + 2;
-            event.reply = bytes.substr(0, length);
-            return Accept(length, event);
+        if (bytes[i] == '\a') return AcceptString(bytes, i + 1);
+        if (bytes[i] == kEsc) {
+            if (i + 1 == bytes.size()) return escTimedOut ? AcceptString(bytes, i + 1) : NeedMore();
+            if (bytes[i + 1] == '\\') return AcceptString(bytes, i + 2);
+            return AcceptString(bytes, bytes[i + 1] == kEsc ? i + 1 : i);
         }
         if (i >= kMaxReply) return Reject(i);
     }

@@ -89,10 +89,19 @@ std::string LoadVgaPalette(PaletteLoad load) {
     return out;
 }
 
-std::string RestorePalette(PaletteLoad load) {
+std::string RestorePalette(PaletteLoad load, const ToldPalette& told) {
     switch (load) {
-        case PaletteLoad::Osc4:
-            return "\x1b]104\x1b\\";
+        case PaletteLoad::Osc4: {
+            std::string out;
+            std::string setBack;
+            for (std::size_t ansi = 0; ansi < told.size(); ++ansi) {
+                if (told[ansi].empty())
+                    out = "\x1b]104\x1b\\";
+                else
+                    setBack += "\x1b]4;" + std::to_string(ansi) + ";" + told[ansi] + "\x1b\\";
+            }
+            return out + setBack;
+        }
         case PaletteLoad::LinuxConsole:
             return "\x1b]R";
         case PaletteLoad::None:

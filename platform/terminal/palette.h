@@ -28,9 +28,15 @@ Rgb GreyOf(Rgb colour);
 // The SGR parameters that set the colour: "38;2;170;0;0", "38;5;124", "31".
 void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth depth);
 
-// What sets the terminal's 16 colours to the VGA's, and what gives its own back.
+// The terminal's own 16 colours as it told them (OSC 4), in ANSI order:
+// "rgb:cdcd/cdcd/0000", empty for an entry it did not tell.
+using ToldPalette = std::array<std::string, 16>;
+
+// What sets the terminal's 16 colours to the VGA's, and what gives its own
+// back: the colours it told set again, since some terminals (urxvt) ignore
+// OSC 104; OSC 104 first only for the entries it did not tell.
 std::string LoadVgaPalette(PaletteLoad load);
-std::string RestorePalette(PaletteLoad load);
+std::string RestorePalette(PaletteLoad load, const ToldPalette& told = {});
 
 // Nearest entry in the xterm 256-colour table (16-255) and among the 16 ANSI colours.
 int Nearest256(Rgb colour);

@@ -63,7 +63,7 @@ void TerminalHost::RecolourOnTmuxAnswer() {
     const ColourPlan colours = PlanColours(tmuxClient_);
     if (colours == colours_) return;
     if (colours.palette != colours_.palette)
-        Write(RestorePalette(colours_.palette) + LoadVgaPalette(colours.palette));
+        Write(RestorePalette(colours_.palette, features_.told) + LoadVgaPalette(colours.palette));
     colours_ = colours;
     encode_.depth = colours_.depth;
     tty_.SetRestore(RestoreSequence());

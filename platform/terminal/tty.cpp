@@ -30,7 +30,8 @@ struct State {
     termios saved{};
     bool haveSaved = false;
     std::atomic<bool> entered{false};
-    char restore[512] = {};
+    // Room for every mode's way back and 16 palette entries set again.
+    char restore[1024] = {};
     std::atomic<std::size_t> restoreLength{0};
     int wake[2] = {-1, -1};
     std::atomic<unsigned long> signals{0};
