@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev libvterm-dev zlib1g-dev
           console-data dpkg-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-dev libgtest-dev tmux xvfb xdotool lintian)
+  # xfonts-base: the fonts of an error box under Xvfb; x11-utils: xwininfo finds it.
+  packages+=(clang libclang-rt-dev libgtest-dev tmux xvfb xdotool x11-utils xfonts-base lintian)
 fi
 missing=()
 for p in "${packages[@]}"; do
