@@ -104,16 +104,19 @@ std::uint8_t Nearest16OfRgb(int red, int green, int blue) {
     return best;
 }
 
-std::uint8_t Nearest16OfTable(int index) {
-    if (index < 0 || index > 255) return 7;
-    if (index < 16) return static_cast<std::uint8_t>(index);
-    if (index >= 232) {
-        const int grey = 8 + 10 * (index - 232);
-        return Nearest16OfRgb(grey, grey, grey);
+std::uint32_t XtermColour(int index) {
+    index = index < 0 || index > 255 ? 7 : index;
+    if (index < 16) {
+        const Rgb& c = kAnsiRgb[static_cast<std::size_t>(index)];
+        return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
     }
-    constexpr std::array<int, 6> kLevels{0, 95, 135, 175, 215, 255};
+    if (index >= 232) {
+        const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+        return grey << 16 | grey << 8 | grey;
+    }
+    constexpr std::array<std::uint32_t, 6> kLevels{0, 95, 135, 175, 215, 255};
     const int cube = index - 16;
-    return Nearest16OfRgb(kLevels[static_cast<std::size_t>(cube / 36)],
-                          kLevels[static_cast<std::size_t>(cube / 6 % 6)],
-                          kLevels[static_cast<std::size_t>(cube % 6)]);
+    return kLevels[static_cast<std::size_t>(cube / 36)] << 16 |
+           kLevels[static_cast<std::size_t>(cube / 6 % 6)] << 8 |
+           kLevels[static_cast<std::size_t>(cube % 6)];
 }

@@ -25,7 +25,8 @@ FullDecision DecideFullSequence(char introducer, std::string_view fetched);
 // A parameter, or the fallback when it is missing or empty.
 int FullParam(const FullSequence& s, std::size_t index, int fallback);
 
-// The nearest of the 16 colours (ANSI order: 0-7 normal, 8-15 bright) to a
-// colour of the 256-colour table, and to an RGB colour.
-std::uint8_t Nearest16OfTable(int index);
+// A colour of xterm's 256-colour table as 0x00RRGGBB: 16-231 the 6 x 6 x 6
+// cube, 232-255 the greys; 0-15 as the VGA shows them.
+std::uint32_t XtermColour(int index);
+// The nearest of the 16 colours (ANSI order: 0-7 normal, 8-15 bright) to an RGB colour.
 std::uint8_t Nearest16OfRgb(int red, int green, int blue);

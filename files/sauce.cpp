@@ -1,5 +1,6 @@
 #include "files/sauce.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/bytefile.h"
@@ -45,7 +46,13 @@ SauceRecord ParseSauce(std::string_view bytes) {
     // Character pictures (ASCII, ANSi, ANSiMation) and BinaryText carry the width and the flags.
     const bool character = dataType == 1 && fileType <= 2;
     if (character) sauce.width = Word(record, 96);
-    if (character || dataType == 5) sauce.ice = (flags & 1) != 0;
+    if (character || dataType == 5) {
+        sauce.ice = (flags & 1) != 0;
+        const int spacing = (flags >> 1) & 3, aspect = (flags >> 3) & 3;
+        sauce.letterSpacing = spacing == 1 ? 8 : spacing == 2 ? 9 : 0;
+        sauce.stretched = aspect == 1;
+        sauce.fontName = Field(record, 106, 22);
+    }
 
     std::size_t artEnd = start;
     const std::size_t block = 5 + comments * kCommentBytes;
@@ -56,6 +63,20 @@ SauceRecord ParseSauce(std::string_view bytes) {
     }
     if (artEnd > 0 && bytes[artEnd - 1] == kEndOfFile) --artEnd;
     sauce.artBytes = static_cast<std::uint32_t>(artEnd);
+    return sauce;
+}
+
+SauceRecord ReadSauce(ByteFile& file, std::uint32_t& fileBytes) {
+    fileBytes = ByteFileSize(file);
+    // The record, the most comment lines it can count, their COMNT and the EOF byte.
+    constexpr std::uint32_t kLongestTail = kRecordBytes + 5 + 255 * kCommentBytes + 1;
+    const std::uint32_t tailBytes = std::min(fileBytes, kLongestTail);
+    std::string tail(tailBytes, '\0');
+    SeekByteFile(file, fileBytes - tailBytes);
+    tail.resize(ReadFileBlock(file, reinterpret_cast<std::uint8_t*>(tail.data()), tailBytes));
+    SeekByteFile(file, 0);
+    SauceRecord sauce = ParseSauce(tail);
+    sauce.artBytes += fileBytes - static_cast<std::uint32_t>(tail.size());
     return sauce;
 }
 

@@ -14,6 +14,7 @@
 #include "app/state/appstate.h"
 #include "launcher/command_line.h"
 #include "platform/boot.h"
+#include "platform/canvas.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/headless/headless_host.h"
@@ -56,54 +57,70 @@ struct PngRun {
     std::size_t written = 0;
     std::string error;
 };
-PngRun Png;
+PngRun gPng;
 
-void WriteEndWaitPicture(bool tall) {
+void WriteEndWaitPicture(bool canvas) {
     const pc::ScreenView view = pc::CurrentScreen();
-    const std::size_t rowBytes = static_cast<std::size_t>(2 * view.columns);
-    std::vector<std::uint8_t> cells;
-    if (tall && App.FullDisplay.KeptColumns == view.columns) cells = App.FullDisplay.KeptRows;
-    cells.insert(cells.end(), view.cells, view.cells + rowBytes * view.rows);
     pc::render::Screen picture;
     picture.biosMode = view.biosMode;
     picture.columns = view.columns;
-    picture.rows = static_cast<int>(cells.size() / rowBytes);
-    picture.cells = cells.data();
+    picture.rows = view.rows;
+    picture.cells = view.cells;
     picture.blink = view.blink;
+    std::vector<pc::render::CellRgb> colours;
+    bool stretched = false;
+    if (canvas) {
+        // The picture whole, as wide and as tall as it is, in its own colours.
+        const pc::Canvas& c = pc::TheCanvas();
+        if (c.droppedRows > 0)
+            std::fprintf(stderr, "ansiview: %s: only the last %zu rows are drawn, %zu above them are not kept\n",
+                         gPng.line->pngFiles.at(gPng.written).c_str(), c.rows, c.droppedRows);
+        picture.columns = c.columns;
+        picture.rows = std::max<int>(1, static_cast<int>(c.rows));
+        static const std::uint8_t kBlankRow[2 * pc::kMaxCanvasColumns] = {};
+        picture.cells = c.rows > 0 ? c.cells.data() : kBlankRow;
+        for (const pc::CellColours& own : c.colours) colours.push_back({own.fore, own.back});
+        if (!colours.empty()) picture.colours = colours.data();
+        picture.palette = &c.palette;
+        picture.eightDotCells = c.eightDotCells;
+        picture.blink = !c.ice;
+        stretched = Launch.stretched;
+    }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
-    const std::string& path = Png.line->pngFiles.at(Png.written);
+    const std::string& path = gPng.line->pngFiles.at(gPng.written);
     errno = 0;
-    if (!pc::render::WritePicturePng(picture, view.rows, Png.fonts, pc::render::Phases{true, false},
-                                     path, Png.line->force)) {
+    if (!pc::render::WritePicturePng(picture, view.rows, gPng.fonts,
+                                     pc::render::Phases{true, false}, path, gPng.line->force,
+                                     stretched)) {
         const int reason = errno;
-        Png.error =
+        gPng.error =
             "cannot write " + path + (reason != 0 ? ": " + std::string(std::strerror(reason)) : "");
         throw pc::HostStop{};
     }
-    ++Png.written;
-    const std::uint64_t now = Png.host->NowUs();
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
-    Png.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
+    ++gPng.written;
+    const std::uint64_t now = gPng.host->NowUs();
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', true});
+    gPng.host->AtKey(now, KeyEvent{pc::scan::Enter, '\r', false});
 }
 
 int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     std::string error;
-    if (!pc::render::LoadFonts(Png.fonts, error)) {
+    if (!pc::render::LoadFonts(gPng.fonts, error)) {
         std::fprintf(stderr, "ansiview: %s\n", error.c_str());
         return 2;
     }
     // A day of the machine's time: no picture takes that long with no delay.
     pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
     host.SetAudioOutput(false);
-    Png.host = &host;
-    Png.line = &line;
+    gPng.host = &host;
+    gPng.line = &line;
     Launch.atEndWait = WriteEndWaitPicture;
     Launch.delayMs = 0;  // the delay changes when a cell is drawn, never what it shows
     pc::RunMachine(host, machine, ProgramMain);
-    if (Png.error.empty() && Png.written < line.pngFiles.size())
-        Png.error = "no picture drawn for " + line.pngFiles[Png.written];
-    if (!Png.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(Png.error).c_str());
+    if (gPng.error.empty() && gPng.written < line.pngFiles.size())
+        gPng.error = "no picture drawn for " + line.pngFiles[gPng.written];
+    if (!gPng.error.empty()) {
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(gPng.error).c_str());
         return 2;
     }
     return 0;
@@ -169,6 +186,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.action == LaunchAction::Fail) return Fail(line.text);
+    for (const std::string& warning : line.warnings)
+        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
+    ServeMemoryFiles(line);
     Launch = line.options;
     if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
@@ -178,7 +198,10 @@ int main(int argc, char** argv) {
         PrintScreen();
         return code;
     }
-    const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    // Standard input held the picture: the keys come from the terminal, as less takes them.
+    int keys = STDIN_FILENO;
+    if (line.readsStandardInput) keys = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const bool terminal = keys >= 0 && ::isatty(keys) && ::isatty(STDOUT_FILENO);
     // Started from a desktop (no terminal, a display): the window.
     if (settings.host == pc::HostKind::Window ||
         (!settings.hostChosen && !terminal && pc::DisplayNamed())) {
@@ -194,11 +217,14 @@ int main(int argc, char** argv) {
                             ScreenText()).c_str());
         return code;
     }
+    if (!terminal && line.readsStandardInput)
+        return Fail("ansiview: no terminal (/dev/tty) to take the keys from while "
+                    "standard input holds the picture (or set ANSIVIEW_HOST=window)");
     if (!terminal)
         return Fail(
             "ansiview: standard input and output must be a terminal (or set "
             "ANSIVIEW_HOST=window or headless)");
     return RunOn(std::make_unique<pc::term::TerminalHost>(
-                     pc::term::TerminalOptions{settings.colours, STDIN_FILENO, STDOUT_FILENO}),
+                     pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO}),
                  settings.machine);
 }

@@ -50,9 +50,9 @@ void MoveMarker(std::int16_t& percent, std::int16_t to, bool alwaysRedraw) {
     percent = to;
 }
 
-void Step(std::int16_t& percent, std::int16_t to, bool jump) {
+void Step(std::int16_t& percent, int to, bool jump) {
     WaitMs(kStepMs);
-    MoveMarker(percent, to, jump);
+    MoveMarker(percent, static_cast<std::int16_t>(to), jump);
 }
 
 }  // namespace

@@ -4,14 +4,11 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/simd.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
 
@@ -59,7 +56,7 @@ void FillRow(int y, int fromX, int toX, std::uint8_t attr) {
     std::memcpy(&pair, blank, 2);
     // Many cells a store: a scroll blanks a whole row at every line end.
     int x = fromX;
-#if defined(__SSE2__)
+#if defined(ANSIVIEW_SSE2)
     const __m128i eight = _mm_set1_epi16(static_cast<short>(pair));
     for (; x + 7 <= toX; x += 8, cell += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), eight);
@@ -165,7 +162,7 @@ std::size_t StoreCodes(const std::uint8_t* codes, std::size_t most, std::uint8_t
     }
 }
 
-#if defined(__SSE2__)
+#if defined(ANSIVIEW_SSE2)
 // 32 bytes of ones, then 32 of zeros: the bytes from kOnesThenZeros + 32 - m
 // on mask the first m bytes of a block. A read, where a test of m would be
 // a branch that random runs mispredict.
@@ -242,7 +239,9 @@ bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int r
 
 ScreenView CurrentScreen() {
     const Console& c = gConsole;
-    return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape, c.blink};
+    const ScreenColourPlane& plane = TheScreenColours();
+    return ScreenView{c.mode,  c.biosMode, c.columns, c.rows, Cells(), c.x,
+                      c.y,     c.shape,    c.blink,   plane.active ? &plane : nullptr};
 }
 
 void ResetConsole() {
@@ -269,6 +268,7 @@ void StartConsole() {
 
 void SetTextMode(std::uint16_t mode) {
     pc::Enter();
+    pc::ClearScreenColours();
     pc::Console& c = gConsole;
     std::uint8_t bios = static_cast<std::uint8_t>(mode & 0xFF);
     if (bios > 3 && bios != 7) bios = 3;
@@ -409,7 +409,7 @@ void WriteConsole(std::string_view text) {
 std::size_t WriteConsoleUntil(TextRun run, std::uint8_t stopA, std::uint8_t stopB) {
     const std::string_view text = run.text;
     const auto* codes = reinterpret_cast<const std::uint8_t*>(text.data());
-#if defined(__SSE2__)
+#if defined(ANSIVIEW_SSE2)
     static_assert(kTextRunSlack >= sizeof(__m128i), "a look at the last code reads 15 past it");
     pc::Console& c = gConsole;
     if (c.activated && !text.empty()) {

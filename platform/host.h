@@ -48,9 +48,9 @@ class Host {
     virtual bool TimesSafePoints() { return false; }
     virtual void WakeSafePointsAt(std::uint64_t /*us*/) {}
 
-    // The program has nothing to do before deadline_us. Sleep until then,
+    // The program has nothing to do before deadlineUs. Sleep until then,
     // or until input arrives; returning early is always allowed.
-    virtual void Idle(std::uint64_t deadline_us) = 0;
+    virtual void Idle(std::uint64_t deadlineUs) = 0;
     // Another thread (one that watches a child's pseudo-terminal) may end
     // the Idle under way, or the next one, with WakeIdle; a host that cannot
     // says false, and such a caller looks for itself every few milliseconds.

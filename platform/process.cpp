@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -59,9 +60,11 @@ bool FindHostProgram(const std::string& name, std::string& found) {
     while (i <= path.size()) {
         std::size_t j = path.find(':', i);
         if (j == std::string::npos) j = path.size();
-        const std::string dir = j > i ? path.substr(i, j - i) : ".";
-        if (IsExecutableFile(dir + "/" + name)) {
-            found = dir + "/" + name;
+        std::string candidate = j > i ? path.substr(i, j - i) : ".";
+        candidate += '/';
+        candidate += name;
+        if (IsExecutableFile(candidate)) {
+            found = std::move(candidate);
             return true;
         }
         i = j + 1;
@@ -148,6 +151,7 @@ void SetUpEmulator(Child& child, const std::string& host, const EmulatorHome& ho
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
+    out.reserve(strings.size() + 1);
     for (auto& s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;

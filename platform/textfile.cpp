@@ -8,26 +8,19 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
+#include "platform/served_files.h"
+#include "platform/simd.h"
 
 namespace {
 
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
-// The handle of a file served from memory: above any descriptor the host gives.
-constexpr int kMemoryHandle = INT_MAX;
-
-std::string gServedName;
-std::string_view gServedBytes;
+constexpr int kMemoryHandle = pc::kServedHandle;
 
 void RequireOpen(const TextFile& file, const char* operation) {
     if (file.handle < 0)
@@ -80,7 +73,7 @@ void TopUp(TextFile& file, std::size_t want) {
 
 // How many of the bytes hold no CR and no 26, in one look for both.
 std::size_t LineEndFree(const std::uint8_t* from, std::size_t length) {
-#if defined(__SSE2__)
+#if defined(ANSIVIEW_SSE2)
     const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
     const __m128i eof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
     std::size_t n = 0;
@@ -160,10 +153,11 @@ bool EntryIgnoringCase(int folderFd, std::string& name) {
 
 // The file served from memory when it is the one named.
 bool OpenedServed(TextFile& file, std::string_view name, int* error) {
-    if (gServedName.empty() || name != gServedName) return false;
+    const pc::ServedFile* served = pc::FindServedFile(name);
+    if (served == nullptr) return false;
     file.handle = kMemoryHandle;
     file.name = std::string(name);
-    file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
+    file.buffer.assign(served->bytes.begin(), served->bytes.end());
     file.filled = file.buffer.size();
     file.buffer.resize(file.filled + kTextRunSlack);
     file.next = 0;
@@ -299,9 +293,4 @@ void EndTextFileAt(TextFile& file, std::uint64_t bytes) {
         file.next = std::min(file.next, file.filled);
         file.clearTo = std::min(file.clearTo, file.filled);
     }
-}
-
-void ServeTextFileFromMemory(std::string_view name, std::string_view bytes) {
-    gServedName = std::string(name);
-    gServedBytes = bytes;
 }

@@ -122,8 +122,9 @@ TEST(AnsiInterpreter, UnrecognisedFormsLoseWhatTheyFetched) {
 }
 
 TEST(AnsiInterpreter, ClearingSequences) {
-    for (const char* digit : {"0", "1", "2"}) {
-        Draw("abc\r\ndef" + E + "44m" + E + digit + "JX");
+    const std::string before = "abc\r\ndef" + E + "44m" + E;
+    for (const char digit : {'0', '1', '2'}) {
+        Draw(before + digit + "JX");
         EXPECT_EQ(Find('X'), std::make_pair(1, 1)) << digit;
         EXPECT_EQ(Trimmed(harness::ScreenRow(2)), "") << digit;
         EXPECT_EQ(harness::AttrAt(80, 25), 0x10)

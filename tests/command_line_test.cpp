@@ -230,6 +230,44 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
     }
 }
 
+// Files are shown as their artists drew them, the title screen as the DOS program
+// showed it; the option, then the setting, choose otherwise.
+TEST(CommandLine, TheInterpreterEachFormUses) {
+    const Folder f;
+    struct ModeCase {
+        std::vector<std::string> args;
+        std::string setting;  // ANSIVIEW_ANSI
+        bool full;
+        bool stretched;
+    };
+    const ModeCase cases[] = {
+        {{}, "", false, false},
+        {{}, "full", true, false},
+        {{"sub"}, "", false, false},
+        {{"--ansi=full", "sub"}, "", true, false},
+        {{"sub"}, "full", true, false},
+        {{"a.ans"}, "", true, false},
+        {{"a.ans", "b.cap"}, "", true, false},
+        {{"--ansi=dos", "a.ans"}, "", false, false},
+        {{"a.ans"}, "dos", false, false},
+        {{"--ansi=full", "a.ans"}, "dos", true, false},
+        {{"--png", "out.png", "a.ans"}, "", true, false},
+        {{"--aspect", "--png", "out.png", "a.ans"}, "", true, true},
+        {{"--ansi=dos", "--png", "out.png", "a.ans"}, "", false, false},
+        {{"--lines=50"}, "", false, false},
+    };
+    for (const ModeCase& c : cases) {
+        std::string shown = c.setting + ":";
+        for (const std::string& a : c.args) shown += " " + a;
+        SCOPED_TRACE(shown);
+        const CommandLine line = Parse(f, c.args, {{"ANSIVIEW_ANSI", c.setting}});
+        ASSERT_EQ(line.action, LaunchAction::Run) << line.text;
+        EXPECT_EQ(line.options.fullAnsi, c.full);
+        EXPECT_EQ(line.options.stretched, c.stretched);
+    }
+    EXPECT_EQ(Parse(f, {"--aspect", "a.ans"}).text, "ansiview: --aspect goes with --png");
+}
+
 // How often the folder itself was opened, as for a listing, while `run` ran.
 int TimesOpened(const fs::path& folder, const std::function<void()>& run) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -483,7 +521,7 @@ pc::render::Image RenderedAtTheEndWait(const std::string& art) {
 TEST(CommandLine, APngIsTheRenderersPictureOfTheScreenAtTheEndWait) {
     const Folder f;
     std::ofstream(f.dir / "known.ans", std::ios::binary) << KnownPicture();
-    const Outcome o = RunAnsiview(f, "--png known.png known.ans");
+    const Outcome o = RunAnsiview(f, "--ansi=dos --png known.png known.ans");
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_EQ(o.out + o.err, "");
     const pc::render::Image png = ReadPicture(f.dir / "known.png");
@@ -519,12 +557,12 @@ TEST(CommandLine, AFullAnsiPngHoldsTheWholeTallPicture) {
     ASSERT_EQ(RunAnsiview(f, "--ansi=full --png tall.png tall.ans").exit, 0);
     const pc::render::Image whole = ReadPicture(f.dir / "tall.png");
     EXPECT_EQ(whole.width, 720);
-    EXPECT_EQ(whole.height, 61 * 16) << "60 lines and the empty one the last line end opens";
+    EXPECT_EQ(whole.height, 60 * 16) << "60 lines: a line end opens no row until it is drawn on";
     bool firstLineInked = false;
     for (int x = 0; x < 9 * 6; ++x)
         for (int y = 0; y < 16; ++y) firstLineInked |= whole.At(x, y) == pc::render::kVgaPalette[2];
     EXPECT_TRUE(firstLineInked) << "line 1, green, heads the picture";
-    ASSERT_EQ(RunAnsiview(f, "--png dos.png tall.ans").exit, 0);
+    ASSERT_EQ(RunAnsiview(f, "--ansi=dos --png dos.png tall.ans").exit, 0);
     EXPECT_EQ(ReadPicture(f.dir / "dos.png").height, 400) << "the DOS display: the last screen";
 }
 
@@ -546,7 +584,7 @@ TEST(CommandLine, APngNeverOverAFileUnlessForced) {
         EXPECT_EQ(contents(), "keep");
     }
     EXPECT_FALSE(fs::exists(f.dir / "nodir"));
-    const Outcome forced = RunAnsiview(f, "--force --png out.png pic.ans");
+    const Outcome forced = RunAnsiview(f, "--force --ansi=dos --png out.png pic.ans");
     EXPECT_EQ(forced.exit, 0) << forced.err;
     EXPECT_EQ(ReadPicture(f.dir / "out.png").height, 400);
 }

@@ -145,7 +145,7 @@ TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
         std::string text;
         for (const char c : withStops)
             if (c != 27 && c != 7) text += c;
-        enum class Way { kWhole, kOneAtATime, kUpToStops };
+        enum class Way { Whole, OneAtATime, UpToStops };
         auto write = [&](Way way) {
             std::vector<std::uint8_t> cells;
             int cursorColumn = 0, cursorRow = 0;
@@ -154,9 +154,9 @@ TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
                 SetTextWindow(left, top, right, bottom);
                 SetForeground(colour);
                 MoveCursor(column, row);
-                if (way == Way::kWhole) {
+                if (way == Way::Whole) {
                     WriteConsole(text);
-                } else if (way == Way::kOneAtATime) {
+                } else if (way == Way::OneAtATime) {
                     for (const char c : text) WriteConsole(std::string(1, c));
                 } else {
                     // Codes past the text that are not its own, as a text
@@ -180,10 +180,10 @@ TEST(Console, AWholeRunStoresWhatItsCodesOneAtATimeStore) {
             cells.push_back(static_cast<std::uint8_t>(cursorRow));
             return cells;
         };
-        const std::vector<std::uint8_t> oneAtATime = write(Way::kOneAtATime);
-        for (const Way way : {Way::kWhole, Way::kUpToStops})
+        const std::vector<std::uint8_t> oneAtATime = write(Way::OneAtATime);
+        for (const Way way : {Way::Whole, Way::UpToStops})
             ASSERT_EQ(write(way), oneAtATime)
-                << "round " << round << (way == Way::kWhole ? ", whole" : ", up to stops")
+                << "round " << round << (way == Way::Whole ? ", whole" : ", up to stops")
                 << ", mode " << mode << ", window " << left << "," << top << "-" << right << ","
                 << bottom << ", text of " << text.size();
     }

@@ -58,7 +58,7 @@ CountingHost* gCounting = nullptr;
 fs::path NewFolder(const char* name) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const fs::path dir = fs::temp_directory_path() / (name + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / (name + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir;
 }

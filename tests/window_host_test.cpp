@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/boot.h"
 #include "platform/console.h"
@@ -153,6 +155,16 @@ std::string Shell(const std::string& command) {
     return ::pclose(pipe) == 0 ? out : "failed: " + out;
 }
 
+// The screen viewer's output, run with these arguments.
+std::string ScreenView(std::initializer_list<std::string_view> arguments) {
+    std::string command = ANSIVIEW_SCREENVIEW;
+    for (const std::string_view a : arguments) {
+        command += ' ';
+        command += a;
+    }
+    return Shell(command);
+}
+
 int Differences(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return -1;
     int n = 0;
@@ -189,24 +201,19 @@ TEST(WindowHost, KnownScreensInTheWindowAreTheReviewToolsPictures) {
         pc::RunMachine(host, options, DrawKnownScreen);
         ASSERT_TRUE(gReadBack) << "the window was not drawn at scale 1";
         const std::string png = (dir / ("memory" + std::to_string(i) + ".png")).string();
-        ASSERT_EQ(Shell(std::string(ANSIVIEW_SCREENVIEW) + " --memory " + gMemoryPath + " " +
-                        std::to_string(known[i].mode) + " --png " + png),
-                  "");
+        const std::string mode = std::to_string(known[i].mode);
+        ASSERT_EQ(ScreenView({"--memory", gMemoryPath, mode, "--png", png}), "");
         Image tool;
         ASSERT_TRUE(pc::render::ReadPng(png, tool));
         EXPECT_EQ(Differences(gShown, tool), 0);
         if (*known[i].name != 0) {
             const std::string named = (dir / (std::string(known[i].name) + ".png")).string();
-            ASSERT_EQ(Shell(std::string(ANSIVIEW_SCREENVIEW) + " " + known[i].name +
-                            " --quiet --png " + named),
-                      "");
+            ASSERT_EQ(ScreenView({known[i].name, "--quiet", "--png", named}), "");
             ASSERT_TRUE(pc::render::ReadPng(named, tool));
             EXPECT_EQ(Differences(gShown, tool), 0) << known[i].name;
         }
         ASSERT_TRUE(gReadBackChanged);
-        ASSERT_EQ(Shell(std::string(ANSIVIEW_SCREENVIEW) + " --memory " + gMemoryPath + "b " +
-                        std::to_string(known[i].mode) + " --png " + png),
-                  "");
+        ASSERT_EQ(ScreenView({"--memory", gMemoryPath + "b", mode, "--png", png}), "");
         ASSERT_TRUE(pc::render::ReadPng(png, tool));
         EXPECT_EQ(Differences(gShownChanged, tool), 0) << "drawn in part";
         EXPECT_GT(Differences(gShownChanged, gShown), 100);

@@ -2,11 +2,11 @@
 # Installs the Debian 12 packages that are missing: those the viewer builds
 # and runs with, and with --test also those its tests and CI use.
 set -euo pipefail
-packages=(cmake g++ ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev libvterm-dev zlib1g-dev
-          console-data dpkg-dev)
+packages=(cmake g++ ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev libvterm-dev
+          libarchive-dev zlib1g-dev console-data dpkg-dev)
 if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the fonts of an error box under Xvfb; x11-utils: xwininfo finds it.
-  packages+=(clang libclang-rt-dev libgtest-dev tmux xvfb xdotool x11-utils xfonts-base lintian)
+  packages+=(clang clang-tidy libclang-rt-dev libgtest-dev tmux xvfb xdotool x11-utils xfonts-base lintian)
 fi
 missing=()
 for p in "${packages[@]}"; do

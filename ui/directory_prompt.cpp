@@ -16,7 +16,7 @@ constexpr std::uint32_t kNoSuchDirectoryMs = 750;
 
 }  // namespace
 
-void DirectoryPrompt(std::string startDir, std::string& currentDir) {
+void DirectoryPrompt(const std::string& startDir, std::string& currentDir) {
     if (App.LineMode == 25) SetTextMode(3);
     if (App.LineMode == 50) SetTextMode(259);
     SetForeground(15);

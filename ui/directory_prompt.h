@@ -3,4 +3,4 @@
 
 // Main-menu entry 1: asks for a directory until one can be entered or the
 // line is empty; the current directory (and drive) is then the one asked for.
-void DirectoryPrompt(std::string startDir, std::string& currentDir);
+void DirectoryPrompt(const std::string& startDir, std::string& currentDir);

@@ -12,7 +12,7 @@ constexpr int kInputRow = 11;
 
 }  // namespace
 
-std::string FileMaskPrompt(std::string currentMask) {
+std::string FileMaskPrompt(const std::string& currentMask) {
     if (App.LineMode == 25) SetTextMode(3);
     if (App.LineMode == 50) SetTextMode(259);
     SetForeground(15);

@@ -3,4 +3,4 @@
 
 // Main-menu entry 2: the mask typed (its first 12 characters, as typed), or
 // the current one for an empty line.
-std::string FileMaskPrompt(std::string currentMask);
+std::string FileMaskPrompt(const std::string& currentMask);

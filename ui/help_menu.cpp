@@ -114,7 +114,7 @@ bool ShowPage(const Choice& choice) {
 
 }  // namespace
 
-void HelpMenu(int topics, std::array<std::string, kMenuEntries> labels) {
+void HelpMenu(int topics, const std::array<std::string, kMenuEntries>& labels) {
     const Menu m{labels, std::clamp(topics, 1, kMenuEntries)};
     if (App.LineMode == 25) SetTextMode(3);
     if (App.LineMode == 50) SetTextMode(259);

@@ -6,6 +6,5 @@
 
 #include "app/state/appstate.h"
 
-// topics: how many of the labels are listed (the caller passes 13). The
-// labels are the help menu's own copy.
-void HelpMenu(int topics, std::array<std::string, kMenuEntries> labels);
+// topics: how many of the labels are listed (the caller passes 13).
+void HelpMenu(int topics, const std::array<std::string, kMenuEntries>& labels);

@@ -112,7 +112,7 @@ int ClickedEntry(const Menu& m) {
 
 }  // namespace
 
-void MainMenu(std::uint16_t& menuChoice, std::array<std::string, kMenuEntries> labels,
+void MainMenu(std::uint16_t& menuChoice, const std::array<std::string, kMenuEntries>& labels,
               std::uint16_t startEntry, const MenuLayout& layout) {
     // The caller always passes 13; anything else is kept inside the label table.
     const Menu m{layout, labels, std::clamp<int>(menuChoice, 1, kMenuEntries)};

@@ -26,8 +26,7 @@ extern const MenuLayout kMenuLayout25;
 extern const MenuLayout kMenuLayout50;
 
 // menuChoice: on entry the number of entries, on return the chosen one.
-// The labels are the menu's own copy.
-void MainMenu(std::uint16_t& menuChoice, std::array<std::string, kMenuEntries> labels,
+void MainMenu(std::uint16_t& menuChoice, const std::array<std::string, kMenuEntries>& labels,
               std::uint16_t startEntry, const MenuLayout& layout);
 
 // The main loop's calls: MenuChoice, MenuLabels and LastMenuChoice.

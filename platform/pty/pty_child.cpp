@@ -282,6 +282,7 @@ std::vector<std::string> EnvironmentFor(const ChildCommand& child) {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
+    out.reserve(strings.size() + 1);
     for (auto& s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;

@@ -117,10 +117,12 @@ int CreateBeside(const std::string& path, std::string& temp) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string stem = folder + "." + name + "." + std::to_string(::getpid()) + "-";
     static unsigned made = 0;
     for (int tries = 0; tries < 100; ++tries) {
-        temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(made++) + ".part";
+        temp = stem;
+        temp += std::to_string(made++);
+        temp += ".part";
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -177,19 +179,22 @@ bool WriteNewPng(const Image& image, const std::string& path) {
 }
 
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
-                     const std::string& path, bool overwrite) {
+                     const std::string& path, bool overwrite, bool stretched) {
     const int cellHeight = screenRows > 25 ? 8 : 16;
+    const int width = PictureWidth(picture);
+    const int lines = picture.rows * cellHeight;
     Image band;
     int bandRow = -1;
-    const LineAt lineAt = [&](int y) {
+    const LineAt lineAt = [&](int line) {
+        const int y = stretched ? LineOfStretched(line) : line;
         const int row = y / cellHeight;
         if (row != bandRow) {
             DrawPictureRow(picture, screenRows, fonts, phases, row, band);
             bandRow = row;
         }
-        return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * kWidth;
+        return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * width;
     };
-    return WriteFile(path, overwrite, kWidth, picture.rows * cellHeight, lineAt);
+    return WriteFile(path, overwrite, width, stretched ? StretchedHeight(lines) : lines, lineAt);
 }
 
 bool ReadPng(const std::string& path, Image& image) {

@@ -133,7 +133,7 @@ void Session::Click(std::uint64_t atMs, int column, int row, std::uint8_t button
     MouseButtons(atMs + 1 + holdMs, 0);
 }
 
-void Session::At(std::uint64_t atMs, std::function<void()> probe) {
+void Session::At(std::uint64_t atMs, const std::function<void()>& probe) {
     script_.push_back([atMs, probe](pc::HeadlessHost& h) { h.AtProbe(atMs * 1000, probe); });
 }
 
@@ -141,7 +141,7 @@ void Session::WithoutAudioOutput() {
     script_.push_back([](pc::HeadlessHost& host) { host.SetAudioOutput(false); });
 }
 
-void Session::RunChildrenWith(pc::HeadlessHost::ChildRunner runner) {
+void Session::RunChildrenWith(const pc::HeadlessHost::ChildRunner& runner) {
     script_.push_back([runner](pc::HeadlessHost& host) { host.SetChildRunner(runner); });
 }
 

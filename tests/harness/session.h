@@ -41,7 +41,7 @@ class Session {
     void Extended(std::uint64_t atMs, std::uint8_t scan, pc::Modifier mods = pc::Modifier::None);
     void MouseMove(std::uint64_t atMs, int x, int y);
     void MouseButtons(std::uint64_t atMs, std::uint8_t buttons);
-    void At(std::uint64_t atMs, std::function<void()> probe);
+    void At(std::uint64_t atMs, const std::function<void()>& probe);
     // The pointer to a text cell, then a press held for holdMs, as a person clicks.
     void Click(std::uint64_t atMs, int column, int row, std::uint8_t buttons = 1,
                std::uint64_t holdMs = 39);
@@ -50,7 +50,7 @@ class Session {
     // The machine has no audio output: no sound card is found, music plays into silence.
     void WithoutAudioOutput();
     // Child programs run through the runner, as a host that shows them on its screen runs them.
-    void RunChildrenWith(pc::HeadlessHost::ChildRunner runner);
+    void RunChildrenWith(const pc::HeadlessHost::ChildRunner& runner);
 
     // Runs the program (the real one when none is given; else a body of the
     // test's own, which may capture the test's locals) until it ends or waits

@@ -7,6 +7,7 @@
 // one place. Prints each offending line and exits 1; 0 when all hold.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,7 +27,7 @@ const std::set<std::string> kUnchecked{"tests", "bench", "fuzz", "tools/layers/f
 
 struct Graph {
     std::map<std::string, std::set<std::string>> mayInclude;  // unit -> units it reaches
-    std::map<std::string, std::string> unitOfFile;             // files that make a unit of their own
+    std::map<std::string, std::string> unitOfFile;            // files that make a unit of their own
 };
 
 // Lines of "unit: unit unit ..." and "unit holds file file ...".
@@ -66,19 +67,8 @@ std::string UnitOf(const Graph& graph, const std::string& path) {
 
 bool IsSource(const fs::path& p) { return p.extension() == ".cpp" || p.extension() == ".h"; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: check_layers SOURCE_DIR GRAPH\n");
-        return 2;
-    }
-    const fs::path root = argv[1];
-    Graph graph;
-    if (!ReadGraph(argv[2], graph)) {
-        std::fprintf(stderr, "check_layers: cannot read %s\n", argv[2]);
-        return 2;
-    }
+// Prints each include that crosses the graph; 1 when one did.
+int CheckTree(const fs::path& root, const Graph& graph) {
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> problems;
     std::size_t files = 0;
@@ -105,9 +95,12 @@ int main(int argc, char** argv) {
             const std::string target = m[1];
             if (!fs::exists(root / target)) continue;  // a library's own header
             const std::string to = UnitOf(graph, target);
-            if (to != from && graph.mayInclude.at(from).count(to) == 0)
-                problems.push_back(path + ":" + std::to_string(number) + ": " + line + "  (" +
-                                   from + " may not include " + to + ")");
+            if (to != from && graph.mayInclude.at(from).count(to) == 0) {
+                std::ostringstream problem;
+                problem << path << ':' << number << ": " << line << "  (" << from
+                        << " may not include " << to << ')';
+                problems.push_back(problem.str());
+            }
         }
     }
     std::sort(problems.begin(), problems.end());
@@ -115,4 +108,27 @@ int main(int argc, char** argv) {
     if (!problems.empty()) return 1;
     std::printf("%zu files keep to the layering\n", files);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: check_layers SOURCE_DIR GRAPH\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    Graph graph;
+    if (!ReadGraph(argv[2], graph)) {
+        std::fprintf(stderr, "check_layers: cannot read %s\n", argv[2]);
+        return 2;
+    }
+    // A tree that cannot be walked (a folder gone or unreadable midway) is
+    // an error reported, not an abort.
+    try {
+        return CheckTree(root, graph);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "check_layers: %s\n", e.what());
+        return 2;
+    }
 }

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# clang-tidy with the project's .clang-tidy over every source file the build
+# compiles (its compile_commands.json), on every core. Any finding fails.
+# Usage: tools/tidy.sh [BUILD_DIR]   (default: build, configured if missing)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+if [[ ! -f $build/compile_commands.json ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DANSIVIEW_WERROR=ON >/dev/null
+fi
+# The generated sources (the screens' catalogue) include headers that exist
+# only after a build.
+cmake --build "$build" >/dev/null
+# Our own sources only: the build folder's generated files are not ours to tidy.
+folders='app|ansi|files|ui|services|mod|screens|platform|launcher|tools|tests|bench|fuzz'
+sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" | sort -u |
+  grep -E "^$root/($folders)/.*\.cpp$" |
+  xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>/dev/null
