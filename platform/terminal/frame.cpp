@@ -1,6 +1,8 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace pc::term {
 namespace {
@@ -40,6 +42,81 @@ Cell ColourCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn, bool grey, 
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
+// Nothing drawn there: a blank on black.
+bool Blank(const ScreenView& screen, int x, int y) {
+    const std::uint8_t* cell = screen.cells + 2 * (y * screen.columns + x);
+    const std::uint8_t background = screen.blink ? 0x70 : 0xF0;
+    return (cell[0] == ' ' || cell[0] == 0x00 || cell[0] == 0xFF) && (cell[1] & background) == 0;
+}
+
+bool AllBlank(const ScreenView& screen, int left, int top, int right, int bottom) {
+    for (int y = std::max(top, 0); y <= std::min(bottom, screen.rows - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, screen.columns - 1); ++x)
+            if (!Blank(screen, x, y)) return false;
+    return true;
+}
+
+struct Block {
+    int left, top, right, bottom;  // inclusive cells
+};
+
+// What the cursor is in (the menu's entries, a dialog): the cells around it
+// up to a ring of blank cells, corners included.
+Block BlockAround(const ScreenView& screen, int x, int y) {
+    Block b{x, y, x, y};
+    for (bool grown = true; grown;) {
+        grown = false;
+        if (b.top > 0 && !AllBlank(screen, b.left - 1, b.top - 1, b.right + 1, b.top - 1)) {
+            --b.top;
+            grown = true;
+        }
+        if (b.bottom < screen.rows - 1 &&
+            !AllBlank(screen, b.left - 1, b.bottom + 1, b.right + 1, b.bottom + 1)) {
+            ++b.bottom;
+            grown = true;
+        }
+        if (b.left > 0 && !AllBlank(screen, b.left - 1, b.top - 1, b.left - 1, b.bottom + 1)) {
+            --b.left;
+            grown = true;
+        }
+        if (b.right < screen.columns - 1 &&
+            !AllBlank(screen, b.right + 1, b.top - 1, b.right + 1, b.bottom + 1)) {
+            ++b.right;
+            grown = true;
+        }
+    }
+    return b;
+}
+
+// Moves start (the first shown of `shown`) as little as brings first..last
+// into view, when they fit.
+int Hold(int start, int shown, int first, int last) {
+    if (last - first + 1 > shown) return start;
+    if (first < start) return first;
+    if (last >= start + shown) return last - shown + 1;
+    return start;
+}
+
+// The hint row in the longest of its forms that fits the width.
+std::string Hint(const ScreenView& screen, const Viewport& view, int width) {
+    const std::string columns =
+        std::to_string(view.left + 1) + "-" + std::to_string(view.left + view.columns);
+    const std::string rows =
+        std::to_string(view.top + 1) + "-" + std::to_string(view.top + view.rows);
+    const std::string size = std::to_string(screen.columns) + "x" + std::to_string(screen.rows);
+    const std::string forms[] = {
+        " columns " + columns + " rows " + rows + " of " + size +
+            " - Shift+arrows, Alt+PgUp/PgDn, wheel ",
+        " columns " + columns + " rows " + rows + " of " + size + " - Shift+arrows ",
+        " columns " + columns + " rows " + rows + " of " + size + " ",
+        " " + columns + "," + rows + " of " + size + " ",
+        " " + columns + "," + rows + " ",
+    };
+    for (const std::string& form : forms)
+        if (static_cast<int>(form.size()) <= width) return form;
+    return forms[std::size(forms) - 1].substr(0, static_cast<std::size_t>(std::max(width, 0)));
+}
+
 }  // namespace
 
 Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous,
@@ -58,10 +135,15 @@ Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Vi
     if (follow != Follow::Keep) {
         const int x = Clamp(screen.cursorX, 0, screen.columns - 1);
         const int y = Clamp(screen.cursorY, 0, screen.rows - 1);
-        if (x < view.left) view.left = x;
-        if (x >= view.left + view.columns) view.left = x - view.columns + 1;
-        if (y < view.top) view.top = y;
-        if (y >= view.top + view.rows) view.top = y - view.rows + 1;
+        view.left = Hold(view.left, view.columns, x, x);
+        view.top = Hold(view.top, view.rows, y, y);
+        // The menu or dialog the cursor is in, whole where it fits: not its
+        // highlighted entry on the edge with the others out of sight.
+        if (view.clipped) {
+            const Block block = BlockAround(screen, x, y);
+            view.left = Hold(view.left, view.columns, block.left, block.right);
+            view.top = Hold(view.top, view.rows, block.top, block.bottom);
+        }
     }
     return view;
 }
@@ -123,13 +205,7 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
         !screen.cursor.Hidden() && cx >= 0 && cy >= 0 && cx < view.columns && cy < view.rows;
     frame.cursorX = std::max(0, cx);
     frame.cursorY = std::max(0, cy);
-    if (view.hint) {
-        frame.hint = " columns " + std::to_string(view.left + 1) + "-" +
-                     std::to_string(view.left + view.columns) + " rows " +
-                     std::to_string(view.top + 1) + "-" + std::to_string(view.top + view.rows) +
-                     " of " + std::to_string(screen.columns) + "x" + std::to_string(screen.rows) +
-                     " - Shift+arrows, Alt+PgUp/PgDn, wheel ";
-    }
+    if (view.hint) frame.hint = Hint(screen, view, view.columns * frame.cellWidth);
     return frame;
 }
 
