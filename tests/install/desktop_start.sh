@@ -41,14 +41,12 @@ screen=$(HOME=$work XDG_CONFIG_HOME=$work/none ANSIVIEW_HOST=headless ANSIVIEW_H
     "$ansiview" "${words[@]:1}" </dev/null 2>&1)
 grep -q "Change Directory" <<<"$screen" || fail "the entry's command shows no title screen: $screen"
 
-display=
-for n in $(seq 191 240); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number itself, so runs side by side never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=:$(head -1 "$work/display")
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 
@@ -66,6 +64,5 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$box" ] || fail "no box appeared"
-sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "the process ended before the box was closed"
 echo "a desktop start shows what went wrong"
