@@ -19,9 +19,6 @@ namespace {
 
 constexpr char kBell = 7, kTab = 9, kLF = 10, kCR = 13, kShiftOut = 14;
 constexpr char kCancel = 24, kSubstitute = 26, kEscape = 27;
-// Longer runs of parameter bytes are no sequence any program writes: the
-// decider cuts them off there.
-constexpr std::size_t kMaxSequenceChars = 64;
 // The longest OSC kept to be read (a palette of 16 entries takes some 400).
 constexpr std::size_t kMaxOscKept = 4096;
 

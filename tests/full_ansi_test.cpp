@@ -13,6 +13,7 @@
 #include "platform/terminal/palette.h"
 #include "platform/textfile.h"
 #include "tests/harness/session.h"
+#include "tests/sauce_fixture.h"
 
 namespace {
 
@@ -62,28 +63,7 @@ void Draw(const std::string& art) {
     DrawFile(s);
 }
 
-// A SAUCE record: 128 bytes, the width and flags of an ANSi picture.
-std::string SauceRecordBytes(const std::string& title, std::uint8_t comments, std::uint8_t flags,
-                             std::uint16_t width = 80) {
-    std::string r = "SAUCE00";
-    const auto field = [&r](std::string text, std::size_t n) {
-        text.resize(n, ' ');
-        r += text;
-    };
-    field(title, 35);
-    field("Artist", 20);
-    field("Group", 20);
-    r += "19960704";
-    r += std::string(4, '\0');             // file size
-    r += std::string{'\x01', '\x01'};      // character, ANSi
-    r += static_cast<char>(width & 0xFF);  // tinfo1: width
-    r += static_cast<char>(width >> 8);
-    r += std::string{'\x19', '\0', '\0', '\0', '\0', '\0'};  // tinfo2: 25 lines; 3, 4
-    r += static_cast<char>(comments);
-    r += static_cast<char>(flags);
-    r += std::string(22, '\0');
-    return r;
-}
+using fixture::SauceRecordBytes;
 
 std::string CommentLine(const std::string& line) {
     std::string text = line;
@@ -347,6 +327,54 @@ TEST(Sauce, RecordsAndTheirComments) {
     }
 }
 
+// The record's width, letter spacing and aspect reach the canvas; its font is read.
+TEST(Sauce, TheRecordIsObeyed) {
+    LaunchWith full(Full());
+    using fixture::kSauceEightDots, fixture::kSauceNineDots, fixture::kSauceStretched;
+    const std::string wide = std::string(100, 'A') + "B" + std::string(59, 'C') + "D";
+    Draw(wide + '\x1a' + SauceRecordBytes("Wide", 0, kSauceEightDots | kSauceStretched, 160, "IBM VGA"));
+    const pc::Canvas& c = pc::TheCanvas();
+    EXPECT_EQ(c.columns, 160);
+    EXPECT_EQ(CanvasChar(101, 1), 'B');
+    EXPECT_EQ(CanvasChar(1, 2), 'D') << "the 161st character starts the second row";
+    EXPECT_TRUE(c.eightDotCells);
+    EXPECT_FALSE(c.squarePixels);
+    EXPECT_EQ(App.FullDisplay.Sauce.fontName, "IBM VGA");
+    Draw(wide + '\x1a' + SauceRecordBytes("Nine", 0, kSauceNineDots, 0));
+    EXPECT_EQ(pc::TheCanvas().columns, 80) << "no width given: 80";
+    EXPECT_FALSE(pc::TheCanvas().eightDotCells);
+    EXPECT_TRUE(pc::TheCanvas().squarePixels);
+    EXPECT_EQ(CanvasChar(21, 2), 'B');
+}
+
+// A picture wider than the screen: the view follows the cursor as it draws,
+// and the end wait's arrows move it sideways.
+TEST(Sauce, AWidePictureIsPannedInTheEndWait) {
+    LaunchWith full(Full());
+    harness::Session s;
+    std::string row;
+    for (int i = 0; i < 120; ++i) row.push_back(static_cast<char>('0' + i % 10));
+    s.WriteFile("wide.ans", row + "\r\nend" + '\x1a' + SauceRecordBytes("W", 0, 0, 120));
+    std::vector<std::string> starts;
+    const auto start = [&starts] { starts.push_back(harness::ScreenText(1, 1, 3)); };
+    s.At(100, start);
+    s.Extended(200, pc::scan::Right);
+    s.At(250, start);
+    s.Extended(300, pc::scan::Left);
+    s.Extended(350, pc::scan::Left);
+    s.At(400, start);
+    s.Type(500, "x");
+    s.Run(1000, [] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "WIDE.ANS";
+        ShowAnsiFile(0, 3);
+    });
+    const std::vector<std::string> expected{"012", "123", "012"};
+    EXPECT_EQ(starts, expected) << "the cursor ended at column 4 of row 2: the view at the left";
+}
+
 TEST(Sauce, TheRecordIsNotDrawnEvenWithoutAnEndOfFileByte) {
     LaunchWith full(Full());
     Draw("AB" + SauceRecordBytes("Title", 0, 0));
@@ -396,6 +424,37 @@ TEST(Ice, TheTerminalShowsBitSevenAsABrightBackground) {
     const pc::term::Frame blinking = pc::term::ComposeFrame(screen, {}, false, view);
     EXPECT_EQ(blinking.cells[0].bg, pc::term::kVgaPalette[1]);
     EXPECT_EQ(blinking.cells[0].fg, pc::term::kVgaPalette[1]) << "blinking text in its off phase";
+}
+
+// A cell's own colours and the picture's palette reach the terminal, which sends
+// them in 24 bits, as the nearest of 256 or of 16.
+TEST(FullAnsiColours, TheTerminalGetsTheCellsOwnColours) {
+    std::uint8_t cells[4] = {'X', 0x07, 'Y', 0x14};
+    pc::ScreenColourPlane plane;
+    plane.active = true;
+    plane.palette[4] = 0x123456;
+    plane.cells = {{0xFA8007, pc::kAttributeColour}, {}};
+    pc::ScreenView screen;
+    screen.columns = 2;
+    screen.rows = 1;
+    screen.cells = cells;
+    screen.colours = &plane;
+    const pc::term::Frame frame =
+        pc::term::ComposeFrame(screen, {}, true, pc::term::Viewport{0, 0, 2, 1, false, false});
+    EXPECT_EQ(frame.cells[0].fg, 0xFA8007u);
+    EXPECT_EQ(frame.cells[0].bg, 0x000000u);
+    EXPECT_EQ(frame.cells[1].fg, 0x123456u) << "the picture's own red";
+    EXPECT_EQ(frame.cells[1].bg, pc::term::kVgaPalette[1]);
+    const std::pair<pc::term::ColourDepth, std::string> depths[] = {
+        {pc::term::ColourDepth::Direct24, "38;2;250;128;7"},
+        {pc::term::ColourDepth::Table256, "38;5;208"},
+        {pc::term::ColourDepth::Ansi16, "91"},
+    };
+    for (const auto& [depth, sent] : depths) {
+        std::string out;
+        pc::term::AppendColour(out, 0xFA8007, true, depth);
+        EXPECT_EQ(out, sent);
+    }
 }
 
 // A picture of 60 numbered rows, shown with ShowAnsiFile; the rows on the

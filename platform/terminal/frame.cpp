@@ -29,9 +29,13 @@ Cell MonoCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn) {
     return cell;
 }
 
-Cell ColourCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn, bool grey, bool blink) {
-    Cell cell{glyph, kVgaPalette[attr & 0x0F], kVgaPalette[(attr >> 4) & (blink ? 0x07 : 0x0F)],
-              false};
+// palette: the picture's own 16 colours, or the VGA's; own: the cell's colours
+// beside its attribute, kAttributeColour where the attribute's stand.
+Cell ColourCell(std::uint8_t glyph, std::uint8_t attr, bool blinkOn, bool grey, bool blink,
+                const std::array<Rgb, 16>& palette, CellColours own) {
+    Cell cell{glyph, palette[attr & 0x0F], palette[(attr >> 4) & (blink ? 0x07 : 0x0F)], false};
+    if (own.fore != kAttributeColour) cell.fg = own.fore;
+    if (own.back != kAttributeColour) cell.bg = own.back;
     if (blink && (attr & 0x80) != 0 && !blinkOn) cell.fg = cell.bg;
     if (grey) {
         cell.fg = GreyOf(cell.fg);
@@ -183,6 +187,8 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
     const bool mono = screen.biosMode == 7;
     const bool grey = screen.biosMode == 0 || screen.biosMode == 2;
     const int pointerX = pointer.x / 8, pointerY = pointer.y / 8;
+    const ScreenColourPlane* plane = screen.colours;
+    const std::array<Rgb, 16>& palette = plane != nullptr ? plane->palette : kVgaPalette;
     for (int y = 0; y < view.rows; ++y) {
         for (int x = 0; x < view.columns; ++x) {
             const int sx = view.left + x, sy = view.top + y;
@@ -191,8 +197,11 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
             // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
             if (pointer.visible && sx == pointerX && sy == pointerY)
                 attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
+            const auto at = static_cast<std::size_t>(sy * screen.columns + sx);
+            const CellColours own =
+                plane != nullptr && at < plane->cells.size() ? plane->cells[at] : CellColours{};
             Cell cell = mono ? MonoCell(src[0], attr, blinkOn)
-                             : ColourCell(src[0], attr, blinkOn, grey, screen.blink);
+                             : ColourCell(src[0], attr, blinkOn, grey, screen.blink, palette, own);
             // A terminal's own full block can leave a seam of the background
             // along its edge (xterm's first pixel row); a blank on a
             // background of the block's colour covers the cell.
