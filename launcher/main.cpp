@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "app/state/appstate.h"
 #include "launcher/command_line.h"
+#include "launcher/png_jobs.h"
 #include "platform/boot.h"
 #include "platform/canvas.h"
 #include "platform/console.h"
@@ -54,6 +55,7 @@ struct PngRun {
     pc::HeadlessHost* host = nullptr;
     const CommandLine* line = nullptr;
     pc::render::Fonts fonts;
+    bool fontsLoaded = false;
     std::size_t written = 0;
     std::string error;
 };
@@ -105,10 +107,15 @@ void WriteEndWaitPicture(bool canvas) {
 
 int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     std::string error;
-    if (!pc::render::LoadFonts(gPng.fonts, error)) {
+    if (!gPng.fontsLoaded && !pc::render::LoadFonts(gPng.fonts, error)) {
         std::fprintf(stderr, "ansiview: %s\n", error.c_str());
         return 2;
     }
+    // A process of --jobs draws its share of the batch a part at a time.
+    gPng.fontsLoaded = true;
+    gPng.written = 0;
+    gPng.error.clear();
+    Launch.files = line.options.files;
     // A day of the machine's time: no picture takes that long with no delay.
     pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
     host.SetAudioOutput(false);
@@ -190,7 +197,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
     ServeMemoryFiles(line);
     Launch = line.options;
-    if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
+    if (!line.pngFiles.empty())
+        return RenderInJobs(
+            line, line.jobs != 0 ? line.jobs : CoresPresent(),
+            [&](const CommandLine& part) { return RenderPictures(settings.machine, part); });
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
     if (settings.host == pc::HostKind::Headless) {
         const int code =
