@@ -138,6 +138,9 @@ bool WriteNewPng(const Image& image, const std::string& path);
 // stretched: each line repeated as a 4:3 screen shows it (StretchedHeight).
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                      const std::string& path, bool overwrite, bool stretched = false);
+// For a signal handler: removes the file that a picture's write under way
+// has made so far, so a run a signal ends leaves no part of a picture.
+void RemovePartialPng();
 // Reads a PNG of any size into RGB; false when it cannot.
 bool ReadPng(const std::string& path, Image& image);
 
