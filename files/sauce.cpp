@@ -35,6 +35,11 @@ SauceRecord ParseSauce(std::string_view bytes) {
     const std::string_view record = bytes.substr(start);
     if (record.substr(0, 7) != "SAUCE00") return sauce;
     sauce.present = true;
+    sauce.fileSize = static_cast<std::uint32_t>(Word(record, 90) | Word(record, 92) << 16);
+    sauce.dataType = static_cast<std::uint8_t>(record[94]);
+    sauce.fileType = static_cast<std::uint8_t>(record[95]);
+    for (std::size_t i = 0; i < 4; ++i) sauce.tInfo[i] = Word(record, 96 + 2 * i);
+    sauce.flags = static_cast<std::uint8_t>(record[105]);
     sauce.title = Field(record, 7, 35);
     sauce.author = Field(record, 42, 20);
     sauce.group = Field(record, 62, 20);

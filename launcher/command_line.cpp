@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "platform/dos_names.h"
@@ -36,6 +37,7 @@ constexpr char kUsage[] =
     "  --png OUT FILE  draw FILE, with no screen, into the new PNG file OUT\n"
     "  --png DIR FILE...  each FILE into DIR, as its name with .png in place of its extension\n"
     "  --force         write over a PNG file that is there\n"
+    "  --jobs=N        with --png: N processes drawing at once (default: one a core)\n"
     "  -h, --help, -V, --version\n"
     "Without kq-zr495.cfg in the folder, the settings come from\n"
     "$XDG_CONFIG_HOME/ansiview/kq-zr495.cfg (~/.config when unset), else 25 lines.\n";
@@ -146,9 +148,9 @@ std::string Extension(const std::string& name) {
 // What a pack holds besides its pictures (programs, music, file lists) is
 // left out of a pack shown whole; a SAUCE record makes anything a picture.
 bool IsPicture(const std::string& path, const std::string& bytes) {
-    static const std::vector<std::string> kPictures{
-        "ans", "ice", "asc", "nfo", "diz", "txt", "xb",  "bin", "adf",
-        "idf", "pcb", "avt", "tnd", "cap", "lit", "drk", "mem"};
+    static const std::vector<std::string> kPictures{"ans", "ice", "asc", "nfo", "diz", "txt",
+                                                    "xb",  "bin", "adf", "idf", "pcb", "avt",
+                                                    "tnd", "cap", "lit", "drk", "mem"};
     const std::string extension = Extension(path);
     for (const std::string& picture : kPictures)
         if (extension == picture) return true;
@@ -220,7 +222,8 @@ std::uint32_t PackedTime(std::int64_t modified) {
 bool AddPack(CommandLine& result, const std::string& cwd, const std::string& given,
              const std::string& packPath, const std::string& wanted, std::string& failure) {
     pc::pack::Pack pack = pc::pack::ReadPack(packPath);
-    const std::string packName = given.substr(0, given.size() - (wanted.empty() ? 0 : wanted.size() + 1));
+    const std::string packName =
+        given.substr(0, given.size() - (wanted.empty() ? 0 : wanted.size() + 1));
     if (!pack.error.empty()) {
         failure = "cannot read the pack " + packName + ": " + pack.error;
         return false;
@@ -235,8 +238,7 @@ bool AddPack(CommandLine& result, const std::string& cwd, const std::string& giv
     for (pc::pack::Member& member : pack.members) {
         if (!chosen(member)) continue;
         if (!member.error.empty()) {
-            result.warnings.push_back(packName + "/" + member.path + ": left out, " +
-                                      member.error);
+            result.warnings.push_back(packName + "/" + member.path + ": left out, " + member.error);
             continue;
         }
         any = true;
@@ -281,8 +283,7 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
             result.text = kUsage;
             return result;
         } else if (TakesValue(arg)) {
-            if (i + 1 == args.size())
-                return Failure(arg + " needs a value (see ansiview --help)");
+            if (i + 1 == args.size()) return Failure(arg + " needs a value (see ansiview --help)");
             args[i + 1] = arg + "=" + args[i + 1];
         } else if (arg == "--version" || arg == "-V") {
             result.action = LaunchAction::Print;
@@ -315,12 +316,17 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
             pngOut = args[++i];
         } else if (arg == "--force") {
             result.force = true;
+        } else if (arg.rfind("--jobs=", 0) == 0) {
+            if (!ParseNumber(arg.substr(7), 1, 1024, result.jobs))
+                return Failure("--jobs must be a number of processes from 1 to 1024, not \"" +
+                               arg.substr(7) + "\"");
         } else {
             return Failure("unknown option " + arg + " (see ansiview --help)");
         }
     }
 
     if (result.force && !png) return Failure("--force goes with --png");
+    if (result.jobs != 0 && !png) return Failure("--jobs goes with --png");
     if (o.stretched && !png) return Failure("--aspect goes with --png");
     if (std::count(paths.begin(), paths.end(), "-") > 1)
         return Failure("standard input (-) can be read once");
@@ -332,13 +338,16 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
         const bool pipe = statError == 0 && S_ISFIFO(st.st_mode);
         std::string packPath, member, failure;
         if (path == "-" || pipe) {
-            const int fd = path == "-" ? standardInput : ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd =
+                path == "-" ? standardInput : ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) return Failure("cannot read " + path);
-            if (::isatty(fd)) return Failure("standard input is a terminal: give - a pipe or a file");
+            if (::isatty(fd))
+                return Failure("standard input is a terminal: give - a pipe or a file");
             std::string bytes, why;
             const bool read = ReadAll(fd, bytes, why);
             if (fd != standardInput) ::close(fd);
-            if (!read) return Failure((path == "-" ? std::string("standard input") : path) + " " + why);
+            if (!read)
+                return Failure((path == "-" ? std::string("standard input") : path) + " " + why);
             result.readsStandardInput = result.readsStandardInput || path == "-";
             AddMemoryFile(result, cwd, path, std::move(bytes),
                           pc::PackDosDateTime(std::time(nullptr)),
@@ -373,6 +382,7 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
         if (o.files.empty()) return Failure("--png needs a file to draw");
         const std::string out = Absolute(pngOut, cwd);
         const bool intoFolder = IsFolder(out);
+        std::set<std::string> targets;
         if (!intoFolder && o.files.size() > 1)
             return Failure("--png " + pngOut + ": several files go into a folder");
         for (const std::string& pngName : result.pngNames) {
@@ -381,8 +391,8 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
             struct stat st {};
             if (!result.force && ::lstat(target.c_str(), &st) == 0)
                 return Failure(name + " is there already (--force writes over it)");
-            for (const std::string& before : result.pngFiles)
-                if (before == target) return Failure("two files would be drawn into " + name);
+            if (!targets.insert(target).second)
+                return Failure("two files would be drawn into " + name);
             result.pngFiles.push_back(target);
         }
     }

@@ -20,7 +20,8 @@ struct CommandLine {
     // --png: one picture a file, in the order of options.files.
     std::vector<std::string> pngFiles;
     std::vector<std::string> pngNames;  // each file's name in a folder of pictures
-    bool force = false;  // write over a picture that is there
+    bool force = false;                 // write over a picture that is there
+    int jobs = 0;                       // --jobs: processes drawing at once; 0, one a core
     // Pack members and standard input, read whole before the machine boots,
     // and served from memory under the names the program opens.
     struct MemoryFile {

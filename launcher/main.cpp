@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "app/state/appstate.h"
 #include "launcher/command_line.h"
+#include "launcher/png_jobs.h"
 #include "platform/boot.h"
 #include "platform/canvas.h"
 #include "platform/console.h"
@@ -28,8 +29,9 @@
 namespace {
 
 // A headless run prints the screen it ends on, so scripts can look at it.
-void PrintScreen() {
+std::vector<std::string> ScreenRows() {
     const pc::ScreenView view = pc::CurrentScreen();
+    std::vector<std::string> rows;
     for (int y = 0; y < view.rows; ++y) {
         std::string line;
         for (int x = 0; x < view.columns; ++x) {
@@ -37,8 +39,13 @@ void PrintScreen() {
             line.push_back(ch >= 32 && ch < 127 ? static_cast<char>(ch) : ' ');
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        std::printf("%s\n", line.c_str());
+        rows.push_back(line);
     }
+    return rows;
+}
+
+void PrintScreen() {
+    for (const std::string& row : ScreenRows()) std::printf("%s\n", row.c_str());
 }
 
 // --png: the headless host runs the program over the files; at each end
@@ -48,6 +55,7 @@ struct PngRun {
     pc::HeadlessHost* host = nullptr;
     const CommandLine* line = nullptr;
     pc::render::Fonts fonts;
+    bool fontsLoaded = false;
     std::size_t written = 0;
     std::string error;
 };
@@ -99,10 +107,15 @@ void WriteEndWaitPicture(bool canvas) {
 
 int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     std::string error;
-    if (!pc::render::LoadFonts(gPng.fonts, error)) {
+    if (!gPng.fontsLoaded && !pc::render::LoadFonts(gPng.fonts, error)) {
         std::fprintf(stderr, "ansiview: %s\n", error.c_str());
         return 2;
     }
+    // A process of --jobs draws its share of the batch a part at a time.
+    gPng.fontsLoaded = true;
+    gPng.written = 0;
+    gPng.error.clear();
+    Launch.files = line.options.files;
     // A day of the machine's time: no picture takes that long with no delay.
     pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
     host.SetAudioOutput(false);
@@ -118,6 +131,36 @@ int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
         return 2;
     }
     return 0;
+}
+
+// Started from a desktop: a display and no controlling terminal, so nobody
+// sees stderr. (A test run from a terminal has one, whatever it redirects.)
+bool StartedFromDesktop() {
+    if (!pc::DisplayNamed()) return false;
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return true;
+    ::close(tty);
+    return false;
+}
+
+// The one line of an error on stderr, and in a message box too where stderr
+// goes unseen (when the SDL module loads, which shows it).
+int Fail(const std::string& message) {
+    const std::string line = pc::VisibleText(message);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::string error;
+    if (StartedFromDesktop())
+        if (const pc::sdl::Module* sdl = pc::sdl::LoadModule(error)) sdl->showError(line.c_str());
+    return 2;
+}
+
+// The text of the screen a run ended on, for a box: what the program
+// printed before it ended with an error (its missing configuration file).
+std::string ScreenText() {
+    std::string text;
+    for (const std::string& row : ScreenRows())
+        if (!row.empty()) text += row + "\n";
+    return text;
 }
 
 // Runs the program on the host and ends as the run did. The host goes first,
@@ -142,25 +185,22 @@ int main(int argc, char** argv) {
     // written. Children start with every signal at its default again.
     std::signal(SIGXFSZ, SIG_IGN);
     pc::Settings settings = pc::ReadSettings();
-    if (!settings.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());
-        return 2;
-    }
+    if (!settings.error.empty()) return Fail("ansiview: " + settings.error);
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                               pc::Env, settings.machine.startDir);
     if (line.action == LaunchAction::Print) {
         std::fputs(line.text.c_str(), stdout);
         return 0;
     }
-    if (line.action == LaunchAction::Fail) {
-        std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
-        return 2;
-    }
+    if (line.action == LaunchAction::Fail) return Fail(line.text);
     for (const std::string& warning : line.warnings)
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
     ServeMemoryFiles(line);
     Launch = line.options;
-    if (!line.pngFiles.empty()) return RenderPictures(settings.machine, line);
+    if (!line.pngFiles.empty())
+        return RenderInJobs(
+            line, line.jobs != 0 ? line.jobs : CoresPresent(),
+            [&](const CommandLine& part) { return RenderPictures(settings.machine, part); });
     if (!line.startDir.empty()) settings.machine.startDir = line.startDir;
     if (settings.host == pc::HostKind::Headless) {
         const int code =
@@ -180,23 +220,20 @@ int main(int argc, char** argv) {
         if (sdl == nullptr) error = "cannot open a window: " + error;
         std::unique_ptr<pc::Host> host =
             sdl != nullptr ? sdl->openWindow(settings.aspect, error) : nullptr;
-        if (host == nullptr) {
-            std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(error).c_str());
-            return 2;
-        }
-        return RunOn(std::move(host), settings.machine);
+        if (host == nullptr) return Fail("ansiview: " + error);
+        const int code = RunOn(std::move(host), settings.machine);
+        if (code != 0 && StartedFromDesktop())
+            sdl->showError(("ansiview ended with exit code " + std::to_string(code) + ":\n\n" +
+                            ScreenText()).c_str());
+        return code;
     }
-    if (!terminal && line.readsStandardInput) {
-        std::fprintf(stderr, "ansiview: no terminal (/dev/tty) to take the keys from while "
-                             "standard input holds the picture (or set ANSIVIEW_HOST=window)\n");
-        return 2;
-    }
-    if (!terminal) {
-        std::fprintf(stderr,
-                     "ansiview: standard input and output must be a terminal (or set "
-                     "ANSIVIEW_HOST=window or headless)\n");
-        return 2;
-    }
+    if (!terminal && line.readsStandardInput)
+        return Fail("ansiview: no terminal (/dev/tty) to take the keys from while "
+                    "standard input holds the picture (or set ANSIVIEW_HOST=window)");
+    if (!terminal)
+        return Fail(
+            "ansiview: standard input and output must be a terminal (or set "
+            "ANSIVIEW_HOST=window or headless)");
     return RunOn(std::make_unique<pc::term::TerminalHost>(
                      pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO}),
                  settings.machine);

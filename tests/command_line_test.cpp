@@ -128,6 +128,16 @@ TEST(CommandLine, FormsAndTheirErrors) {
          "ansiview: --png needs the PNG file (or folder) to write"},
         {{"--png", "out.png"}, {}, LaunchAction::Fail, "ansiview: --png needs a file to draw"},
         {{"--force", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --force goes with --png"},
+        {{"--jobs=3", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --jobs goes with --png"},
+        {{"--jobs=1024", "--png", "sub", "a.ans"}, {}, LaunchAction::Run, ""},
+        {{"--jobs=0", "--png", "sub", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --jobs must be a number of processes from 1 to 1024, not \"0\""},
+        {{"--jobs=", "--png", "sub", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --jobs must be a number of processes from 1 to 1024, not \"\""},
         {{"--png", "out.png", "sub"},
          {},
          LaunchAction::Fail,
@@ -222,6 +232,8 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
         const CommandLine batch =
             Parse(f, {"--force", "--png", "sub", "a.ans", "b.cap", "A long name.ans"});
         EXPECT_TRUE(batch.force);
+        EXPECT_EQ(batch.jobs, 0) << "none given: as many as there are cores";
+        EXPECT_EQ(Parse(f, {"--jobs=12", "--png", "sub", "a.ans"}).jobs, 12);
         EXPECT_EQ(batch.pngFiles,
                   (std::vector<std::string>{(f.dir / "sub/a.png").string(),
                                             (f.dir / "sub/b.png").string(),

@@ -47,6 +47,11 @@ struct SauceRecord {
     std::string fontName;                    // TInfoS: "IBM VGA", ...; empty: not given
     std::vector<std::string> comments;
     std::uint32_t artBytes = 0;  // where the picture ends: the EOF byte or the record
+    // The record's other fields as written, for the readers and the information screen.
+    std::uint32_t fileSize = 0;
+    std::uint8_t dataType = 0, fileType = 0;
+    std::array<std::uint16_t, 4> tInfo{};
+    std::uint8_t flags = 0;
 };
 
 // The full-ANSI display's state for the file being shown. The picture itself

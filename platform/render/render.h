@@ -27,9 +27,9 @@ struct Fonts {
     std::array<std::uint8_t, 256 * 8> small{};
 };
 
-// The 8 x 16 glyphs of console-data's default8x16 and the 8 x 8 glyphs of
-// its cp865-8x8, with the three code points where code page 865 is not 437
-// drawn by us. False, with the reason, when a font cannot be read.
+// The 8 x 16 glyphs of console-data's default8x16 (its 0, - and @ drawn
+// as the VGA's) and the 8 x 8 glyphs of its cp865-8x8, with the three code
+// points where code page 865 is not 437 drawn by us. False, with the reason, when a font cannot be read.
 bool LoadFonts(Fonts& fonts, std::string& error);
 
 // The glyphs where code page 865 differs from 437, as we draw them at 8 x 8.
@@ -131,6 +131,9 @@ bool WriteNewPng(const Image& image, const std::string& path);
 // stretched: each line repeated as a 4:3 screen shows it (StretchedHeight).
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                      const std::string& path, bool overwrite, bool stretched = false);
+// For a signal handler: removes the file that a picture's write under way
+// has made so far, so a run a signal ends leaves no part of a picture.
+void RemovePartialPng();
 // Reads a PNG of any size into RGB; false when it cannot.
 bool ReadPng(const std::string& path, Image& image);
 
