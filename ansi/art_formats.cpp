@@ -87,8 +87,12 @@ bool ReadArt(ArtFormat format, std::string_view bytes, const ArtHints& hints, Ar
 
 // The pieces the readers share.
 
+int MostArtRows(int columns) {
+    return static_cast<int>(std::min<std::size_t>(kMaxArtRows, kMaxArtCells / static_cast<std::size_t>(columns)));
+}
+
 bool EnsureArtRow(ArtPicture& picture, int row) {
-    if (row >= kMaxArtRows) {
+    if (row >= MostArtRows(picture.columns)) {
         picture.rowsDropped = true;
         return false;
     }

@@ -4,6 +4,7 @@
 // text memory, with the colours, palette and font a format may carry. The
 // display draws such a picture as it draws a full-ANSI one.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,9 +45,14 @@ struct ArtCellColours {
     friend bool operator==(const ArtCellColours&, const ArtCellColours&) = default;
 };
 
-// The widest picture a reader builds, and the most rows it keeps.
+// The widest picture a reader builds, the most rows it keeps, and the most
+// cells: a picture wider than 160 columns keeps fewer rows, so no file of a
+// few bytes (a header that claims 4096 x 65535) can ask for gigabytes.
 inline constexpr int kMaxArtColumns = 4096;
 inline constexpr int kMaxArtRows = 100'000;
+inline constexpr std::size_t kMaxArtCells = 160u * kMaxArtRows;
+// The rows a picture of that width keeps at most.
+int MostArtRows(int columns);
 
 struct ArtPicture {
     int columns = 80;

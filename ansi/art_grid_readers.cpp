@@ -28,8 +28,9 @@ void LayCells(ArtPicture& picture, std::string_view pairs) {
     const std::size_t columns = static_cast<std::size_t>(picture.columns);
     const std::size_t rows = (cells + columns - 1) / columns;
     if (rows == 0) return;
-    if (!EnsureArtRow(picture, static_cast<int>(std::min<std::size_t>(rows, kMaxArtRows) - 1))) return;
-    if (rows > kMaxArtRows) picture.rowsDropped = true;
+    const std::size_t most = static_cast<std::size_t>(MostArtRows(picture.columns));
+    if (!EnsureArtRow(picture, static_cast<int>(std::min(rows, most) - 1))) return;
+    if (rows > most) picture.rowsDropped = true;
     const std::size_t kept = std::min(cells, picture.cells.size() / 2);
     std::copy_n(pairs.data(), 2 * kept, reinterpret_cast<char*>(picture.cells.data()));
 }
@@ -123,16 +124,15 @@ bool ReadXBin(std::string_view bytes, ArtPicture& picture, std::string& error) {
         at += fontBytes;
     }
     picture.ice = (flags & 8) != 0;
-    const std::size_t cells = static_cast<std::size_t>(width) * std::min<std::uint32_t>(height, kMaxArtRows);
-    if (height > kMaxArtRows) picture.rowsDropped = true;
+    const std::uint32_t most = static_cast<std::uint32_t>(MostArtRows(picture.columns));
+    const std::size_t cells = static_cast<std::size_t>(width) * std::min(height, most);
+    if (height > most) picture.rowsDropped = true;
     const std::string_view data = bytes.substr(at);
     if ((flags & 4) != 0) {
         LayCells(picture, ExpandXBinRuns(data, cells));
     } else {
         LayCells(picture, data.substr(0, 2 * cells));
     }
-    // The header's height holds even where the cells stop short.
-    if (height > 0) EnsureArtRow(picture, static_cast<int>(std::min<std::uint32_t>(height, kMaxArtRows)) - 1);
     return true;
 }
 
@@ -179,7 +179,8 @@ bool ReadIceDraw(std::string_view bytes, ArtPicture& picture, std::string& error
         if (data[at] == 1 && data[at + 1] == 0) {
             const std::uint32_t count = ArtWordLe(data, at + 2);
             if (at + 5 >= data.size()) break;
-            const std::size_t room = 2u * kMaxArtRows * static_cast<std::size_t>(picture.columns);
+            const std::size_t room =
+                2u * static_cast<std::size_t>(MostArtRows(picture.columns)) * static_cast<std::size_t>(picture.columns);
             for (std::uint32_t i = 0; i < count && cells.size() < room; ++i) {
                 cells.push_back(data[at + 4]);
                 cells.push_back(data[at + 5]);

@@ -16,6 +16,10 @@ namespace {
 // short that a key still counts at once: up to 256 elements, some tens of
 // microseconds even of screen clears or scrolls.
 constexpr std::uint32_t kElementsPerPoll = 256;
+// Full ANSI reads this many bytes between two polls, costed as elements of
+// about this many bytes each (a sequence or a few characters).
+constexpr std::size_t kFullBytesPerPoll = 16384;
+constexpr std::size_t kFullBytesPerElement = 4;
 
 // True when a key ended the wait, false for a click. A key poll with no work
 // since the last one sleeps until the next tick, so after a click none is made.
@@ -60,30 +64,43 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     SetTextMode(mode);
     StartDisplayState();
     const std::string name = App.AnsiFile.name;
-    OpenTextFile(App.AnsiFile, name);
-    if (Launch.fullAnsi) StartFullDisplay(name);
+    const bool full = Launch.fullAnsi;
+    if (full)
+        StartFullDisplay(name);
+    else
+        OpenTextFile(App.AnsiFile, name);
 
     bool more = true;
     std::uint32_t elements = 1;
     while (more) {
         bool escape = !PollDisplayKeys(mode, elements);
         if (!escape) {
-            // Full ANSI goes element by element: its sequences have no fixed length.
-            if (delayMs == 0 && !Launch.fullAnsi)
+            if (full) {
+                std::size_t bytes = 0;
+                more = FullDisplayStep(kFullBytesPerPoll, delayMs, bytes);
+                elements = static_cast<std::uint32_t>(bytes / kFullBytesPerElement + 1);
+            } else if (delayMs == 0) {
                 elements = AnsiElements(kElementsPerPoll, more);
-            else
+            } else {
                 more = AnsiElement(delayMs);
+            }
             escape = MusicStoppedByEscape();
         }
         if (escape) {
             SetTextMode(3);
-            CloseTextFile(App.AnsiFile);
+            if (full)
+                EndFullDisplay();
+            else
+                CloseTextFile(App.AnsiFile);
             return;
         }
     }
-    CloseTextFile(App.AnsiFile);
+    if (full)
+        EndFullDisplay();
+    else
+        CloseTextFile(App.AnsiFile);
 
-    if (Launch.atEndWait != nullptr) Launch.atEndWait(Launch.fullAnsi && TallPictureKept());
+    if (Launch.atEndWait != nullptr) Launch.atEndWait(full);
     if (Launch.fullAnsi && TallPictureKept()) {
         if (ScrollTallPicture(WaitForKeyOrClick) && App.LastKey == 's') WriteSnapshot(mode);
     } else if (WaitForKeyOrClick()) {

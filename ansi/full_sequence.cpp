@@ -4,9 +4,6 @@
 
 namespace {
 
-// Longer runs of parameter bytes are no sequence any program writes; cut
-// them off so a broken file cannot hold the reader in one element.
-constexpr std::size_t kMaxSequenceChars = 64;
 
 bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
@@ -33,8 +30,8 @@ constexpr std::array<Rgb, 16> kAnsiRgb{{{0, 0, 0},
                                         {85, 255, 255},
                                         {255, 255, 255}}};
 
-std::vector<int> SplitParams(std::string_view text) {
-    std::vector<int> params;
+void SplitParams(std::string_view text, std::vector<int>& params) {
+    params.clear();
     int value = -1;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
@@ -46,25 +43,34 @@ std::vector<int> SplitParams(std::string_view text) {
         }
     }
     if (!text.empty()) params.push_back(value);
-    return params;
 }
 
 }  // namespace
 
 FullDecision DecideFullSequence(char introducer, std::string_view fetched) {
     FullDecision d;
+    DecideFullSequenceInto(introducer, fetched, d);
+    return d;
+}
+
+void DecideFullSequenceInto(char introducer, std::string_view fetched, FullDecision& d) {
+    d.needMore = true;
+    d.sequence.final = 0;
+    d.sequence.marker = 0;
+    d.sequence.intermediate = false;
+    d.sequence.params.clear();
     if (introducer != '[') {  // ESC and one character: nothing we draw
         d.needMore = false;
-        return d;
+        return;
     }
-    if (fetched.empty()) return d;
+    if (fetched.empty()) return;
     const char last = fetched.back();
     if (IsParameterByte(last) || IsIntermediateByte(last)) {
-        d.needMore = fetched.size() < kMaxSequenceChars;
-        return d;
+        d.needMore = fetched.size() < kLongestFullSequence;
+        return;
     }
     d.needMore = false;
-    if (!IsFinalByte(last)) return d;  // a control character cuts the sequence
+    if (!IsFinalByte(last)) return;  // a control character cuts the sequence
     std::string_view body = fetched.substr(0, fetched.size() - 1);
     if (!body.empty() && body[0] >= 0x3C && body[0] <= 0x3F) {
         d.sequence.marker = body[0];
@@ -75,14 +81,13 @@ FullDecision DecideFullSequence(char introducer, std::string_view fetched) {
     // Parameter bytes after an intermediate, or a marker in the middle, make
     // the sequence one we swallow.
     for (std::size_t i = numbers; i < body.size(); ++i) {
-        if (!IsIntermediateByte(body[i])) return d;
+        if (!IsIntermediateByte(body[i])) return;
         d.sequence.intermediate = true;
     }
     for (std::size_t i = 0; i < numbers; ++i)
-        if (body[i] >= 0x3C) return d;
-    d.sequence.params = SplitParams(body.substr(0, numbers));
+        if (body[i] >= 0x3C) return;
+    SplitParams(body.substr(0, numbers), d.sequence.params);
     d.sequence.final = last;
-    return d;
 }
 
 int FullParam(const FullSequence& s, std::size_t index, int fallback) {
@@ -104,16 +109,19 @@ std::uint8_t Nearest16OfRgb(int red, int green, int blue) {
     return best;
 }
 
-std::uint8_t Nearest16OfTable(int index) {
-    if (index < 0 || index > 255) return 7;
-    if (index < 16) return static_cast<std::uint8_t>(index);
-    if (index >= 232) {
-        const int grey = 8 + 10 * (index - 232);
-        return Nearest16OfRgb(grey, grey, grey);
+std::uint32_t XtermColour(int index) {
+    index = index < 0 || index > 255 ? 7 : index;
+    if (index < 16) {
+        const Rgb& c = kAnsiRgb[static_cast<std::size_t>(index)];
+        return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
     }
-    constexpr std::array<int, 6> kLevels{0, 95, 135, 175, 215, 255};
+    if (index >= 232) {
+        const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+        return grey << 16 | grey << 8 | grey;
+    }
+    constexpr std::array<std::uint32_t, 6> kLevels{0, 95, 135, 175, 215, 255};
     const int cube = index - 16;
-    return Nearest16OfRgb(kLevels[static_cast<std::size_t>(cube / 36)],
-                          kLevels[static_cast<std::size_t>(cube / 6 % 6)],
-                          kLevels[static_cast<std::size_t>(cube % 6)]);
+    return kLevels[static_cast<std::size_t>(cube / 36)] << 16 |
+           kLevels[static_cast<std::size_t>(cube / 6 % 6)] << 8 |
+           kLevels[static_cast<std::size_t>(cube % 6)];
 }

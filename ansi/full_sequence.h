@@ -19,13 +19,21 @@ struct FullDecision {
     FullSequence sequence;
 };
 
+// A sequence is decided by this many characters after its introducer at the
+// latest: longer runs of parameter bytes are no sequence any program writes,
+// and a broken file cannot hold the reader in one.
+inline constexpr std::size_t kLongestFullSequence = 64;
+
 // Decides on the introducer and the characters fetched after it so far.
 FullDecision DecideFullSequence(char introducer, std::string_view fetched);
+// The same into a decision of the caller's, whose parameters keep their room.
+void DecideFullSequenceInto(char introducer, std::string_view fetched, FullDecision& decision);
 
 // A parameter, or the fallback when it is missing or empty.
 int FullParam(const FullSequence& s, std::size_t index, int fallback);
 
-// The nearest of the 16 colours (ANSI order: 0-7 normal, 8-15 bright) to a
-// colour of the 256-colour table, and to an RGB colour.
-std::uint8_t Nearest16OfTable(int index);
+// A colour of xterm's 256-colour table as 0x00RRGGBB: 16-231 the 6 x 6 x 6
+// cube, 232-255 the greys; 0-15 as the VGA shows them.
+std::uint32_t XtermColour(int index);
+// The nearest of the 16 colours (ANSI order: 0-7 normal, 8-15 bright) to an RGB colour.
 std::uint8_t Nearest16OfRgb(int red, int green, int blue);

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "ansi/full_ansi.h"
 #include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/state/appstate.h"
@@ -219,40 +218,9 @@ SequenceDecision DecideAt(std::string_view run) {
     return decision;
 }
 
-// Full ANSI reads a sequence to its final byte; ESC [ M alone is music as ever.
-void FullEscapeSequence() {
-    TakeTextChars(App.AnsiFile, 1);  // the ESC
-    char introducer = 0;
-    if (!Fetch(introducer)) return;
-    std::string fetched;
-    for (;;) {
-        const FullDecision decision = DecideFullSequence(introducer, fetched);
-        if (!decision.needMore) {
-            const FullSequence& s = decision.sequence;
-            if (s.final == 'M' && s.params.empty() && s.marker == 0 && !s.intermediate)
-                CollectAndPlayMusic();
-            else
-                ActOnFullSequence(s);
-            return;
-        }
-        char c = 0;
-        if (!Fetch(c)) return;
-        fetched.push_back(c);
-    }
-}
-
-void DrawText(std::string_view text) {
-    if (Launch.fullAnsi)
-        FullWrite(text);
-    else
-        WriteConsole(text);
-}
+void DrawText(std::string_view text) { WriteConsole(text); }
 
 void EscapeSequence() {
-    if (Launch.fullAnsi) {
-        FullEscapeSequence();
-        return;
-    }
     const SequenceDecision decision = DecideAt(PeekTextRun(App.AnsiFile, 2 + kLongestSequence));
     TakeTextChars(App.AnsiFile, decision.length);
     Act(decision.command);

@@ -13,7 +13,7 @@ _ansiview() {
         --lines=*) COMPREPLY=($(compgen -W '25 50' -- "${cur#*=}")); return ;;
         --ansi=*) COMPREPLY=($(compgen -W 'full dos' -- "${cur#*=}")); return ;;
         -*)
-            COMPREPLY=($(compgen -W '--lines= --delay= --info --ansi= --ice --png --force
+            COMPREPLY=($(compgen -W '--lines= --delay= --info --ansi= --ice --png --force --jobs=
                                       --help --version -h -V --' -- "$cur"))
             [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace
             return ;;

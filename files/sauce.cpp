@@ -1,5 +1,6 @@
 #include "files/sauce.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/bytefile.h"
@@ -34,6 +35,11 @@ SauceRecord ParseSauce(std::string_view bytes) {
     const std::string_view record = bytes.substr(start);
     if (record.substr(0, 7) != "SAUCE00") return sauce;
     sauce.present = true;
+    sauce.fileSize = static_cast<std::uint32_t>(Word(record, 90) | Word(record, 92) << 16);
+    sauce.dataType = static_cast<std::uint8_t>(record[94]);
+    sauce.fileType = static_cast<std::uint8_t>(record[95]);
+    for (std::size_t i = 0; i < 4; ++i) sauce.tInfo[i] = Word(record, 96 + 2 * i);
+    sauce.flags = static_cast<std::uint8_t>(record[105]);
     sauce.title = Field(record, 7, 35);
     sauce.author = Field(record, 42, 20);
     sauce.group = Field(record, 62, 20);
@@ -45,7 +51,13 @@ SauceRecord ParseSauce(std::string_view bytes) {
     // Character pictures (ASCII, ANSi, ANSiMation) and BinaryText carry the width and the flags.
     const bool character = dataType == 1 && fileType <= 2;
     if (character) sauce.width = Word(record, 96);
-    if (character || dataType == 5) sauce.ice = (flags & 1) != 0;
+    if (character || dataType == 5) {
+        sauce.ice = (flags & 1) != 0;
+        const int spacing = (flags >> 1) & 3, aspect = (flags >> 3) & 3;
+        sauce.letterSpacing = spacing == 1 ? 8 : spacing == 2 ? 9 : 0;
+        sauce.stretched = aspect == 1;
+        sauce.fontName = Field(record, 106, 22);
+    }
 
     std::size_t artEnd = start;
     const std::size_t block = 5 + comments * kCommentBytes;
@@ -56,6 +68,20 @@ SauceRecord ParseSauce(std::string_view bytes) {
     }
     if (artEnd > 0 && bytes[artEnd - 1] == kEndOfFile) --artEnd;
     sauce.artBytes = static_cast<std::uint32_t>(artEnd);
+    return sauce;
+}
+
+SauceRecord ReadSauce(ByteFile& file, std::uint32_t& fileBytes) {
+    fileBytes = ByteFileSize(file);
+    // The record, the most comment lines it can count, their COMNT and the EOF byte.
+    constexpr std::uint32_t kLongestTail = kRecordBytes + 5 + 255 * kCommentBytes + 1;
+    const std::uint32_t tailBytes = std::min(fileBytes, kLongestTail);
+    std::string tail(tailBytes, '\0');
+    SeekByteFile(file, fileBytes - tailBytes);
+    tail.resize(ReadFileBlock(file, reinterpret_cast<std::uint8_t*>(tail.data()), tailBytes));
+    SeekByteFile(file, 0);
+    SauceRecord sauce = ParseSauce(tail);
+    sauce.artBytes += fileBytes - static_cast<std::uint32_t>(tail.size());
     return sauce;
 }
 

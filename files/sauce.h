@@ -7,9 +7,13 @@
 #include <string_view>
 
 #include "app/state/appstate.h"
+#include "platform/bytefile.h"
 
 // The record of a whole file's bytes; present is false when it has none.
 SauceRecord ParseSauce(std::string_view bytes);
+
+// The record of a file, read from its tail only; fileBytes is its size.
+SauceRecord ReadSauce(ByteFile& file, std::uint32_t& fileBytes);
 
 // Every byte of the file, read through the DOS byte file (fatal on failure).
 std::string ReadWholeFile(const std::string& name);

@@ -19,6 +19,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "platform/served_files.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -34,10 +35,16 @@ void Program() {
     StartConsole();
     SetTextMode(gMode);
     StartDisplayState();
-    OpenTextFile(App.AnsiFile, kName);
-    if (Launch.fullAnsi) StartFullDisplay(kName);
-    while (AnsiElement(gDelayMs)) {}
-    CloseTextFile(App.AnsiFile);
+    if (Launch.fullAnsi) {
+        StartFullDisplay(kName);
+        std::size_t bytes = 0;
+        while (FullDisplayStep(2048, gDelayMs, bytes)) {}
+        EndFullDisplay();
+    } else {
+        OpenTextFile(App.AnsiFile, kName);
+        while (AnsiElement(gDelayMs)) {}
+        CloseTextFile(App.AnsiFile);
+    }
     PlayMusic(gMusic);
 }
 
@@ -51,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Launch.fullAnsi = (data[0] & 8) != 0;
     const std::string_view art(reinterpret_cast<const char*>(data + 1), size - 1);
     gMusic = art.substr(0, 255);
-    ServeTextFileFromMemory(kName, art);
+    pc::ServeFileFromMemory(kName, art);
     if (gDir.empty()) {
         char pattern[] = "/tmp/ansi-fuzz-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) std::abort();

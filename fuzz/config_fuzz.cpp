@@ -6,10 +6,11 @@
 
 #include "app/state/appstate.h"
 #include "app/program.h"
+#include "platform/served_files.h"
 #include "platform/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ServeTextFileFromMemory("kq-zr495.cfg",
+    pc::ServeFileFromMemory("kq-zr495.cfg",
                             std::string_view(reinterpret_cast<const char*>(data), size));
     App = AppState{};
     int error = -1;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/artists.h"
+#include "platform/served_files.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t opCount = data[0] < size - 1 ? data[0] : size - 1;
     const std::uint8_t* ops = data + 1;
     const std::string_view bytes(reinterpret_cast<const char*>(ops + opCount), size - 1 - opCount);
-    ServeTextFileFromMemory(kName, bytes);
+    pc::ServeFileFromMemory(kName, bytes);
 
     TextFile file;
     OpenTextFile(file, kName);

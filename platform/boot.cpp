@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/canvas.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
@@ -30,6 +31,8 @@ int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
     gMemoryUsed = true;
     ResetInterrupts(BiosTimerInterrupt, BiosKeyboardInterrupt);
     ResetConsole();
+    ClearScreenColours();
+    ResetCanvas(80);
     ResetKeyboard();
     ResetTimer();
     ResetSpeaker();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -11,6 +12,7 @@
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
+#include "platform/served_files.h"
 
 namespace {
 
@@ -28,7 +30,9 @@ int OpenHost(const std::string& host, int flags) {
 
 void Opened(ByteFile& file, int fd, bool writable, std::string_view name) {
     // Opening an open file starts it again, as the run-time library does.
-    if (file.handle >= 0) ::close(file.handle);
+    if (file.handle >= 0 && file.handle != pc::kServedHandle) ::close(file.handle);
+    file.served = {};
+    file.servedAt = 0;
     file.handle = fd;
     file.writable = writable;
     file.name = std::string(name);
@@ -48,6 +52,11 @@ void Opened(ByteFile& file, int fd, bool writable, std::string_view name) {
 
 void OpenByteFile(ByteFile& file, std::string_view name) {
     pc::MarkWork();
+    if (const pc::ServedFile* served = pc::FindServedFile(name)) {
+        Opened(file, pc::kServedHandle, false, name);
+        file.served = served->bytes;
+        return;
+    }
     std::string host;
     if (const int error = pc::ResolveFile(name, host); error != 0)
         IoFailure(error, "opening " + std::string(name));
@@ -93,6 +102,11 @@ void CreateByteFile(ByteFile& file, std::string_view name) {
 std::uint8_t ReadFileByte(ByteFile& file) {
     RequireOpen(file, "reading");
     pc::MarkWork();
+    if (file.handle == pc::kServedHandle) {
+        if (file.servedAt == file.served.size())
+            IoFailure(doserror::DiskRead, "reading past the end of " + file.name);
+        return static_cast<std::uint8_t>(file.served[file.servedAt++]);
+    }
     std::uint8_t byte = 0;
     ssize_t got;
     do {
@@ -106,6 +120,12 @@ std::uint8_t ReadFileByte(ByteFile& file) {
 std::uint32_t ReadFileBlock(ByteFile& file, std::uint8_t* into, std::uint32_t n) {
     RequireOpen(file, "reading");
     pc::MarkWork();
+    if (file.handle == pc::kServedHandle) {
+        const std::size_t take = std::min<std::size_t>(n, file.served.size() - file.servedAt);
+        std::copy_n(file.served.data() + file.servedAt, take, into);
+        file.servedAt += take;
+        return static_cast<std::uint32_t>(take);
+    }
     std::uint32_t done = 0;
     while (done < n) {
         const ssize_t got = ::read(file.handle, into + done, n - done);
@@ -115,6 +135,16 @@ std::uint32_t ReadFileBlock(ByteFile& file, std::uint8_t* into, std::uint32_t n)
         done += static_cast<std::uint32_t>(got);
     }
     return done;
+}
+
+void SeekByteFile(ByteFile& file, std::uint32_t offset) {
+    RequireOpen(file, "seeking");
+    if (file.handle == pc::kServedHandle) {
+        file.servedAt = std::min<std::size_t>(offset, file.served.size());
+        return;
+    }
+    if (::lseek(file.handle, static_cast<off_t>(offset), SEEK_SET) < 0)
+        IoFailure(pc::DosErrorFromErrno(errno), "seeking " + file.name);
 }
 
 void WriteFileByte(ByteFile& file, std::uint8_t value) {
@@ -133,6 +163,9 @@ void WriteFileByte(ByteFile& file, std::uint8_t value) {
 
 std::uint32_t ByteFileSize(ByteFile& file) {
     RequireOpen(file, "sizing");
+    if (file.handle == pc::kServedHandle)
+        return static_cast<std::uint32_t>(
+            std::min<std::size_t>(file.served.size(), std::numeric_limits<std::uint32_t>::max()));
     struct stat st {};
     if (::fstat(file.handle, &st) != 0)
         IoFailure(pc::DosErrorFromErrno(errno), "sizing " + file.name);
@@ -144,7 +177,8 @@ std::uint32_t ByteFileSize(ByteFile& file) {
 void CloseByteFile(ByteFile& file) {
     pc::MarkWork();
     // The data reaches the disk (or fails to) here on some file systems.
-    if (file.handle >= 0 && ::close(file.handle) != 0 && errno != EINTR && !file.madeHost.empty()) {
+    if (file.handle >= 0 && file.handle != pc::kServedHandle && ::close(file.handle) != 0 &&
+        errno != EINTR && !file.madeHost.empty()) {
         const int error = errno;
         file.handle = -1;
         ::unlink(file.madeHost.c_str());
@@ -153,11 +187,17 @@ void CloseByteFile(ByteFile& file) {
     file.handle = -1;
     file.writable = false;
     file.madeHost.clear();
+    file.served = {};
 }
 
 bool OpenFileHandle(FileHandle& handle, std::string_view name) {
     pc::MarkWork();
     handle.handle = -1;
+    if (const pc::ServedFile* served = pc::FindServedFile(name)) {
+        handle.handle = pc::kServedHandle;
+        handle.servedTime = served->packedTime;
+        return true;
+    }
     std::string host;
     if (pc::ResolveFile(name, host) != 0) return false;
     handle.handle = OpenHost(host, O_RDONLY);
@@ -165,15 +205,17 @@ bool OpenFileHandle(FileHandle& handle, std::string_view name) {
 }
 
 void CloseFileHandle(FileHandle& handle) {
-    if (handle.handle >= 0) ::close(handle.handle);
+    if (handle.handle >= 0 && handle.handle != pc::kServedHandle) ::close(handle.handle);
     handle.handle = -1;
 }
 
 PackedDateTime GetFileDateTime(const FileHandle& handle) {
     struct stat st {};
-    if (handle.handle < 0 || ::fstat(handle.handle, &st) != 0)
+    if (handle.handle != pc::kServedHandle && (handle.handle < 0 || ::fstat(handle.handle, &st) != 0))
         IoFailure(doserror::InvalidHandle, "reading the date of a file that is not open");
-    const std::uint32_t packed = pc::PackDosDateTime(st.st_mtime);
+    const std::uint32_t packed = handle.handle == pc::kServedHandle
+                                     ? handle.servedTime
+                                     : pc::PackDosDateTime(st.st_mtime);
     return PackedDateTime{static_cast<std::uint16_t>(packed >> 16),
                           static_cast<std::uint16_t>(packed & 0xFFFF)};
 }

@@ -11,6 +11,9 @@ struct ByteFile {
     // A file this run made new: a write that fails removes it, so a failed
     // file leaves nothing behind.
     std::string madeHost;
+    // A file served from memory (platform/served_files.h) and how far it is read.
+    std::string_view served;
+    std::size_t servedAt = 0;
 };
 
 // Opens an existing file at byte 0, for reading and writing where the file
@@ -26,12 +29,15 @@ std::uint8_t ReadFileByte(ByteFile& file);
 // Up to n bytes into `into` (DOS function 3Fh with a count): how many there
 // were before the file's end.
 std::uint32_t ReadFileBlock(ByteFile& file, std::uint8_t* into, std::uint32_t n);
+// Moves to a byte from the file's start (DOS function 42h, AL 0).
+void SeekByteFile(ByteFile& file, std::uint32_t offset);
 void WriteFileByte(ByteFile& file, std::uint8_t value);
 std::uint32_t ByteFileSize(ByteFile& file);
 void CloseByteFile(ByteFile& file);
 
 struct FileHandle {
     int handle = -1;
+    std::uint32_t servedTime = 0;  // a file served from memory: its packed date and time
 };
 
 // A read-only handle; false when the file cannot be opened (never fatal).

@@ -239,7 +239,9 @@ bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int r
 
 ScreenView CurrentScreen() {
     const Console& c = gConsole;
-    return ScreenView{c.mode, c.biosMode, c.columns, c.rows, Cells(), c.x, c.y, c.shape, c.blink};
+    const ScreenColourPlane& plane = TheScreenColours();
+    return ScreenView{c.mode,  c.biosMode, c.columns, c.rows, Cells(), c.x,
+                      c.y,     c.shape,    c.blink,   plane.active ? &plane : nullptr};
 }
 
 void ResetConsole() {
@@ -266,6 +268,7 @@ void StartConsole() {
 
 void SetTextMode(std::uint16_t mode) {
     pc::Enter();
+    pc::ClearScreenColours();
     pc::Console& c = gConsole;
     std::uint8_t bios = static_cast<std::uint8_t>(mode & 0xFF);
     if (bios > 3 && bios != 7) bios = 3;

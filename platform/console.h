@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/canvas.h"
 #include "platform/text_run.h"
 
 // Low byte: BIOS mode 0, 1, 2, 3 or 7 (others act as 3); add 256 for the
@@ -64,6 +65,8 @@ struct ScreenView {
     int cursorY = 0;
     CursorShape cursor;
     bool blink = true;  // attribute bit 7 blinks; off, it is the background's brightness
+    // The full mode's colours of the cells shown, beside the attributes; null in the DOS program.
+    const ScreenColourPlane* colours = nullptr;
 };
 ScreenView CurrentScreen();
 // A cell of the rectangle has its blink bit set (whatever the blink switch

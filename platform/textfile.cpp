@@ -8,23 +8,19 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
 #include "platform/machine.h"
+#include "platform/served_files.h"
 #include "platform/simd.h"
 
 namespace {
 
 constexpr std::uint8_t kCR = 13, kLF = 10, kEndOfFile = 26;
-// The handle of a file served from memory: above any descriptor the host gives.
-constexpr int kMemoryHandle = INT_MAX;
-
-std::string gServedName;
-std::string_view gServedBytes;
+constexpr int kMemoryHandle = pc::kServedHandle;
 
 void RequireOpen(const TextFile& file, const char* operation) {
     if (file.handle < 0)
@@ -157,10 +153,11 @@ bool EntryIgnoringCase(int folderFd, std::string& name) {
 
 // The file served from memory when it is the one named.
 bool OpenedServed(TextFile& file, std::string_view name, int* error) {
-    if (gServedName.empty() || name != gServedName) return false;
+    const pc::ServedFile* served = pc::FindServedFile(name);
+    if (served == nullptr) return false;
     file.handle = kMemoryHandle;
     file.name = std::string(name);
-    file.buffer.assign(gServedBytes.begin(), gServedBytes.end());
+    file.buffer.assign(served->bytes.begin(), served->bytes.end());
     file.filled = file.buffer.size();
     file.buffer.resize(file.filled + kTextRunSlack);
     file.next = 0;
@@ -296,9 +293,4 @@ void EndTextFileAt(TextFile& file, std::uint64_t bytes) {
         file.next = std::min(file.next, file.filled);
         file.clearTo = std::min(file.clearTo, file.filled);
     }
-}
-
-void ServeTextFileFromMemory(std::string_view name, std::string_view bytes) {
-    gServedName = std::string(name);
-    gServedBytes = bytes;
 }

@@ -97,9 +97,3 @@ inline bool AtFileEnd(TextFile& file) {
     if (file.handle < 0 || file.next >= file.filled) return FillingAtFileEnd(file);
     return file.buffer[file.next] == 26;
 }
-
-// From now on a text file opened by exactly this name (by any of the opens
-// above) reads these bytes instead of a host file, so a fuzz run or a
-// benchmark touches no disk. The bytes must outlive every such open; an
-// empty name serves nothing.
-void ServeTextFileFromMemory(std::string_view name, std::string_view bytes);

@@ -128,6 +128,16 @@ TEST(CommandLine, FormsAndTheirErrors) {
          "ansiview: --png needs the PNG file (or folder) to write"},
         {{"--png", "out.png"}, {}, LaunchAction::Fail, "ansiview: --png needs a file to draw"},
         {{"--force", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --force goes with --png"},
+        {{"--jobs=3", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --jobs goes with --png"},
+        {{"--jobs=1024", "--png", "sub", "a.ans"}, {}, LaunchAction::Run, ""},
+        {{"--jobs=0", "--png", "sub", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --jobs must be a number of processes from 1 to 1024, not \"0\""},
+        {{"--jobs=", "--png", "sub", "a.ans"},
+         {},
+         LaunchAction::Fail,
+         "ansiview: --jobs must be a number of processes from 1 to 1024, not \"\""},
         {{"--png", "out.png", "sub"},
          {},
          LaunchAction::Fail,
@@ -222,12 +232,52 @@ TEST(CommandLine, WhatTheArgumentsChoose) {
         const CommandLine batch =
             Parse(f, {"--force", "--png", "sub", "a.ans", "b.cap", "A long name.ans"});
         EXPECT_TRUE(batch.force);
+        EXPECT_EQ(batch.jobs, 0) << "none given: as many as there are cores";
+        EXPECT_EQ(Parse(f, {"--jobs=12", "--png", "sub", "a.ans"}).jobs, 12);
         EXPECT_EQ(batch.pngFiles,
                   (std::vector<std::string>{(f.dir / "sub/a.png").string(),
                                             (f.dir / "sub/b.png").string(),
                                             (f.dir / "sub/A long name.png").string()}));
         EXPECT_EQ(batch.options.files.size(), 3u);
     }
+}
+
+// Files are shown as their artists drew them, the title screen as the DOS program
+// showed it; the option, then the setting, choose otherwise.
+TEST(CommandLine, TheInterpreterEachFormUses) {
+    const Folder f;
+    struct ModeCase {
+        std::vector<std::string> args;
+        std::string setting;  // ANSIVIEW_ANSI
+        bool full;
+        bool stretched;
+    };
+    const ModeCase cases[] = {
+        {{}, "", false, false},
+        {{}, "full", true, false},
+        {{"sub"}, "", false, false},
+        {{"--ansi=full", "sub"}, "", true, false},
+        {{"sub"}, "full", true, false},
+        {{"a.ans"}, "", true, false},
+        {{"a.ans", "b.cap"}, "", true, false},
+        {{"--ansi=dos", "a.ans"}, "", false, false},
+        {{"a.ans"}, "dos", false, false},
+        {{"--ansi=full", "a.ans"}, "dos", true, false},
+        {{"--png", "out.png", "a.ans"}, "", true, false},
+        {{"--aspect", "--png", "out.png", "a.ans"}, "", true, true},
+        {{"--ansi=dos", "--png", "out.png", "a.ans"}, "", false, false},
+        {{"--lines=50"}, "", false, false},
+    };
+    for (const ModeCase& c : cases) {
+        std::string shown = c.setting + ":";
+        for (const std::string& a : c.args) shown += " " + a;
+        SCOPED_TRACE(shown);
+        const CommandLine line = Parse(f, c.args, {{"ANSIVIEW_ANSI", c.setting}});
+        ASSERT_EQ(line.action, LaunchAction::Run) << line.text;
+        EXPECT_EQ(line.options.fullAnsi, c.full);
+        EXPECT_EQ(line.options.stretched, c.stretched);
+    }
+    EXPECT_EQ(Parse(f, {"--aspect", "a.ans"}).text, "ansiview: --aspect goes with --png");
 }
 
 // How often the folder itself was opened, as for a listing, while `run` ran.
@@ -483,7 +533,7 @@ pc::render::Image RenderedAtTheEndWait(const std::string& art) {
 TEST(CommandLine, APngIsTheRenderersPictureOfTheScreenAtTheEndWait) {
     const Folder f;
     std::ofstream(f.dir / "known.ans", std::ios::binary) << KnownPicture();
-    const Outcome o = RunAnsiview(f, "--png known.png known.ans");
+    const Outcome o = RunAnsiview(f, "--ansi=dos --png known.png known.ans");
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_EQ(o.out + o.err, "");
     const pc::render::Image png = ReadPicture(f.dir / "known.png");
@@ -519,12 +569,12 @@ TEST(CommandLine, AFullAnsiPngHoldsTheWholeTallPicture) {
     ASSERT_EQ(RunAnsiview(f, "--ansi=full --png tall.png tall.ans").exit, 0);
     const pc::render::Image whole = ReadPicture(f.dir / "tall.png");
     EXPECT_EQ(whole.width, 720);
-    EXPECT_EQ(whole.height, 61 * 16) << "60 lines and the empty one the last line end opens";
+    EXPECT_EQ(whole.height, 60 * 16) << "60 lines: a line end opens no row until it is drawn on";
     bool firstLineInked = false;
     for (int x = 0; x < 9 * 6; ++x)
         for (int y = 0; y < 16; ++y) firstLineInked |= whole.At(x, y) == pc::render::kVgaPalette[2];
     EXPECT_TRUE(firstLineInked) << "line 1, green, heads the picture";
-    ASSERT_EQ(RunAnsiview(f, "--png dos.png tall.ans").exit, 0);
+    ASSERT_EQ(RunAnsiview(f, "--ansi=dos --png dos.png tall.ans").exit, 0);
     EXPECT_EQ(ReadPicture(f.dir / "dos.png").height, 400) << "the DOS display: the last screen";
 }
 
@@ -546,7 +596,7 @@ TEST(CommandLine, APngNeverOverAFileUnlessForced) {
         EXPECT_EQ(contents(), "keep");
     }
     EXPECT_FALSE(fs::exists(f.dir / "nodir"));
-    const Outcome forced = RunAnsiview(f, "--force --png out.png pic.ans");
+    const Outcome forced = RunAnsiview(f, "--force --ansi=dos --png out.png pic.ans");
     EXPECT_EQ(forced.exit, 0) << forced.err;
     EXPECT_EQ(ReadPicture(f.dir / "out.png").height, 400);
 }

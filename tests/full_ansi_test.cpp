@@ -13,6 +13,7 @@
 #include "platform/terminal/palette.h"
 #include "platform/textfile.h"
 #include "tests/harness/session.h"
+#include "tests/sauce_fixture.h"
 
 namespace {
 
@@ -43,10 +44,16 @@ void DrawFile(harness::Session& s) {
         StartConsole();
         SetTextMode(3);
         StartDisplayState();
-        OpenTextFile(App.AnsiFile, "ART.ANS");
-        if (Launch.fullAnsi) StartFullDisplay("ART.ANS");
-        while (AnsiElement(0)) {}
-        CloseTextFile(App.AnsiFile);
+        if (Launch.fullAnsi) {
+            StartFullDisplay("ART.ANS");
+            std::size_t bytes = 0;
+            while (FullDisplayStep(kFullBlockBytes, 0, bytes)) {}
+            EndFullDisplay();
+        } else {
+            OpenTextFile(App.AnsiFile, "ART.ANS");
+            while (AnsiElement(0)) {}
+            CloseTextFile(App.AnsiFile);
+        }
     });
 }
 
@@ -56,28 +63,7 @@ void Draw(const std::string& art) {
     DrawFile(s);
 }
 
-// A SAUCE record: 128 bytes, the width and flags of an ANSi picture.
-std::string SauceRecordBytes(const std::string& title, std::uint8_t comments, std::uint8_t flags,
-                             std::uint16_t width = 80) {
-    std::string r = "SAUCE00";
-    const auto field = [&r](std::string text, std::size_t n) {
-        text.resize(n, ' ');
-        r += text;
-    };
-    field(title, 35);
-    field("Artist", 20);
-    field("Group", 20);
-    r += "19960704";
-    r += std::string(4, '\0');             // file size
-    r += std::string{'\x01', '\x01'};      // character, ANSi
-    r += static_cast<char>(width & 0xFF);  // tinfo1: width
-    r += static_cast<char>(width >> 8);
-    r += std::string{'\x19', '\0', '\0', '\0', '\0', '\0'};  // tinfo2: 25 lines; 3, 4
-    r += static_cast<char>(comments);
-    r += static_cast<char>(flags);
-    r += std::string(22, '\0');
-    return r;
-}
+using fixture::SauceRecordBytes;
 
 std::string CommentLine(const std::string& line) {
     std::string text = line;
@@ -91,6 +77,26 @@ struct CellCase {
     char ch;
     int attr;  // -1: not checked
 };
+
+// A cell of the picture drawn (1-based); one not in being is a blank in the default colours.
+std::uint8_t CanvasByte(int column, int row, int which) {
+    const pc::Canvas& c = pc::TheCanvas();
+    if (row > static_cast<int>(c.rows) || column > c.columns) return which == 0 ? ' ' : 0x07;
+    return c.cells[2 * (static_cast<std::size_t>(row - 1) * c.columns + column - 1) + which];
+}
+std::uint8_t CanvasChar(int column, int row) { return CanvasByte(column, row, 0); }
+int CanvasAttr(int column, int row) { return CanvasByte(column, row, 1); }
+
+void ExpectCells(const std::vector<CellCase>& cases) {
+    for (const CellCase& c : cases) {
+        Draw(c.art);
+        SCOPED_TRACE(c.art);
+        EXPECT_EQ(CanvasChar(c.column, c.row), static_cast<std::uint8_t>(c.ch));
+        if (c.attr >= 0) {
+            EXPECT_EQ(CanvasAttr(c.column, c.row), c.attr);
+        }
+    }
+}
 
 TEST(FullAnsi, SequencesLeaveTheCells) {
     LaunchWith full(Full());
@@ -117,7 +123,7 @@ TEST(FullAnsi, SequencesLeaveTheCells) {
         {E + "5;10HX", 10, 5, 'X', -1},
         {E + "5HX", 1, 5, 'X', -1},
         {E + ";10fX", 10, 1, 'X', -1},
-        {E + "100;100H" + E + "DX", 79, 24, 'X', -1},  // row 25, then the last line end scrolls
+        {E + "100;100H" + E + "DX", 79, 100, 'X', -1},
         {E + "10;10H" + E + "20AX", 10, 1, 'X', -1},
         {E + "3;3H" + E + "0CX", 4, 3, 'X', -1},
         {E + "5BX", 1, 6, 'X', -1},
@@ -135,35 +141,139 @@ TEST(FullAnsi, SequencesLeaveTheCells) {
         {"AB\r\nCD" + E + "2;1H" + E + "1J", 2, 1, ' ', -1},
         {"AB\r\nCD" + E + "2;1H" + E + "1J", 2, 2, 'D', -1},
         {"AB\r\nCD" + E + "2JX", 1, 1, 'X', -1},
-        {E + "44m" + E + "2J", 40, 20, ' ', 0x17},
+        {E + "44m" + E + "2J", 40, 20, ' ', 0x07},
         // swallowed whole
         {E + "?7hX", 1, 1, 'X', -1},
         {E + "=7hX", 1, 1, 'X', -1},
         {E + "12;34;56zX", 1, 1, 'X', -1},
         {E + "1 qX", 1, 1, 'X', -1},
     };
-    for (const CellCase& c : cases) {
+    ExpectCells(std::vector<CellCase>(std::begin(cases), std::end(cases)));
+}
+
+const std::string kFullLine(80, '=');
+
+TEST(FullAnsi, TheRulesOfTheEditors) {
+    LaunchWith full(Full());
+    ExpectCells({
+        // control strings, ended by BEL, by ST, by CAN, cut by a sequence of their own
+        {"A\x1b]8;;http://example.org/\aB\x1b]8;;\aC", 3, 1, 'C', -1},
+        {"\x1b]0;a title\x1b\\X", 1, 1, 'X', -1},
+        {"\x1bPq#0;2;0;0;0#0~~@@vv@@~~$-\x1b\\X", 1, 1, 'X', -1},
+        {"\x1b_app\x1b\\\x1b^privacy\x07\x1bXsos\x1b\\X", 1, 1, 'X', -1},
+        {"\x1bPq~~\x18X", 1, 1, 'X', -1},
+        {"\x1b]8;;unended" + E + "31mX", 1, 1, 'X', 0x04},
+        // line ends: CR LF, LF CR, CR CR LF and LF alone are one; LF LF two
+        {"A\r\nB", 1, 2, 'B', -1},
+        {"A\n\rB", 1, 2, 'B', -1},
+        {"A\r\r\nB", 1, 2, 'B', -1},
+        {"AB\nC", 1, 2, 'C', -1},
+        {"A\n\nB", 1, 3, 'B', -1},
+        {"AB\rC", 1, 1, 'C', -1},
+        // a full line goes on at the next row at once, as ansilove reads it
+        {kFullLine + "B", 1, 2, 'B', -1},
+        {kFullLine + "\r\nB", 1, 3, 'B', -1},
+        {kFullLine + "\r\nB", 1, 2, ' ', 0x07},
+        // the canvas grows downward: rows below 25, new rows blank in the default colours
+        {E + "40;5HX", 5, 40, 'X', -1},
+        {E + "30dX", 1, 30, 'X', -1},
+        {"A" + E + "30BX", 2, 31, 'X', -1},
+        {E + "44mA" + E + "5;1HB", 1, 3, ' ', 0x07},
+        {E + "44mA" + E + "5;1HB", 2, 5, ' ', 0x07},
+        {E + "44mA" + E + "5;1HB", 1, 5, 'B', 0x17},
+        // TAB to the next multiple of 8, held at the right edge as the cursor moves are
+        {"A\tB", 9, 1, 'B', -1},
+        {"12345678\tB", 17, 1, 'B', -1},
+        {E + "75G\t\tX", 80, 1, 'X', -1},
+        {"A" + E + "200CX", 80, 1, 'X', -1},
+        // other control characters are glyphs of code page 437
+        {"AB\x08", 3, 1, '\x08', -1},
+        {"\x07\x01", 2, 1, '\x01', -1},
+        {"AB\x1a" + std::string("CD"), 3, 1, ' ', -1},
+    });
+}
+
+// A string that never ends is swallowed up to its bound, and the art behind it is drawn.
+TEST(FullAnsi, AnUnendedControlStringEndsAtItsBound) {
+    LaunchWith full(Full());
+    Draw("\x1bP" + std::string(kMaxControlStringBytes, 'q') + "XY");
+    EXPECT_EQ(CanvasChar(1, 1), 'X');
+    EXPECT_EQ(CanvasChar(2, 1), 'Y');
+    Draw("\x1bP" + std::string(kMaxControlStringBytes - 1, 'q') + "\x1b\\XY");
+    EXPECT_EQ(CanvasChar(1, 1), 'X');
+}
+
+TEST(FullAnsi, ColoursOfTheirOwn) {
+    LaunchWith full(Full());
+    constexpr std::uint32_t kAttr = pc::kAttributeColour;
+    struct ColourCase {
+        std::string art;
+        std::uint32_t fore, back;
+        int attr;
+    };
+    const ColourCase cases[] = {
+        {E + "38;2;10;20;30mX", 0x0A141E, kAttr, 0x00},
+        {E + "48;2;200;100;50mX", kAttr, 0xC86432, 0x67},
+        {E + "0;200;100;50tX", kAttr, 0xC86432, 0x67},  // PabloDraw's background
+        {E + "1;250;250;80tX", 0xFAFA50, kAttr, 0x0E},  // and foreground
+        {E + "1;1;2tX", kAttr, kAttr, 0x07},              // not its form: nothing
+        {E + "38;5;196mX", 0xFF0000, kAttr, 0x04},
+        {E + "48;5;232mX", kAttr, 0x080808, 0x07},
+        {E + "38;5;9mX", kAttr, kAttr, 0x0C},  // the 16: the attribute's own
+        {E + "38;2;1;2;3m" + E + "31mX", kAttr, kAttr, 0x04},
+        {E + "38;2;1;2;3;48;2;4;5;6m" + E + "0mX", kAttr, kAttr, 0x07},
+        {E + "38;2;1;2;3;7mX", kAttr, 0x010203, 0x00},
+        {E + "48;2;1;2;3m" + E + "K", kAttr, 0x010203, 0x07},  // erased in the colours
+    };
+    for (const ColourCase& c : cases) {
         Draw(c.art);
-        SCOPED_TRACE(c.art.substr(1));
-        EXPECT_EQ(CharAt(c.column, c.row), static_cast<std::uint8_t>(c.ch));
-        if (c.attr >= 0) {
-            EXPECT_EQ(AttrAt(c.column, c.row), c.attr);
-        }
+        SCOPED_TRACE(c.art);
+        const pc::CellColours own = pc::CanvasColoursAt(0, 0);
+        EXPECT_EQ(own.fore, c.fore);
+        EXPECT_EQ(own.back, c.back);
+        EXPECT_EQ(CanvasAttr(1, 1), c.attr);
     }
+    Draw(E + "38;2;1;2;3mX" + E + "0mY");
+    EXPECT_EQ(pc::CanvasColoursAt(0, 1), pc::CellColours{}) << "the plane, once made, is kept right";
+    Draw("plain");
+    EXPECT_TRUE(pc::TheCanvas().colours.empty()) << "no plane for a picture of attributes";
+    EXPECT_EQ(pc::CurrentScreen().colours, nullptr);
+    Draw(E + "48;2;1;2;3mX");
+    ASSERT_NE(pc::CurrentScreen().colours, nullptr) << "the screen shows the cell's colours";
+    EXPECT_EQ(pc::CurrentScreen().colours->cells[0].back, 0x010203u);
+}
+
+TEST(FullAnsi, ThePicturesOwnPalette) {
+    LaunchWith full(Full());
+    struct PaletteCase {
+        std::string art;
+        std::size_t slot;  // BIOS order
+        std::uint32_t rgb;
+    };
+    const PaletteCase cases[] = {
+        {"\x1b]4;1;rgb:ff/00/80\a", 4, 0xFF0080},
+        {"\x1b]4;9;#102030\x1b\\", 12, 0x102030},
+        {"\x1b]4;2;rgb:f/8/0;3;rgb:ffff/0000/8080\a", 2, 0xFF8800},
+        {"\x1b]4;2;rgb:f/8/0;3;rgb:ffff/0000/8080\a", 6, 0xFF0080},
+        {"\x1b]4;1;rgb:ff/00/80\a\x1b]104\a", 4, 0xAA0000},
+        {"\x1b]4;1;rgb:ff/00/80;2;#00ff00\a\x1b]104;2\a", 4, 0xFF0080},
+        {"\x1b]4;1;rgb:ff/00/80;2;#00ff00\a\x1b]104;2\a", 2, 0x00AA00},
+        {"\x1b]4;1;nonsense\a\x1b]4;16;#ffffff\a", 4, 0xAA0000},
+    };
+    for (const PaletteCase& c : cases) {
+        Draw(c.art + "X");
+        SCOPED_TRACE(c.art);
+        EXPECT_EQ(pc::TheCanvas().palette[c.slot], c.rgb);
+    }
+    Draw("\x1b]4;1;rgb:ff/00/80\aX");
+    ASSERT_NE(pc::CurrentScreen().colours, nullptr);
+    EXPECT_EQ(pc::CurrentScreen().colours->palette[4], 0xFF0080u);
 }
 
 TEST(FullAnsi, TheDosInterpreterStaysWithoutIt) {
     Draw(E + "44;1;33mX");
     EXPECT_EQ(Trimmed(harness::ScreenRow(1)), "33mX");
     Draw("AB\nCD");
-    EXPECT_EQ(CharAt(3, 2), 'C');
-}
-
-TEST(FullAnsi, LineFeedEndsALineOnlyInAFileWithoutCarriageReturns) {
-    LaunchWith full(Full());
-    Draw("AB\nCD\n");
-    EXPECT_EQ(CharAt(1, 2), 'C');
-    Draw("AB\nCD\r\n");
     EXPECT_EQ(CharAt(3, 2), 'C');
 }
 
@@ -217,6 +327,54 @@ TEST(Sauce, RecordsAndTheirComments) {
     }
 }
 
+// The record's width, letter spacing and aspect reach the canvas; its font is read.
+TEST(Sauce, TheRecordIsObeyed) {
+    LaunchWith full(Full());
+    using fixture::kSauceEightDots, fixture::kSauceNineDots, fixture::kSauceStretched;
+    const std::string wide = std::string(100, 'A') + "B" + std::string(59, 'C') + "D";
+    Draw(wide + '\x1a' + SauceRecordBytes("Wide", 0, kSauceEightDots | kSauceStretched, 160, "IBM VGA"));
+    const pc::Canvas& c = pc::TheCanvas();
+    EXPECT_EQ(c.columns, 160);
+    EXPECT_EQ(CanvasChar(101, 1), 'B');
+    EXPECT_EQ(CanvasChar(1, 2), 'D') << "the 161st character starts the second row";
+    EXPECT_TRUE(c.eightDotCells);
+    EXPECT_FALSE(c.squarePixels);
+    EXPECT_EQ(App.FullDisplay.Sauce.fontName, "IBM VGA");
+    Draw(wide + '\x1a' + SauceRecordBytes("Nine", 0, kSauceNineDots, 0));
+    EXPECT_EQ(pc::TheCanvas().columns, 80) << "no width given: 80";
+    EXPECT_FALSE(pc::TheCanvas().eightDotCells);
+    EXPECT_TRUE(pc::TheCanvas().squarePixels);
+    EXPECT_EQ(CanvasChar(21, 2), 'B');
+}
+
+// A picture wider than the screen: the view follows the cursor as it draws,
+// and the end wait's arrows move it sideways.
+TEST(Sauce, AWidePictureIsPannedInTheEndWait) {
+    LaunchWith full(Full());
+    harness::Session s;
+    std::string row;
+    for (int i = 0; i < 120; ++i) row.push_back(static_cast<char>('0' + i % 10));
+    s.WriteFile("wide.ans", row + "\r\nend" + '\x1a' + SauceRecordBytes("W", 0, 0, 120));
+    std::vector<std::string> starts;
+    const auto start = [&starts] { starts.push_back(harness::ScreenText(1, 1, 3)); };
+    s.At(100, start);
+    s.Extended(200, pc::scan::Right);
+    s.At(250, start);
+    s.Extended(300, pc::scan::Left);
+    s.Extended(350, pc::scan::Left);
+    s.At(400, start);
+    s.Type(500, "x");
+    s.Run(1000, [] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "WIDE.ANS";
+        ShowAnsiFile(0, 3);
+    });
+    const std::vector<std::string> expected{"012", "123", "012"};
+    EXPECT_EQ(starts, expected) << "the cursor ended at column 4 of row 2: the view at the left";
+}
+
 TEST(Sauce, TheRecordIsNotDrawnEvenWithoutAnEndOfFileByte) {
     LaunchWith full(Full());
     Draw("AB" + SauceRecordBytes("Title", 0, 0));
@@ -268,6 +426,37 @@ TEST(Ice, TheTerminalShowsBitSevenAsABrightBackground) {
     EXPECT_EQ(blinking.cells[0].fg, pc::term::kVgaPalette[1]) << "blinking text in its off phase";
 }
 
+// A cell's own colours and the picture's palette reach the terminal, which sends
+// them in 24 bits, as the nearest of 256 or of 16.
+TEST(FullAnsiColours, TheTerminalGetsTheCellsOwnColours) {
+    std::uint8_t cells[4] = {'X', 0x07, 'Y', 0x14};
+    pc::ScreenColourPlane plane;
+    plane.active = true;
+    plane.palette[4] = 0x123456;
+    plane.cells = {{0xFA8007, pc::kAttributeColour}, {}};
+    pc::ScreenView screen;
+    screen.columns = 2;
+    screen.rows = 1;
+    screen.cells = cells;
+    screen.colours = &plane;
+    const pc::term::Frame frame =
+        pc::term::ComposeFrame(screen, {}, true, pc::term::Viewport{0, 0, 2, 1, false, false});
+    EXPECT_EQ(frame.cells[0].fg, 0xFA8007u);
+    EXPECT_EQ(frame.cells[0].bg, 0x000000u);
+    EXPECT_EQ(frame.cells[1].fg, 0x123456u) << "the picture's own red";
+    EXPECT_EQ(frame.cells[1].bg, pc::term::kVgaPalette[1]);
+    const std::pair<pc::term::ColourDepth, std::string> depths[] = {
+        {pc::term::ColourDepth::Direct24, "38;2;250;128;7"},
+        {pc::term::ColourDepth::Table256, "38;5;208"},
+        {pc::term::ColourDepth::Ansi16, "91"},
+    };
+    for (const auto& [depth, sent] : depths) {
+        std::string out;
+        pc::term::AppendColour(out, 0xFA8007, true, depth);
+        EXPECT_EQ(out, sent);
+    }
+}
+
 // A picture of 60 numbered rows, shown with ShowAnsiFile; the rows on the
 // screen are read at each probe.
 TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
@@ -297,13 +486,40 @@ TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
         ShowAnsiFile(0, 3);
         returned = true;
     });
-    // The screen ends with rows 37-60 and the blank row under the last line end: 36
-    // rows scrolled off.
+    // The screen ends on the cursor's row, the blank one under the last line end;
+    // the end wait's last screen is rows 36-60.
     const std::vector<std::string> expected{"Row 37", "Row 1", "Row 26", "Row 27", "Row 26",
-                                            "Row 1",  "Row 1", "Row 37", "Row 37"};
+                                            "Row 1",  "Row 1", "Row 36", "Row 36"};
     EXPECT_EQ(tops, expected);
     EXPECT_TRUE(returned);
     EXPECT_EQ(App.LastKey, 'x');
+}
+
+// Past the rows kept the top ones go, counted; the end wait's top says so.
+TEST(TallPicture, APictureTallerThanWhatIsKeptSaysWhatWent) {
+    LaunchWith full(Full());
+    harness::Session s;
+    std::string art;
+    const std::size_t lines = pc::kMaxCanvasRows + pc::kMaxCanvasRows / 10 + 1;
+    for (std::size_t i = 1; i <= lines; ++i) art += std::to_string(i) + "\n";
+    s.WriteFile("tall.ans", art);
+    std::string top;
+    s.Extended(100'000, pc::scan::Home);
+    s.At(100'100, [&top] { top = Trimmed(harness::ScreenRow(1)); });
+    s.Type(100'200, "x");
+    s.Run(101'000, [] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "TALL.ANS";
+        ShowAnsiFile(0, 3);
+    });
+    const pc::Canvas& c = pc::TheCanvas();
+    EXPECT_EQ(c.rows, pc::kMaxCanvasRows);
+    EXPECT_EQ(c.droppedRows, lines - pc::kMaxCanvasRows);
+    EXPECT_EQ(c.cells[0], '1');
+    EXPECT_EQ(c.cells[2 * 4], '2') << "the first row kept is line 10002";
+    EXPECT_EQ(top, " 10001 rows above these are not kept");
 }
 
 TEST(TallPicture, AClearedScreenStartsThePictureAgain) {

@@ -165,8 +165,10 @@ TEST(ChildOnPty, ARunThatEndsUnderItLeavesNothingRunning) {
         const std::string pid = s.ReadFile("pid");
         ASSERT_FALSE(pid.empty()) << what;
         const std::string stat = "/proc/" + pid.substr(0, pid.size() - 1) + "/stat";
+        // The hang-up reaches it in its own time, which a loaded machine makes
+        // long: up to 10 s.
         bool gone = false;
-        for (int i = 0; i < 400 && !gone; ++i) {
+        for (int i = 0; i < 2000 && !gone; ++i) {
             std::string number, name, state;
             std::ifstream(stat) >> number >> name >> state;
             gone = state.empty() || state == "Z";

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -30,7 +30,7 @@ namespace {
 // The other end of a pseudo-terminal, playing a terminal: it answers the
 // host's queries (which end with the DA1 request) with `answers`, and types
 // `keys` once the program has written READY. Everything the host wrote comes
-// back from Stop.
+// back from Stop, once the host is done with the terminal.
 class FakeTerminal {
   public:
     FakeTerminal(std::string answers, std::string keys)
@@ -49,26 +49,40 @@ class FakeTerminal {
     bool Opened() const { return slave_ >= 0; }
     int Slave() const { return slave_; }
 
-    // Lets the host's last bytes arrive, then stops playing.
+    // Stops playing once the host's last bytes have arrived: a mark written
+    // behind them comes through the pseudo-terminal after them.
     const std::string& Stop() {
         if (thread_.joinable()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            done_ = true;
+            stopping_ = true;
+            Write(slave_, kEndMark);
             thread_.join();
         }
         return seen_;
     }
 
   private:
+    // Letters only, which output processing leaves as they are.
+    static constexpr std::string_view kEndMark = "<end of the host's bytes>";
+
     void Play() {
         bool answered = false, typed = false;
-        while (!done_) {
+        // A mark that never comes ends the wait for it after 10 s without
+        // a byte, and the test fails on what was seen.
+        for (int idle = 0; idle < 500;) {
             pollfd fd{master_, POLLIN, 0};
-            if (::poll(&fd, 1, 20) <= 0) continue;
+            if (::poll(&fd, 1, 20) <= 0) {
+                if (stopping_) ++idle;
+                continue;
+            }
+            idle = 0;
             char buffer[4096];
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n <= 0) break;
             seen_.append(buffer, static_cast<std::size_t>(n));
+            if (const std::size_t mark = seen_.find(kEndMark); mark != std::string::npos) {
+                seen_.erase(mark);
+                return;
+            }
             if (!answered && seen_.find("\x1b[c") != std::string::npos) {
                 Reply(answers_);
                 answered = true;
@@ -79,14 +93,15 @@ class FakeTerminal {
             }
         }
     }
-    void Reply(const std::string& bytes) const {
-        [[maybe_unused]] auto w = ::write(master_, bytes.data(), bytes.size());
+    void Reply(const std::string& bytes) const { Write(master_, bytes); }
+    static void Write(int fd, std::string_view bytes) {
+        [[maybe_unused]] auto w = ::write(fd, bytes.data(), bytes.size());
     }
 
     std::string answers_, keys_;
     int master_ = -1, slave_ = -1;
     std::string seen_;
-    std::atomic<bool> done_{false};
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
 

@@ -368,6 +368,141 @@ TEST(TerminalOutput, TheViewFollowsWhatTheUserActsOn) {
     }
 }
 
+// What the cursor is in, a block of cells up to a ring of blank ones, is
+// brought whole into view where it fits: the 50-line menu (thirteen entries
+// under the logo, three blank rows between) and a dialog in a narrow terminal.
+TEST(TerminalOutput, TheMenuOrDialogTheCursorIsInIsShownWholeWhereItFits) {
+    struct Rect {
+        int left, top, right, bottom;
+    };
+    struct Case {
+        const char* name;
+        int screenRows, termColumns, termRows;
+        std::vector<Rect> drawn;  // text on black, or a dialog's blue
+        bool dialog;
+        int cursorX, cursorY;
+        Follow follow;
+        int left, top;
+    };
+    const Rect logo{8, 8, 72, 19}, menu{29, 23, 50, 35}, dialog{20, 8, 59, 14};
+    const std::vector<Case> cases = {
+        {"the 50-line menu's first entry: all thirteen entries",
+         50,
+         80,
+         25,
+         {logo, menu},
+         false,
+         29,
+         23,
+         Follow::NewScreen,
+         0,
+         12},
+        {"the 50-line menu's last entry: all thirteen entries",
+         50,
+         80,
+         25,
+         {logo, menu},
+         false,
+         29,
+         35,
+         Follow::Cursor,
+         0,
+         12},
+        {"the highlight moving down past the view: the whole menu",
+         50,
+         80,
+         25,
+         {menu},
+         false,
+         29,
+         30,
+         Follow::Cursor,
+         0,
+         12},
+        {"the logo block touching the menu: too tall, the cursor alone",
+         50,
+         80,
+         25,
+         {{8, 8, 72, 23}, menu},
+         false,
+         29,
+         23,
+         Follow::NewScreen,
+         0,
+         0},
+        {"a dialog in 45 columns: its right edge in view",
+         25,
+         45,
+         25,
+         {dialog},
+         true,
+         25,
+         10,
+         Follow::NewScreen,
+         15,
+         0},
+        {"a dialog wider than the terminal: the cursor alone",
+         25,
+         30,
+         25,
+         {dialog},
+         true,
+         25,
+         10,
+         Follow::NewScreen,
+         0,
+         0},
+        {"a held pan is not undone", 50, 80, 25, {logo, menu}, false, 29, 23, Follow::Keep, 0, 3},
+        {"a dialog that leaves the cursor in the corner: what was drawn",
+         25,
+         45,
+         25,
+         {dialog},
+         true,
+         0,
+         0,
+         Follow::NewScreen,
+         15,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen screen(80, c.screenRows);
+        for (const Rect& r : c.drawn)
+            for (int y = r.top; y <= r.bottom; ++y)
+                for (int x = r.left; x <= r.right; ++x)
+                    screen.Put(x, y, c.dialog || (x + y) % 3 != 0 ? 'E' : ' ',
+                               c.dialog ? 0x1F : 0x07);
+        screen.view.cursorX = c.cursorX;
+        screen.view.cursorY = c.cursorY;
+        // Drawn on a cleared screen.
+        const std::string cleared(screen.bytes.size(), '\0');
+        const Viewport v =
+            FitViewport(screen.view, c.termColumns, c.termRows, Viewport{0, 3, 80, 24, true, true},
+                        c.follow, DrawnCells(screen.view, cleared));
+        EXPECT_EQ(v.left, c.left);
+        EXPECT_EQ(v.top, c.top);
+    }
+    // What was drawn: cells changed to something shown, not those blanked.
+    TestScreen screen(80, 25);
+    screen.Put(3, 4, 'A', 0x07);
+    screen.Put(70, 20, ' ', 0x07);
+    const std::string before(reinterpret_cast<const char*>(screen.bytes.data()),
+                             screen.bytes.size());
+    screen.Put(10, 5, 'B', 0x07);
+    screen.Put(12, 9, ' ', 0x10);  // a blank on blue shows
+    screen.Put(3, 4, ' ', 0x07);
+    screen.Put(70, 20, 'C', 0x07);
+    screen.Put(70, 20, ' ', 0x07);  // drawn and taken back within the frame
+    const CellBlock drawn = DrawnCells(screen.view, before);
+    EXPECT_EQ(drawn.left, 10);
+    EXPECT_EQ(drawn.top, 5);
+    EXPECT_EQ(drawn.right, 12);
+    EXPECT_EQ(drawn.bottom, 9);
+    const std::string now(reinterpret_cast<const char*>(screen.bytes.data()), screen.bytes.size());
+    EXPECT_TRUE(DrawnCells(screen.view, now).Empty()) << "nothing changed";
+}
+
 TEST(TerminalOutput, TheHintRowSaysWhatIsShownAndHowToPan) {
     TestScreen screen(80, 50);
     const Viewport view{0, 17, 80, 24, true, true};
@@ -377,6 +512,24 @@ TEST(TerminalOutput, TheHintRowSaysWhatIsShownAndHowToPan) {
     EXPECT_EQ(PanViewport(screen.view, view, -5, -100).left, 0);
     EXPECT_EQ(ComposeFrame(screen.view, {}, true, Viewport{0, 0, 80, 49, true, false}).hint, "")
         << "one row short: no hint";
+    // In a narrow terminal, the longest form that fits its width.
+    const std::vector<std::pair<int, std::string>> narrow = {
+        {60, " columns 1-60 rows 18-41 of 80x50 - Shift+arrows "},
+        {40, " columns 1-40 rows 18-41 of 80x50 "},
+        {30, " 1-30,18-41 of 80x50 "},
+        {15, " 1-15,18-41 "},
+        {8, " 1-8,18-"},
+    };
+    for (const auto& [columns, hint] : narrow) {
+        EXPECT_EQ(
+            ComposeFrame(screen.view, {}, true, Viewport{0, 17, columns, 24, true, true}).hint,
+            hint)
+            << columns << " columns";
+    }
+    TestScreen forty(40, 50, 1);
+    EXPECT_EQ(ComposeFrame(forty.view, {}, true, Viewport{0, 0, 20, 24, true, true}).hint,
+              " columns 1-20 rows 1-24 of 40x50 ")
+        << "two terminal columns a cell";
 }
 
 TEST(TerminalOutput, ANewPageIsMoreThanHalfTheCellsChanged) {

@@ -35,6 +35,20 @@ void Click(const Pane& pane, int column, int row) {
 
 const std::string kCommand = std::string("ANSIVIEW_COLOURS=24bit ") + ANSIVIEW_BINARY;
 
+// Waits (up to 5 s) until the screen with its colours holds the text.
+bool WaitForColours(const Pane& pane, const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+        if (pane.Colours().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A highlighted entry of the fifty-line menu.
+std::string Highlighted(const char* label) {
+    return std::string("\x1b[48;2;0;0;170m  \x1b[38;2;255;255;255m") + label;
+}
+
 TEST(TmuxMainUse, WithKeys) {
     Pane pane(kCommand, PrepareGallery);
     ASSERT_TRUE(pane.WaitFor("Display Ansi")) << pane.Screen();
@@ -95,19 +109,15 @@ TEST(TmuxMainUse, At80x25TheFiftyLineMenusHighlightedEntryIsInView) {
     Pane pane(
         kCommand, [](const std::filesystem::path& dir) { PrepareGalleryFor(dir, "50"); }, 80, 25);
     ASSERT_TRUE(pane.WaitFor("F1 -Change Directory")) << pane.Screen();
-    const std::string highlight = "\x1b[48;2;0;0;170m  \x1b[38;2;255;255;255mF7 -Change Delay";
     for (int i = 0; i < 6; ++i) pane.Keys("Down");
-    bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
-        shown = pane.Colours().find(highlight) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(shown) << pane.Colours();
-    // A hand pan holds until the next page.
+    EXPECT_TRUE(WaitForColours(pane, Highlighted("F7 -Change Delay"))) << pane.Colours();
+    // A hand pan holds until the next page. F1's row is the last in view:
+    // the highlight goes there through rows below the view, which a view
+    // that followed it would have left rows 1-24 to show.
     pane.Keys("M-PageUp");
     EXPECT_TRUE(pane.WaitFor("rows 1-24 of 80x50")) << pane.Screen();
-    pane.Keys("Down");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 6; ++i) pane.Keys("Up");
+    EXPECT_TRUE(WaitForColours(pane, Highlighted("F1 -Change Directory"))) << pane.Colours();
     EXPECT_NE(pane.Screen().find("rows 1-24 of 80x50"), std::string::npos) << pane.Screen();
 }
 

@@ -36,6 +36,22 @@ std::vector<std::int16_t> ReadSamples(const std::filesystem::path& raw) {
     return samples;
 }
 
+std::size_t LoudSamples(const std::vector<std::int16_t>& samples, std::size_t from = 0) {
+    std::size_t loud = 0;
+    for (std::size_t i = from; i < samples.size(); ++i) loud += std::abs(int(samples[i])) > 1000;
+    return loud;
+}
+
+// Waits (up to 10 s) until SDL's disk driver, which writes as fast as a
+// device would play, has written `count` loud samples from `from` on.
+bool WaitForLoudSamples(const std::filesystem::path& raw, std::size_t count, std::size_t from = 0) {
+    for (int i = 0; i < 200; ++i) {
+        if (LoudSamples(ReadSamples(raw), from) >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 TEST(TmuxMod, F6PicksAModuleByKeysAndItSounds) {
     const std::filesystem::path raw =
         std::filesystem::temp_directory_path() / ("ansiview-mod-" + std::to_string(::getpid()));
@@ -54,7 +70,7 @@ TEST(TmuxMod, F6PicksAModuleByKeysAndItSounds) {
         ASSERT_TRUE(pane.WaitFor("play forever")) << pane.Screen();
         pane.Keys("Enter");
         ASSERT_TRUE(pane.WaitFor("Play/Stop MOD")) << pane.Screen();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(WaitForLoudSamples(raw, 48'000 / 2 + 1)) << "half a second of sound";
         pane.Keys("Escape");
         ASSERT_TRUE(pane.WaitFor("[Y]es")) << pane.Screen();
         pane.Keys("y");
@@ -64,13 +80,9 @@ TEST(TmuxMod, F6PicksAModuleByKeysAndItSounds) {
     const std::vector<std::int16_t> samples = ReadSamples(raw);
     std::filesystem::remove(raw);
     int peak = 0;
-    std::size_t loud = 0;
-    for (const std::int16_t v : samples) {
-        peak = std::max(peak, std::abs(int(v)));
-        loud += std::abs(int(v)) > 1000;
-    }
+    for (const std::int16_t v : samples) peak = std::max(peak, std::abs(int(v)));
     EXPECT_GT(peak, 4000);
-    EXPECT_GT(loud, 48'000u / 2) << "at least half a second of sound";
+    EXPECT_GT(LoudSamples(samples), 48'000u / 2) << "at least half a second of sound";
 }
 
 // The peak of the samples from `from` on in the file SDL's disk driver writes.
@@ -100,10 +112,8 @@ TEST(TmuxMod, TheMusicGoesOnInTheShell) {
         ASSERT_TRUE(pane.WaitFor("[S]hell")) << pane.Screen();
         pane.Keys("s");
         ASSERT_TRUE(pane.WaitFor("EXIT to Return")) << pane.Screen();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::size_t inShell = ReadSamples(raw).size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        EXPECT_GT(ReadSamples(raw).size(), inShell + 4096) << "the output goes on";
+        EXPECT_TRUE(WaitForLoudSamples(raw, 4096, inShell)) << "the output goes on";
         EXPECT_GT(PeakFrom(raw, inShell), 4000) << "and it is music";
         pane.Bytes("exit\r");
         ASSERT_TRUE(pane.WaitFor("Play/Stop MOD")) << pane.Screen();

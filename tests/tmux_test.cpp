@@ -39,10 +39,10 @@ TEST(Tmux, AnsiviewWithoutConfigurationPrintsTheErrorOnTheNormalTerminal) {
 TEST(Tmux, AnsiviewRunsAndEndsWithTheTerminalAsFound) {
     Pane pane(ANSIVIEW_BINARY, [](const std::filesystem::path& dir) { WriteConfig(dir, "25"); });
     // Out through the Exit dialog: Esc on the menu, then Yes.
-    for (int i = 0; i < 30 && pane.Screen().find("EXIT=") == std::string::npos; ++i) {
-        pane.Keys(pane.Screen().find("[Y]es") != std::string::npos ? "y" : "Escape");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    ASSERT_TRUE(pane.WaitFor("Display Ansi")) << pane.Screen();
+    pane.Keys("Escape");
+    ASSERT_TRUE(pane.WaitFor("[Y]es")) << pane.Screen();
+    pane.Keys("y");
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
     EXPECT_EQ(pane.Modes(), kRestored);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bytefile.h"
+#include "platform/canvas.h"
 #include "platform/memory.h"
 #include "platform/textfile.h"
 
@@ -41,21 +42,50 @@ struct SauceRecord {
     std::string title, author, group, date;  // date as written: CCYYMMDD
     std::uint16_t width = 0;                 // 0: not given
     bool ice = false;                        // bright backgrounds in place of blink
+    std::uint8_t letterSpacing = 0;          // 8 or 9 dots a cell as asked, 0: not asked
+    bool stretched = false;                  // drawn for a 4:3 screen (the aspect flag)
+    std::string fontName;                    // TInfoS: "IBM VGA", ...; empty: not given
     std::vector<std::string> comments;
     std::uint32_t artBytes = 0;  // where the picture ends: the EOF byte or the record
+    // The record's other fields as written, for the readers and the information screen.
+    std::uint32_t fileSize = 0;
+    std::uint8_t dataType = 0, fileType = 0;
+    std::array<std::uint16_t, 4> tInfo{};
+    std::uint8_t flags = 0;
 };
 
-// The full-ANSI display's state for the file being shown.
+// The full-ANSI display's state for the file being shown. The picture itself
+// is the machine's canvas; this is the reader's place in the file and in it.
 struct FullDisplayRecord {
     std::uint8_t Fore = 7;  // ANSI order, 0..7
     std::uint8_t Back = 0;
     bool Bold = false, Blink = false, BrightBack = false, Reverse = false, Conceal = false;
-    bool NoCarriageReturn = false;  // an LF alone ends a line
+    // Colours chosen in 24 bits or from the 256 (pc::kAttributeColour: none).
+    std::uint32_t ForeRgb = pc::kAttributeColour, BackRgb = pc::kAttributeColour;
+    std::uint8_t Attribute = 0x07;  // what a character is written in, and its own colours
+    pc::CellColours Colours;
     bool Ice = false;
     SauceRecord Sauce;
-    // Rows that scrolled off the top, oldest first, as character and attribute bytes.
-    std::vector<std::uint8_t> KeptRows;
-    int KeptColumns = 80;
+    // The cursor in the canvas, from 0.
+    int Column = 0;
+    std::size_t Row = 0;
+    int SavedColumn = 0;
+    std::size_t SavedRow = 0;
+    // The file, read a block at a time up to where the picture ends.
+    ByteFile File;
+    std::vector<char> Block;
+    std::size_t Next = 0;
+    std::uint32_t ArtLeft = 0;
+    bool Ended = false;
+    // The reader: what the bytes so far are part of, and a sequence's or
+    // string's bytes while it is read.
+    std::uint8_t Mode = 0;
+    std::string Pending;
+    std::size_t StringBytes = 0;
+    // The part of the canvas the screen shows: its top row and left column.
+    std::size_t ViewTop = 0;
+    int ViewLeft = 0;
+    std::size_t DroppedSeen = 0;  // canvas rows let go that the cursor and view know of
 };
 
 struct AppState {
@@ -123,9 +153,15 @@ struct AppState {
 extern AppState App;
 
 // A file named on the command line: the host folder it lies in and its DOS name there.
+// A pack's member or standard input is served from memory under a name no
+// host file can have, and shown from the launch folder.
 struct LaunchFile {
     std::string folder;
     std::string name;
+    // As the user knows it, for every message and screen beyond the DOS
+    // program's own: the path as given, PACK/MEMBER, or "-" for standard
+    // input. Empty: the DOS name.
+    std::string realName{};
 };
 
 // What the command line chose, filled by the launcher before the program
@@ -140,9 +176,10 @@ struct LaunchOptions {
     bool fullAnsi = false;
     bool ice = false;  // bright backgrounds whatever the file says
     // A picture is complete and its end wait starts: a render to PNG takes
-    // it here (tall: the rows kept above the screen belong to it) and ends
-    // the wait with a key. No information screen comes before a picture then.
-    void (*atEndWait)(bool tall) = nullptr;
+    // it here (canvas: the picture is the machine's canvas, not the screen)
+    // and ends the wait with a key. No information screen comes before a picture then.
+    void (*atEndWait)(bool canvas) = nullptr;
+    bool stretched = false;  // --aspect: PNG files drawn for a 4:3 screen
 };
 
 extern LaunchOptions Launch;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/render/render.h"
+#include "platform/render/sauce_fonts.h"
 
 namespace pc::render {
 namespace {
@@ -45,6 +46,8 @@ bool LoadFonts(Fonts& fonts, std::string& error) {
         return false;
     for (const DrawnGlyph& g : kDrawnSmallGlyphs)
         std::memcpy(&fonts.small[g.code * 8u], g.rows.data(), 8);
+    for (const DrawnRows& g : kDrawnTallGlyphs)
+        std::memcpy(&fonts.tall[g.code * 16u], g.rows.data(), 16);
     return true;
 }
 

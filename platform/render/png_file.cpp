@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -111,6 +113,18 @@ bool WriteTo(FILE* file, int width, int height, const LineAt& lineAt) {
     return ok;
 }
 
+// The name of the file a write under way has made, for a signal handler to
+// remove: set before the file is made, cleared once it has its own name.
+char gPartial[4096];
+volatile std::sig_atomic_t gPartialNamed = 0;
+
+void NamePartial(const std::string& temp) {
+    gPartialNamed = 0;
+    if (temp.size() >= sizeof gPartial) return;
+    std::memcpy(gPartial, temp.c_str(), temp.size() + 1);
+    gPartialNamed = 1;
+}
+
 // A name in the target's folder that nothing has: the picture is written
 // there whole before it takes the target's name.
 int CreateBeside(const std::string& path, std::string& temp) {
@@ -123,9 +137,12 @@ int CreateBeside(const std::string& path, std::string& temp) {
         temp = stem;
         temp += std::to_string(made++);
         temp += ".part";
+        NamePartial(temp);
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        gPartialNamed = 0;
+        if (errno != EEXIST) return fd;
     }
     return -1;
 }
@@ -160,6 +177,7 @@ bool WriteFile(const std::string& path, bool overwrite, int width, int height,
         ::unlink(temp.c_str());
         errno = error;
     }
+    gPartialNamed = 0;
     return ok;
 }
 
@@ -179,19 +197,28 @@ bool WriteNewPng(const Image& image, const std::string& path) {
 }
 
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
-                     const std::string& path, bool overwrite) {
-    const int cellHeight = screenRows > 25 ? 8 : 16;
+                     const std::string& path, bool overwrite, bool stretched) {
+    Screen screen = picture;
+    screen.rows = screenRows;
+    const int cellHeight = CellPixelHeight(screen);
+    const int width = PictureWidth(picture);
+    const int lines = picture.rows * cellHeight;
     Image band;
     int bandRow = -1;
-    const LineAt lineAt = [&](int y) {
+    const LineAt lineAt = [&](int line) {
+        const int y = stretched ? LineOfStretched(line) : line;
         const int row = y / cellHeight;
         if (row != bandRow) {
             DrawPictureRow(picture, screenRows, fonts, phases, row, band);
             bandRow = row;
         }
-        return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * kWidth;
+        return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * width;
     };
-    return WriteFile(path, overwrite, kWidth, picture.rows * cellHeight, lineAt);
+    return WriteFile(path, overwrite, width, stretched ? StretchedHeight(lines) : lines, lineAt);
+}
+
+void RemovePartialPng() {
+    if (gPartialNamed != 0) ::unlink(gPartial);
 }
 
 bool ReadPng(const std::string& path, Image& image) {

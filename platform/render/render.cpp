@@ -16,9 +16,11 @@ struct CellLook {
 
 // Modes 0 and 2 differ from 1 and 3 only in the colour burst of a composite
 // signal, which a VGA does not have: they show in colour too.
-CellLook ColourLook(std::uint8_t attr, bool blink, bool blinkOn) {
-    CellLook look{kVgaPalette[attr & 0x0F], kVgaPalette[(attr >> 4) & (blink ? 0x07 : 0x0F)],
-                  false};
+CellLook ColourLook(std::uint8_t attr, bool blink, bool blinkOn, const std::array<Rgb, 16>& palette,
+                    CellRgb own) {
+    CellLook look{palette[attr & 0x0F], palette[(attr >> 4) & (blink ? 0x07 : 0x0F)], false};
+    if (own.fore != kAttributeRgb) look.fg = own.fore;
+    if (own.back != kAttributeRgb) look.bg = own.back;
     if (blink && (attr & 0x80) != 0 && !blinkOn) look.fg = look.bg;
     return look;
 }
@@ -61,22 +63,30 @@ bool CursorLines(std::uint8_t start, std::uint8_t end, int cellHeight, int& firs
 
 void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, int r, Image& image) {
     const bool small = screen.rows > 25;
-    const int cellHeight = small ? 8 : 16;
+    const int cellHeight = CellPixelHeight(screen);
     const int dot = screen.columns <= 40 ? 2 : 1;  // 40 columns: every dot twice as wide
-    if (r < 0 || c < 0 || r >= std::min(screen.rows, kHeight / cellHeight) ||
-        c >= std::min(screen.columns, kWidth / (9 * dot)))
+    const int dots = screen.eightDotCells ? 8 : 9;
+    if (r < 0 || c < 0 || r >= std::min(screen.rows, image.height / cellHeight) ||
+        c >= std::min(screen.columns, image.width / (dots * dot)))
         return;
-    const std::uint8_t* font = small ? fonts.small.data() : fonts.tall.data();
+    const std::uint8_t* font = screen.glyphs != nullptr ? screen.glyphs
+                               : small                  ? fonts.small.data()
+                                                        : fonts.tall.data();
     const std::uint8_t* cell = screen.cells + 2 * (r * screen.columns + c);
     const std::uint8_t ch = cell[0];
     std::uint8_t attr = cell[1];
     // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
     if (c == screen.pointerColumn && r == screen.pointerRow)
         attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
-    const CellLook look = screen.biosMode == 7 ? MonoLook(attr, screen.blink, phases.blinkOn)
-                                               : ColourLook(attr, screen.blink, phases.blinkOn);
+    const std::size_t at = static_cast<std::size_t>(r * screen.columns + c);
+    const CellLook look =
+        screen.biosMode == 7
+            ? MonoLook(attr, screen.blink, phases.blinkOn)
+            : ColourLook(attr, screen.blink, phases.blinkOn,
+                         screen.palette != nullptr ? *screen.palette : kVgaPalette,
+                         screen.colours != nullptr ? screen.colours[at] : CellRgb{});
     // The line-drawing characters carry their eighth dot into the ninth.
-    const bool lineGraphic = ch >= 0xC0 && ch <= 0xDF;
+    const bool lineGraphic = dots == 9 && ch >= 0xC0 && ch <= 0xDF;
     int cursorFirst = 0, cursorLast = -1;
     if (phases.cursorOn && c == screen.cursorX && r == screen.cursorY)
         CursorLines(screen.cursorStart, screen.cursorEnd, cellHeight, cursorFirst, cursorLast);
@@ -85,9 +95,10 @@ void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, in
         if (lineGraphic) bits |= (bits >> 1) & 1;
         if (look.underline && y == cellHeight - kUnderlineFromBottom) bits = 0x1FF;
         if (y >= cursorFirst && y <= cursorLast) bits = 0x1FF;
-        Rgb* out = &image.pixels[static_cast<std::size_t>(r * cellHeight + y) * kWidth +
-                                 static_cast<std::size_t>(c * 9 * dot)];
-        for (int x = 0; x < 9; ++x) {
+        Rgb* out = &image.pixels[static_cast<std::size_t>(r * cellHeight + y) *
+                                     static_cast<std::size_t>(image.width) +
+                                 static_cast<std::size_t>(c * dots * dot)];
+        for (int x = 0; x < dots; ++x) {
             const Rgb colour = (bits >> (8 - x)) & 1 ? look.fg : look.bg;
             for (int d = 0; d < dot; ++d) *out++ = colour;
         }
@@ -109,26 +120,30 @@ void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, P
     // font of the screen it came from.
     Screen screen = picture;
     screen.rows = screenRows;
-    screen.cells = picture.cells + static_cast<std::size_t>(2 * picture.columns) * row;
+    const std::size_t first = static_cast<std::size_t>(picture.columns) * static_cast<std::size_t>(row);
+    screen.cells = picture.cells + 2 * first;
+    if (picture.colours != nullptr) screen.colours = picture.colours + first;
     screen.cursorY = picture.cursorY == row ? 0 : -1;
     screen.pointerRow = picture.pointerRow == row ? 0 : -1;
-    band.width = kWidth;
+    band.width = PictureWidth(picture);
     band.height = CellPixelHeight(screen);
-    band.pixels.assign(static_cast<std::size_t>(kWidth) * band.height, 0);
+    band.pixels.assign(static_cast<std::size_t>(band.width) * band.height, 0);
     for (int c = 0; c < screen.columns; ++c) DrawCell(screen, fonts, phases, c, 0, band);
 }
 
 void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                  Image& image) {
-    const int cellHeight = screenRows > 25 ? 8 : 16;
-    image.width = kWidth;
+    Screen screen = picture;
+    screen.rows = screenRows;
+    const int cellHeight = CellPixelHeight(screen);
+    image.width = PictureWidth(picture);
     image.height = picture.rows * cellHeight;
-    image.pixels.resize(static_cast<std::size_t>(kWidth) * image.height);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
     Image band;
     for (int row = 0; row < picture.rows; ++row) {
         DrawPictureRow(picture, screenRows, fonts, phases, row, band);
         std::copy(band.pixels.begin(), band.pixels.end(),
-                  image.pixels.begin() + static_cast<std::ptrdiff_t>(kWidth) * row * cellHeight);
+                  image.pixels.begin() + static_cast<std::ptrdiff_t>(image.width) * row * cellHeight);
     }
 }
 

@@ -27,9 +27,9 @@ struct Fonts {
     std::array<std::uint8_t, 256 * 8> small{};
 };
 
-// The 8 x 16 glyphs of console-data's default8x16 and the 8 x 8 glyphs of
-// its cp865-8x8, with the three code points where code page 865 is not 437
-// drawn by us. False, with the reason, when a font cannot be read.
+// The 8 x 16 glyphs of console-data's default8x16 (its 0, - and @ drawn
+// as the VGA's) and the 8 x 8 glyphs of its cp865-8x8, with the three code
+// points where code page 865 is not 437 drawn by us. False, with the reason, when a font cannot be read.
 bool LoadFonts(Fonts& fonts, std::string& error);
 
 // The glyphs where code page 865 differs from 437, as we draw them at 8 x 8.
@@ -38,6 +38,13 @@ struct DrawnGlyph {
     std::array<std::uint8_t, 8> rows;
 };
 extern const std::array<DrawnGlyph, 3> kDrawnSmallGlyphs;
+
+// A cell's colours of its own, beside its attribute (24-bit and 256-colour
+// art); kAttributeRgb where the attribute's colour stands.
+inline constexpr Rgb kAttributeRgb = 0xFF000000u;
+struct CellRgb {
+    Rgb fore = kAttributeRgb, back = kAttributeRgb;
+};
 
 struct Screen {
     std::uint8_t biosMode = 3;            // 0, 1, 2, 3 or 7
@@ -52,6 +59,16 @@ struct Screen {
     // The video BIOS's blink switch: off, attribute bit 7 brightens the
     // background instead of blinking.
     bool blink = true;
+    // A picture of the full mode: each cell's own colours (null: none has),
+    // the picture's palette in place of the VGA's (null: the VGA's), and
+    // 8-dot cells when its letter spacing asks for them.
+    const CellRgb* colours = nullptr;
+    const std::array<Rgb, 16>* palette = nullptr;
+    bool eightDotCells = false;
+    // The picture's own font, 256 glyphs of glyphHeight lines (null: the
+    // screen's); a cell is as high as its glyphs.
+    const std::uint8_t* glyphs = nullptr;
+    int glyphHeight = 0;
 };
 
 // Blink runs off the VGA's 70 Hz frames: characters 16 frames on and 16
@@ -88,15 +105,27 @@ void Draw(const Screen& screen, const Fonts& fonts, Phases phases, Image& image)
 // that redraws only what changed; a cell is CellPixelHeight pixels high.
 void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int column, int row,
               Image& image);
-// Draws a picture of any number of rows (a tall one, with the rows that
-// scrolled off above the screen) 720 wide and as high as its rows, each
-// drawn as a screen of screenRows rows shows it.
+// Draws a picture of any number of rows and columns (a tall one, a wide
+// one) PictureWidth wide and as high as its rows, each drawn as a screen of
+// screenRows rows shows it.
 void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                  Image& image);
-// Draws one row of such a picture into band, 720 wide and one cell high.
+// Draws one row of such a picture into band, PictureWidth wide and one cell high.
 void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                     int row, Image& band);
-inline int CellPixelHeight(const Screen& screen) { return screen.rows > 25 ? 8 : 16; }
+inline int CellPixelHeight(const Screen& screen) {
+    if (screen.glyphs != nullptr) return screen.glyphHeight;
+    return screen.rows > 25 ? 8 : 16;
+}
+inline int CellPixelWidth(const Screen& screen) {
+    return (screen.eightDotCells ? 8 : 9) * (screen.columns <= 40 ? 2 : 1);
+}
+// How wide DrawPicture draws a picture: 720 for 80 columns of 9 dots.
+inline int PictureWidth(const Screen& picture) { return picture.columns * CellPixelWidth(picture); }
+// The lines of a picture of that many lines drawn for a 4:3 screen (400 to 540),
+// and the line of the picture each of them shows.
+inline int StretchedHeight(int lines) { return (lines * 27 + 19) / 20; }
+inline int LineOfStretched(int line) { return line * 20 / 27; }
 
 // Writes a PNG in place of what path names (a link there is replaced, not
 // followed); false, with errno, when it cannot be written whole, and then
@@ -106,8 +135,12 @@ bool WritePng(const Image& image, const std::string& path);
 bool WriteNewPng(const Image& image, const std::string& path);
 // Writes what DrawPicture draws as WritePng (overwrite) or WriteNewPng would,
 // a row at a time: a tall picture never needs its whole image in memory.
+// stretched: each line repeated as a 4:3 screen shows it (StretchedHeight).
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
-                     const std::string& path, bool overwrite);
+                     const std::string& path, bool overwrite, bool stretched = false);
+// For a signal handler: removes the file that a picture's write under way
+// has made so far, so a run a signal ends leaves no part of a picture.
+void RemovePartialPng();
 // Reads a PNG of any size into RGB; false when it cannot.
 bool ReadPng(const std::string& path, Image& image);
 

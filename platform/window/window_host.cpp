@@ -33,8 +33,22 @@ bool AnyBlinking(const ScreenView& screen) {
     return screen.blink && AnyBlinkBit(screen, 0, 0, screen.columns, screen.rows);
 }
 
-render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer) {
+// The screen's colour plane as the renderer takes it: the same colours, its own type.
+void DrawnColours(const ScreenView& view, std::vector<render::CellRgb>& out) {
+    out.clear();
+    if (view.colours == nullptr) return;
+    out.reserve(view.colours->cells.size());
+    for (const CellColours& own : view.colours->cells) out.push_back({own.fore, own.back});
+}
+
+render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
+                            const std::vector<render::CellRgb>& colours) {
     render::Screen s;
+    if (view.colours != nullptr) {
+        s.palette = &view.colours->palette;
+        if (colours.size() >= static_cast<std::size_t>(view.columns * view.rows))
+            s.colours = colours.data();
+    }
     s.biosMode = view.biosMode;
     s.columns = view.columns;
     s.rows = view.rows;
@@ -245,7 +259,7 @@ Fit WindowHost::Destination() const {
 
 WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
     const ScreenView screen = CurrentScreen();
-    const render::Screen drawn = RenderScreen(screen, CurrentMousePointer());
+    const render::Screen drawn = RenderScreen(screen, CurrentMousePointer(), {});
     const render::Phases phases = render::PhasesAt(nowUs);
     Look look;
     look.mode = screen.mode;
@@ -263,24 +277,33 @@ WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
     return look;
 }
 
+// A picture's own colours changed: seldom, and then the whole screen is drawn again.
+bool WindowHost::SameColours(const ScreenView& screen) const {
+    if (screen.colours == nullptr) return shownColours_.empty() && shownPalette_ == kVgaColours;
+    return screen.colours->cells == shownColours_ && screen.colours->palette == shownPalette_;
+}
+
 bool WindowHost::Unchanged(std::uint64_t nowUs) const {
     const ScreenView screen = CurrentScreen();
     const std::size_t bytes = static_cast<std::size_t>(2 * screen.columns * screen.rows);
     return !exposed_ && shownCells_.size() == bytes &&
-           std::memcmp(shownCells_.data(), screen.cells, bytes) == 0 && LookAt(nowUs) == shown_;
+           std::memcmp(shownCells_.data(), screen.cells, bytes) == 0 && SameColours(screen) &&
+           LookAt(nowUs) == shown_;
 }
 
 void WindowHost::Present(std::uint64_t nowUs, bool force) {
     if (!active_) return;
     nextFrameUs_ = nowUs + kFrameUs;
     const ScreenView view = CurrentScreen();
-    const render::Screen screen = RenderScreen(view, CurrentMousePointer());
+    DrawnColours(view, drawnColours_);
+    const render::Screen screen = RenderScreen(view, CurrentMousePointer(), drawnColours_);
     const render::Phases phases = render::PhasesAt(nowUs);
     const std::size_t bytes = static_cast<std::size_t>(2 * view.columns * view.rows);
     const Look look = LookAt(nowUs);
     const bool whole = force || exposed_ || shownCells_.size() != bytes ||
                        look.mode != shown_.mode || look.columns != shown_.columns ||
-                       look.rows != shown_.rows || look.blink != shown_.blink;
+                       look.rows != shown_.rows || look.blink != shown_.blink ||
+                       !SameColours(view);
     int top = view.rows, bottom = -1;
     if (whole) {
         render::Draw(screen, fonts_, phases, image_);
@@ -314,6 +337,13 @@ void WindowHost::Present(std::uint64_t nowUs, bool force) {
     }
     shown_ = look;
     shownCells_.assign(reinterpret_cast<const char*>(view.cells), bytes);
+    if (view.colours != nullptr) {
+        shownColours_ = view.colours->cells;
+        shownPalette_ = view.colours->palette;
+    } else {
+        shownColours_.clear();
+        shownPalette_ = kVgaColours;
+    }
     exposed_ = false;
     if (bottom < 0) return;
     const int cellHeight = render::CellPixelHeight(screen);

@@ -4,6 +4,7 @@
 // codes, the mouse in the driver's units, the speaker through the audio
 // output. Keys the program never reads belong to the window: F11 toggles
 // fullscreen, F12 saves a PNG of the screen in the current folder.
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/host.h"
 #include "platform/render/render.h"
 #include "platform/settings.h"
@@ -99,8 +101,13 @@ class WindowHost final : public Host {
     bool active_ = false;
     bool closed_ = false;
     bool fullscreen_ = false;
+    bool SameColours(const ScreenView& screen) const;
     Look shown_;
     std::string shownCells_;  // video memory as the last frame showed it
+    // The full mode's colours of the cells as the last frame showed them, and as drawn.
+    std::vector<CellColours> shownColours_;
+    std::array<std::uint32_t, 16> shownPalette_ = kVgaColours;
+    std::vector<render::CellRgb> drawnColours_;
     bool exposed_ = true;     // the window needs drawing whatever changed
     std::uint64_t nextFrameUs_ = 0;
     std::uint64_t nextEventsUs_ = 0;

@@ -67,6 +67,50 @@ std::string UnitOf(const Graph& graph, const std::string& path) {
 
 bool IsSource(const fs::path& p) { return p.extension() == ".cpp" || p.extension() == ".h"; }
 
+// The floors: no unit may reach itself through others, or some arrow of the
+// house runs back up. A unit made of files of another's folder (the seam of
+// platform/) stands on that folder's floor, so the two may reach each other.
+// Prints the first loop found, as "a -> b -> a"; 1 when there is one.
+int CheckFloors(const Graph& graph) {
+    std::map<std::string, std::string> floorOf;
+    for (const auto& [unit, reach] : graph.mayInclude) floorOf[unit] = unit;
+    for (const auto& [file, unit] : graph.unitOfFile) {
+        const std::string folder = fs::path(file).parent_path().generic_string();
+        if (graph.mayInclude.count(folder) != 0) floorOf[unit] = folder;
+    }
+    std::map<std::string, std::set<std::string>> above;  // floor -> floors it reaches
+    for (const auto& [unit, reach] : graph.mayInclude)
+        for (const auto& to : reach)
+            if (floorOf.count(to) != 0 && floorOf[to] != floorOf[unit])
+                above[floorOf[unit]].insert(floorOf[to]);
+    enum class Mark { None, OnPath, Done };
+    std::map<std::string, Mark> mark;
+    std::vector<std::string> path;
+    std::vector<std::string> loop;
+    const auto visit = [&](const auto& self, const std::string& floor) -> void {
+        mark[floor] = Mark::OnPath;
+        path.push_back(floor);
+        for (const auto& next : above[floor]) {
+            if (!loop.empty()) break;
+            if (mark[next] == Mark::OnPath) {
+                loop.assign(std::find(path.begin(), path.end(), next), path.end());
+                loop.push_back(next);
+            } else if (mark[next] == Mark::None) {
+                self(self, next);
+            }
+        }
+        path.pop_back();
+        mark[floor] = Mark::Done;
+    };
+    for (const auto& [floor, reach] : above)
+        if (loop.empty() && mark[floor] == Mark::None) visit(visit, floor);
+    if (loop.empty()) return 0;
+    std::string text;
+    for (const auto& floor : loop) text += (text.empty() ? "" : " -> ") + floor;
+    std::printf("the libraries' links loop: %s\n", text.c_str());
+    return 1;
+}
+
 // Prints each include that crosses the graph; 1 when one did.
 int CheckTree(const fs::path& root, const Graph& graph) {
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
@@ -126,7 +170,8 @@ int main(int argc, char** argv) {
     // A tree that cannot be walked (a folder gone or unreadable midway) is
     // an error reported, not an abort.
     try {
-        return CheckTree(root, graph);
+        const int floors = CheckFloors(graph);
+        return CheckTree(root, graph) | floors;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "check_layers: %s\n", e.what());
         return 2;
