@@ -30,7 +30,7 @@ struct ChildTerminal {
     VTermRect damage{0, 0, 0, 0};
     Utf8Carry carry;
     SequenceGuard guard;
-    std::string repaired;  // kept to save an allocation a read
+    std::string repaired, guarded;  // kept to save two allocations a read
 };
 
 namespace {
@@ -275,8 +275,9 @@ void SetChildTerminalOutput(ChildTerminal& terminal, int fd) { terminal.output =
 void FeedChildOutput(ChildTerminal& terminal, const char* bytes, std::size_t length) {
     terminal.repaired.clear();
     RepairUtf8(terminal.carry, std::string_view(bytes, length), terminal.repaired);
-    GuardSequences(terminal.guard, terminal.repaired);
-    vterm_input_write(terminal.vt, terminal.repaired.data(), terminal.repaired.size());
+    terminal.guarded.clear();
+    GuardSequences(terminal.guard, terminal.repaired, terminal.guarded);
+    vterm_input_write(terminal.vt, terminal.guarded.data(), terminal.guarded.size());
 }
 
 void ShowChildTerminal(ChildTerminal& terminal) { Show(terminal); }

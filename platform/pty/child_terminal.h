@@ -2,10 +2,10 @@
 // The terminal a child program writes to, drawn into text video memory:
 // libvterm, set up as a TERM=xterm program expects (UTF-8, the alternate
 // screen), over the screen as it stood when the child started. Its output is
-// repaired to well-formed UTF-8 and its control sequences cut to what
-// libvterm holds first; UTF-8 becomes CP437 where the PC has
-// the glyph, colours the 16 attributes. Keys from the BIOS buffer go back to
-// the child as a terminal sends them.
+// first repaired to well-formed UTF-8 and cut to what libvterm survives
+// (sequence_guard.h); UTF-8 becomes CP437 where the PC has the glyph,
+// colours the 16 attributes. Keys from the BIOS buffer go back to the child
+// as a terminal sends them.
 #include <cstddef>
 #include <cstdint>
 
