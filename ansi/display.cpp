@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t kElementsPerPoll = 256;
 // Full ANSI reads this many bytes between two polls, costed as elements of
 // about this many bytes each (a sequence or a few characters).
-constexpr std::size_t kFullBytesPerPoll = 2048;
+constexpr std::size_t kFullBytesPerPoll = 16384;
 constexpr std::size_t kFullBytesPerElement = 4;
 
 // True when a key ended the wait, false for a click. A key poll with no work

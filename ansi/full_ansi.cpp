@@ -18,7 +18,7 @@
 namespace {
 
 constexpr char kBell = 7, kTab = 9, kLF = 10, kCR = 13, kShiftOut = 14;
-constexpr char kCancel = 24, kSubstitute = 26, kEscape = 27;
+constexpr char kCancel = 24, kSubstitute = 26, kEsc = 27;
 // The longest OSC kept to be read (a palette of 16 entries takes some 400).
 constexpr std::size_t kMaxOscKept = 4096;
 
@@ -328,22 +328,6 @@ void LineFeed() {
     Full().Column = 0;
 }
 
-// A character at the cursor. A line that fills the width goes on at the
-// start of the next row at once, as ansilove reads it: a line end right
-// behind a full line gives a blank row.
-[[gnu::always_inline]] inline void PutCharacter(std::uint8_t* row, char ch) {
-    FullDisplayRecord& f = Full();
-    const int column = f.Column;
-    row[2 * column] = static_cast<std::uint8_t>(ch);
-    row[2 * column + 1] = f.Attribute;
-    if (f.Colours != pc::CellColours{} || !Picture().colours.empty())
-        pc::SetCanvasColours(f.Row, column, f.Colours);
-    if (column == LastColumn())
-        LineFeed();
-    else
-        f.Column = column + 1;
-}
-
 void EndString() {
     Full().Mode = kText;
     Full().Pending.clear();
@@ -366,20 +350,48 @@ void StartSequence(char introducer) {
         f.Mode = kText;  // ESC and one character: nothing we draw
 }
 
-// One byte of a sequence after ESC [.
-void SequenceByte(char c) {
+// The decision of the sequence being read, whose parameters keep their room
+// from one sequence to the next.
+FullDecision gDecision;
+
+// Acts on the sequence decided from the characters after ESC [.
+void ActOnDecided(std::string_view fetched) {
     FullDisplayRecord& f = Full();
-    f.Pending.push_back(c);
-    const FullDecision decision = DecideFullSequence('[', f.Pending);
-    if (decision.needMore) return;
+    DecideFullSequenceInto('[', fetched, gDecision);
+    if (gDecision.needMore) return;
     f.Mode = kText;
-    const FullSequence& s = decision.sequence;
+    const FullSequence& s = gDecision.sequence;
     if (s.final == 'M' && s.params.empty() && s.marker == 0 && !s.intermediate) {
         f.Mode = kMusic;
         f.Pending.clear();
         return;
     }
     ActOnFullSequence(s);
+}
+
+bool InSequenceBody(char c) { return c >= 0x20 && c <= 0x3F; }
+
+// One byte of a sequence after ESC [: parameter and intermediate bytes wait
+// for the final one (or the bound) to be decided with it.
+void SequenceByte(char c) {
+    FullDisplayRecord& f = Full();
+    f.Pending.push_back(c);
+    if (InSequenceBody(c) && f.Pending.size() < kLongestFullSequence) return;
+    ActOnDecided(f.Pending);
+}
+
+// A sequence whose characters the block holds whole, from its ESC: decided
+// where it lies. How many bytes it took, or 0 to read it a byte at a time.
+std::size_t WholeSequence(const char* bytes, std::size_t left) {
+    if (left < 3 || bytes[1] != '[') return 0;
+    const std::size_t most = std::min(left - 2, kLongestFullSequence);
+    std::size_t n = 0;
+    while (n < most && InSequenceBody(bytes[2 + n])) ++n;
+    if (n == most) return 0;
+    Full().Mode = kSequence;
+    ActOnDecided(std::string_view(bytes + 2, n + 1));
+    if (Full().Mode == kMusic) Full().Pending.clear();
+    return n + 3;
 }
 
 // One byte of a control string.
@@ -402,7 +414,7 @@ void StringByte(char c) {
         EndString();
     } else if (c == kCancel || c == kSubstitute) {
         EndString();
-    } else if (c == kEscape) {
+    } else if (c == kEsc) {
         f.Mode = osc ? kOscEscape : kStringEscape;
     } else if (++f.StringBytes >= kMaxControlStringBytes) {
         EndString();
@@ -495,21 +507,48 @@ void FollowCursor() {
     ShowView();
 }
 
-// Plain text up to the next control character, straight into the row.
+// The control characters text stops at. Every other one is a glyph of code
+// page 437 here, as the editors and ansilove draw it (a bell, a backspace too).
+constexpr std::uint32_t kStops = 1u << kEsc | 1u << kCR | 1u << kLF | 1u << kTab | 1u << kSubstitute;
+bool StopsText(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 32 && ((kStops >> code) & 1) != 0;
+}
+
+// Plain text up to the next control character, straight into the rows: how
+// many characters it was.
 std::size_t WriteText(const char* text, std::size_t n) {
+    FullDisplayRecord& f = Full();
+    const int last = LastColumn();
+    const std::uint8_t attr = f.Attribute;
+    const pc::CellColours colours = f.Colours;
+    const bool plain = colours == pc::CellColours{} && Picture().colours.empty();
     std::size_t i = 0;
-    std::uint8_t* row = CursorRowCells();
-    while (i < n) {
-        const char c = text[i];
-        // Every other control character is a glyph of code page 437 here, as
-        // the editors and ansilove draw it (a bell, a backspace too).
-        if (static_cast<unsigned char>(c) < 32 &&
-            (c == kEscape || c == kCR || c == kLF || c == kTab || c == kSubstitute))
-            break;
-        const std::size_t rowBefore = Full().Row;
-        PutCharacter(row, c);
-        ++i;
-        if (Full().Row != rowBefore && i < n) row = CursorRowCells();
+    while (i < n && !StopsText(text[i])) {
+        std::uint8_t* row = CursorRowCells();
+        const std::size_t rowIndex = f.Row;
+        int column = f.Column;
+        bool wrapped = false;
+        // Up to the row's end, in locals: the row's bytes may alias anything.
+        for (; i < n && !StopsText(text[i]); ++i) {
+            row[2 * column] = static_cast<std::uint8_t>(text[i]);
+            row[2 * column + 1] = attr;
+            if (!plain) pc::SetCanvasColours(rowIndex, column, colours);
+            if (column == last) {
+                // A line that fills the width goes on at the start of the next
+                // row at once, as ansilove reads it: a line end right behind
+                // a full line gives a blank row.
+                wrapped = true;
+                ++i;
+                break;
+            }
+            ++column;
+        }
+        if (wrapped) {
+            LineFeed();
+        } else {
+            f.Column = column;
+        }
     }
     return i;
 }
@@ -518,7 +557,7 @@ std::size_t WriteText(const char* text, std::size_t n) {
 bool ControlCharacter(char c) {
     FullDisplayRecord& f = Full();
     switch (c) {
-        case kEscape:
+        case kEsc:
             f.Mode = kAfterEscape;
             break;
         case kCR:
@@ -586,6 +625,7 @@ bool FullDisplayStep(std::size_t most, std::uint16_t delayMs, std::size_t& done)
                     if (App.DisplayState.PlainCount % 2 == 0) WaitMs(delayMs);
                 }
                 used = WriteText(bytes, left);
+                if (used == 0 && c == kEsc) used = WholeSequence(bytes, left);
                 if (used == 0) {
                     used = 1;
                     if (!ControlCharacter(c)) more = false;

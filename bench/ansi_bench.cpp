@@ -1,5 +1,6 @@
 // The interpreter's throughput through ShowAnsiFile with CharDelay 0 on the
-// headless host, beside plain scans of the same file as yardsticks.
+// headless host, beside plain scans of the same file as yardsticks, and the
+// full-ANSI reader's beside the DOS interpreter's on the same file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     // slows both of a round, and does not count.
     double scan = 1e9;
     double shown = 1e9;
+    double full = 1e9;
     std::uint64_t escapes = 0;
     for (int round = 0; round < kRounds; ++round) {
         const auto scanStart = std::chrono::steady_clock::now();
@@ -121,6 +123,9 @@ int main(int argc, char** argv) {
         std::fclose(in);
         scan = std::min(scan, Seconds(std::chrono::steady_clock::now() - scanStart));
         shown = std::min(shown, RunOnMachine(dir, ShowProgram, bytes));
+        Launch.fullAnsi = true;
+        full = std::min(full, RunOnMachine(dir, ShowProgram, bytes));
+        Launch.fullAnsi = false;
     }
 
     std::printf("file: %.1f MB, %llu escape sequences\n", mb,
@@ -128,6 +133,8 @@ int main(int argc, char** argv) {
     std::printf("byte scan (fread, count ESC):        %8.1f MB/s\n", mb / scan);
     std::printf("ShowAnsiFile, CharDelay 0:           %8.1f MB/s\n", mb / shown);
     std::printf("interpreter / byte scan:             %8.3f\n", scan / shown);
+    std::printf("ShowAnsiFile in full ANSI:           %8.1f MB/s\n", mb / full);
+    std::printf("full ANSI / DOS interpreter:         %8.3f\n", shown / full);
     std::filesystem::remove_all(dir);
     return escapes == 0 ? 1 : 0;
 }

@@ -202,8 +202,9 @@ def main():
 
     env = "env TERM=tmux-256color SDL_AUDIODRIVER=%s " % os.environ.get("SDL_AUDIODRIVER", "dummy")
 
-    def viewer_in(folder):
-        return "cd %s && exec %s%s" % (shell_quote(folder), env, shell_quote(viewer))
+    def viewer_in(folder, ansi="dos"):
+        return "cd %s && exec %sANSIVIEW_ANSI=%s %s" % (shell_quote(folder), env, ansi,
+                                                       shell_quote(viewer))
 
     def fresh():
         """A tmux server of its own for each measurement, a shell in its pane."""
@@ -217,7 +218,7 @@ def main():
         tmux("kill-server")
 
     results = {"start": [], "printf": [], "enter": [], "crowded": [], "listing": [], "cat": [], "big": [],
-               "iconv": []}
+               "iconv": [], "bigfull": []}
     try:
         for _ in range(rounds):
             # Start-up to the title, and the title's own text printed.
@@ -260,6 +261,13 @@ def main():
             time.sleep(0.1)
             results["big"].append(c.keys("Enter"))
             done(c)
+            # The same in full ANSI.
+            c = fresh()
+            c.run(viewer_in(big_folder, "full"), BURST_S)
+            c.keys("F3", quiet=BURST_S)
+            time.sleep(0.1)
+            results["bigfull"].append(c.keys("Enter"))
+            done(c)
             c = fresh()
             time.sleep(0.1)
             results["iconv"].append(c.keys(shell_quote(
@@ -275,6 +283,11 @@ def main():
     print("interpreter / byte scan (headless):         %6.3f   (>= 0.25)" % interp)
     print("4 MB picture: %7.1f ms, iconv|cat %7.1f ms: %6.3f   (<= 0.4)" % (
         1000 * med["big"], 1000 * med["iconv"], med["big"] / med["iconv"]))
+    print("4 MB picture in tmux, full ANSI %7.1f ms, DOS %7.1f ms: %6.3f   (>= 0.5)" % (
+        1000 * med["bigfull"], 1000 * med["big"], med["big"] / med["bigfull"]))
+    full_bench = re.search(r"full ANSI / DOS interpreter:\s+([\d.]+)", scan)
+    if full_bench:
+        print("full ANSI / DOS interpreter (headless):     %6.3f   (>= 0.5)" % float(full_bench.group(1)))
     terminal_mbs = big_mb / med["big"]
     print("terminal drawing %6.1f MB/s, headless %6.1f MB/s: %5.3f   (>= 0.25)" % (
         terminal_mbs, headless, terminal_mbs / headless))
