@@ -38,14 +38,7 @@ enum Mode : std::uint8_t {
 
 FullDisplayRecord& Full() { return App.FullDisplay; }
 
-// What the SAUCE record says of the file's kind, for the format readers.
-ArtHints ArtHintsOf(const SauceRecord& sauce) {
-    if (!sauce.present) return {};
-    constexpr std::uint8_t kCharacter = 1;
-    return ArtHints{sauce.dataType, sauce.fileType,
-                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
-                    sauce.ice};
-}
+
 pc::Canvas& Picture() { return pc::TheCanvas(); }
 
 // The rows the canvas let go from its top move every row number held.
@@ -643,6 +636,14 @@ void DrawArtPicture(ArtFormat format) {
 }
 
 }  // namespace
+
+ArtHints ArtHintsOf(const SauceRecord& sauce) {
+    if (!sauce.present) return {};
+    constexpr std::uint8_t kCharacter = 1;
+    return ArtHints{sauce.dataType, sauce.fileType,
+                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
+                    sauce.ice};
+}
 
 void StartFullDisplay(const std::string& name) {
     FullDisplayRecord& f = Full();
