@@ -809,8 +809,11 @@ void ShowCanvasAt(std::size_t top, int left) {
     ShowView();
     // The top of a picture too tall to keep whole says what is missing above it.
     if (top == 0 && pc::CanvasRowsDropped() > 0) {
-        const std::string notice = " " + std::to_string(pc::CanvasRowsDropped()) +
-                                   " rows above these are not kept ";
+        // Appended, not " " + ...: g++ 12 at -O3 sees a false overlap in the
+        // latter (-Wrestrict) and a Release build with warnings as errors fails.
+        std::string notice = " ";
+        notice += std::to_string(pc::CanvasRowsDropped());
+        notice += " rows above these are not kept ";
         std::uint8_t* cells = TextVideoMemory();
         const std::size_t shown =
             std::min<std::size_t>(notice.size(), static_cast<std::size_t>(pc::CurrentScreen().columns));
