@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "ansi/art_formats.h"
 #include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/state/appstate.h"
@@ -23,19 +24,29 @@ constexpr char kCancel = 24, kSubstitute = 26, kEsc = 27;
 constexpr std::size_t kMaxOscKept = 4096;
 
 // What the bytes read so far are part of.
-enum Mode : std::uint8_t {
-    kText,
-    kAfterEscape,
-    kEscapeIntermediate,  // ESC, then intermediates up to a final byte (ESC ( B ...)
-    kSequence,            // ESC [ up to the final byte
-    kOsc,                 // ESC ] ... up to BEL or ESC \, kept to be read
-    kString,              // ESC P, X, ^ or _ ... up to ESC \ or BEL, swallowed
-    kOscEscape,           // an ESC inside one: \ ends it, anything else begins anew
-    kStringEscape,
-    kMusic,               // ESC [ M ... up to SO
-};
+constexpr std::uint8_t kText = 0;
+constexpr std::uint8_t kAfterEscape = 1;
+// ESC, then intermediates up to a final byte (ESC ( B ...)
+constexpr std::uint8_t kEscapeIntermediate = 2;
+constexpr std::uint8_t kSequence = 3;  // ESC [ up to the final byte
+constexpr std::uint8_t kOsc = 4;       // ESC ] ... up to BEL or ESC \, kept to be read
+// ESC P, X, ^ or _ ... up to ESC \ or BEL, swallowed
+constexpr std::uint8_t kString = 5;
+// An ESC inside one of those: \ ends it, anything else begins anew.
+constexpr std::uint8_t kOscEscape = 6;
+constexpr std::uint8_t kStringEscape = 7;
+constexpr std::uint8_t kMusic = 8;  // ESC [ M ... up to SO
 
 FullDisplayRecord& Full() { return App.FullDisplay; }
+
+// What the SAUCE record says of the file's kind, for the format readers.
+ArtHints ArtHintsOf(const SauceRecord& sauce) {
+    if (!sauce.present) return {};
+    constexpr std::uint8_t kCharacter = 1;
+    return ArtHints{sauce.dataType, sauce.fileType,
+                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
+                    sauce.ice};
+}
 pc::Canvas& Picture() { return pc::TheCanvas(); }
 
 // The rows the canvas let go from its top move every row number held.
@@ -409,15 +420,15 @@ void StringByte(char c) {
         }
         return;
     }
-    if (c == kBell) {
-        if (osc) ActOnOsc(f.Pending);
-        EndString();
-    } else if (c == kCancel || c == kSubstitute) {
+    // BEL, CAN and SUB end it; so does its byte past the limit (ESC is
+    // not one of its bytes).
+    const bool ends = c == kBell || c == kCancel || c == kSubstitute ||
+                      (c != kEscape && ++f.StringBytes >= kMaxControlStringBytes);
+    if (c == kBell && osc) ActOnOsc(f.Pending);
+    if (ends) {
         EndString();
     } else if (c == kEsc) {
         f.Mode = osc ? kOscEscape : kStringEscape;
-    } else if (++f.StringBytes >= kMaxControlStringBytes) {
-        EndString();
     } else if (osc && f.Pending.size() < kMaxOscKept) {
         f.Pending.push_back(c);
     }
@@ -578,6 +589,60 @@ bool ControlCharacter(char c) {
     return true;
 }
 
+// The art of a file read whole is at most this large: a picture of these
+// formats is its cells, and 100,000 rows of 160 columns take 32 MB.
+constexpr std::uint32_t kMaxArtBytes = 64u << 20;
+
+// A format other than ANSI, read whole by its reader into the canvas and
+// shown from its top. Bytes that are not of the format are said in red on
+// the canvas, where the picture would be.
+void DrawArtPicture(ArtFormat format) {
+    FullDisplayRecord& f = Full();
+    std::string art(std::min(f.Sauce.artBytes, kMaxArtBytes), '\0');
+    SeekByteFile(f.File, 0);
+    art.resize(ReadFileBlock(f.File, reinterpret_cast<std::uint8_t*>(art.data()),
+                             static_cast<std::uint32_t>(art.size())));
+    f.Ended = true;
+    ArtPicture picture;
+    std::string error;
+    if (!ReadArt(format, art, ArtHintsOf(f.Sauce), picture, error)) {
+        pc::ResetCanvas(80);
+        std::uint8_t* row = RowCells(0);
+        for (std::size_t i = 0; i < error.size() && i < 80; ++i) {
+            row[2 * i] = static_cast<std::uint8_t>(error[i]);
+            row[2 * i + 1] = 0x0C;
+        }
+        return;
+    }
+    const pc::Canvas before = Picture();
+    pc::ResetCanvas(picture.columns);
+    pc::Canvas& canvas = Picture();
+    canvas.eightDotCells = before.eightDotCells;
+    canvas.squarePixels = before.squarePixels;
+    canvas.fontName = before.fontName;
+    canvas.ice = picture.ice || Launch.ice;
+    f.Ice = canvas.ice;
+    SetBlinkEnabled(!canvas.ice);
+    if (picture.hasPalette) canvas.palette = picture.palette;
+    if (!picture.font.empty() && picture.fontGlyphs >= 256) {
+        canvas.font.assign(picture.font.begin(),
+                           picture.font.begin() + 256 * static_cast<std::ptrdiff_t>(picture.fontHeight));
+        canvas.fontHeight = picture.fontHeight;
+    }
+    const auto columns = static_cast<std::size_t>(picture.columns);
+    for (int r = 0; r < picture.rows; ++r) {
+        const std::size_t first = static_cast<std::size_t>(r) * columns;
+        std::copy_n(picture.cells.data() + 2 * first, 2 * columns, RowCells(static_cast<std::size_t>(r)));
+        if (picture.colours.empty()) continue;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const ArtCellColours& own = picture.colours[first + c];
+            if (own.fore != kArtAttributeColour || own.back != kArtAttributeColour)
+                pc::SetCanvasColours(static_cast<std::size_t>(r), static_cast<int>(c),
+                                     pc::CellColours{own.fore, own.back});
+        }
+    }
+}
+
 }  // namespace
 
 void StartFullDisplay(const std::string& name) {
@@ -596,6 +661,9 @@ void StartFullDisplay(const std::string& name) {
     if (f.Ice) SetBlinkEnabled(false);
     f.DroppedSeen = pc::CanvasRowsDropped();
     ApplyAttribute();
+    canvas.fontName = f.Sauce.fontName;
+    const ArtFormat format = ChooseArtFormat(name, ArtHintsOf(f.Sauce));
+    if (format != ArtFormat::Ansi) DrawArtPicture(format);
 }
 
 void EndFullDisplay() {

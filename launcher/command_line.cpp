@@ -78,7 +78,7 @@ std::string Absolute(const std::string& path, const std::string& cwd) {
 
 // The options that take a value, as --name=value or --name value.
 bool TakesValue(const std::string& arg) {
-    return arg == "--lines" || arg == "--delay" || arg == "--ansi";
+    return arg == "--lines" || arg == "--delay" || arg == "--ansi" || arg == "--jobs";
 }
 
 bool IsRegularFile(const std::string& path) {

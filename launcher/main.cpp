@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +21,12 @@
 #include "platform/canvas.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/font_names.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render/render.h"
+#include "platform/render/sauce_fonts.h"
 #include "platform/sdl_loader/sdl_module.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal_host.h"
@@ -61,6 +66,35 @@ struct PngRun {
 };
 PngRun gPng;
 
+// The font a picture is drawn in: its own, else the one SAUCE names (read
+// once a name), else null for the screen's. A name we have no font for is
+// the screen's too, as the information screen tells.
+const pc::render::Font* PictureFont(const pc::Canvas& canvas) {
+    static pc::render::Font own;
+    static std::map<std::string, std::optional<pc::render::Font>> named;
+    if (!canvas.font.empty() && canvas.fontHeight > 0) {
+        own.height = canvas.fontHeight;
+        own.glyphs.assign(canvas.font.begin(),
+                          canvas.font.begin() + std::min<std::size_t>(canvas.font.size(),
+                                                                      256u * canvas.fontHeight));
+        own.glyphs.resize(256u * canvas.fontHeight);
+        return &own;
+    }
+    const pc::FontSource source = pc::SauceFontSource(canvas.fontName);
+    // The VGA font is the screen's own.
+    if (source.file.empty() || (source.vga437 && source.height == 16)) return nullptr;
+    auto found = named.find(source.file);
+    if (found == named.end()) {
+        pc::render::Font font;
+        std::string why;
+        const bool loaded = pc::render::LoadFontFile(pc::kConsoleFontFolder + source.file,
+                                                     source.height, source.vga437, font, why);
+        if (!loaded) std::fprintf(stderr, "ansiview: %s: drawn in IBM VGA\n", why.c_str());
+        found = named.emplace(source.file, loaded ? std::optional(font) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
 void WriteEndWaitPicture(bool canvas) {
     const pc::ScreenView view = pc::CurrentScreen();
     pc::render::Screen picture;
@@ -86,6 +120,14 @@ void WriteEndWaitPicture(bool canvas) {
         picture.palette = &c.palette;
         picture.eightDotCells = c.eightDotCells;
         picture.blink = !c.ice;
+        if (!c.fontName.empty() && c.font.empty() && pc::SauceFontSource(c.fontName).file.empty())
+            std::fprintf(stderr, "ansiview: %s: no font \"%s\" here, drawn in IBM VGA\n",
+                         gPng.line->pngFiles.at(gPng.written).c_str(),
+                         pc::VisibleText(c.fontName).c_str());
+        if (const pc::render::Font* font = PictureFont(c)) {
+            picture.glyphs = font->glyphs.data();
+            picture.glyphHeight = font->height;
+        }
         stretched = Launch.stretched;
     }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.

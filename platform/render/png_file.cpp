@@ -201,7 +201,9 @@ bool WriteNewPng(const Image& image, const std::string& path) {
 
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                      const std::string& path, bool overwrite, bool stretched) {
-    const int cellHeight = screenRows > 25 ? 8 : 16;
+    Screen screen = picture;
+    screen.rows = screenRows;
+    const int cellHeight = CellPixelHeight(screen);
     const int width = PictureWidth(picture);
     const int lines = picture.rows * cellHeight;
     Image band;
