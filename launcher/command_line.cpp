@@ -175,7 +175,7 @@ bool ReadAll(int fd, std::string& bytes, std::string& why) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            why = "cannot be read";
+            why = std::string("cannot be read: ") + std::strerror(errno);
             return false;
         }
         if (got == 0) return true;
@@ -340,7 +340,7 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
         if (path == "-" || pipe) {
             const int fd =
                 path == "-" ? standardInput : ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return Failure("cannot read " + path);
+            if (fd < 0) return Failure("cannot read " + path + ": " + std::strerror(errno));
             if (::isatty(fd))
                 return Failure("standard input is a terminal: give - a pipe or a file");
             std::string bytes, why;

@@ -590,6 +590,8 @@ TEST(Sauce, TheInformationScreenShowsTheRecordInFullAnsi) {
             for (int row = 17; row <= 21; ++row)
                 rows.push_back(Trimmed(harness::ScreenText(22, row, 39)));
         });
+        // The screen stays until a key, the picture's end wait until the next.
+        s.Type(2500, "x");
         s.Type(3000, "x");
         EXPECT_EQ(s.Run(5000), 0);
         const std::vector<std::string> expected =
