@@ -24,28 +24,22 @@ constexpr char kCancel = 24, kSubstitute = 26, kEsc = 27;
 constexpr std::size_t kMaxOscKept = 4096;
 
 // What the bytes read so far are part of.
-enum Mode : std::uint8_t {
-    kText,
-    kAfterEscape,
-    kEscapeIntermediate,  // ESC, then intermediates up to a final byte (ESC ( B ...)
-    kSequence,            // ESC [ up to the final byte
-    kOsc,                 // ESC ] ... up to BEL or ESC \, kept to be read
-    kString,              // ESC P, X, ^ or _ ... up to ESC \ or BEL, swallowed
-    kOscEscape,           // an ESC inside one: \ ends it, anything else begins anew
-    kStringEscape,
-    kMusic,               // ESC [ M ... up to SO
-};
+constexpr std::uint8_t kText = 0;
+constexpr std::uint8_t kAfterEscape = 1;
+// ESC, then intermediates up to a final byte (ESC ( B ...)
+constexpr std::uint8_t kEscapeIntermediate = 2;
+constexpr std::uint8_t kSequence = 3;  // ESC [ up to the final byte
+constexpr std::uint8_t kOsc = 4;       // ESC ] ... up to BEL or ESC \, kept to be read
+// ESC P, X, ^ or _ ... up to ESC \ or BEL, swallowed
+constexpr std::uint8_t kString = 5;
+// An ESC inside one of those: \ ends it, anything else begins anew.
+constexpr std::uint8_t kOscEscape = 6;
+constexpr std::uint8_t kStringEscape = 7;
+constexpr std::uint8_t kMusic = 8;  // ESC [ M ... up to SO
 
 FullDisplayRecord& Full() { return App.FullDisplay; }
 
-// What the SAUCE record says of the file's kind, for the format readers.
-ArtHints ArtHintsOf(const SauceRecord& sauce) {
-    if (!sauce.present) return {};
-    constexpr std::uint8_t kCharacter = 1;
-    return ArtHints{sauce.dataType, sauce.fileType,
-                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
-                    sauce.ice};
-}
+
 pc::Canvas& Picture() { return pc::TheCanvas(); }
 
 // The rows the canvas let go from its top move every row number held.
@@ -419,15 +413,15 @@ void StringByte(char c) {
         }
         return;
     }
-    if (c == kBell) {
-        if (osc) ActOnOsc(f.Pending);
-        EndString();
-    } else if (c == kCancel || c == kSubstitute) {
+    // BEL, CAN and SUB end it; so does its byte past the limit (ESC is
+    // not one of its bytes).
+    const bool ends = c == kBell || c == kCancel || c == kSubstitute ||
+                      (c != kEscape && ++f.StringBytes >= kMaxControlStringBytes);
+    if (c == kBell && osc) ActOnOsc(f.Pending);
+    if (ends) {
         EndString();
     } else if (c == kEsc) {
         f.Mode = osc ? kOscEscape : kStringEscape;
-    } else if (++f.StringBytes >= kMaxControlStringBytes) {
-        EndString();
     } else if (osc && f.Pending.size() < kMaxOscKept) {
         f.Pending.push_back(c);
     }
@@ -644,6 +638,14 @@ void DrawArtPicture(ArtFormat format) {
 
 }  // namespace
 
+ArtHints ArtHintsOf(const SauceRecord& sauce) {
+    if (!sauce.present) return {};
+    constexpr std::uint8_t kCharacter = 1;
+    return ArtHints{sauce.dataType, sauce.fileType,
+                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
+                    sauce.ice};
+}
+
 void StartFullDisplay(const std::string& name) {
     FullDisplayRecord& f = Full();
     f = FullDisplayRecord{};
@@ -807,8 +809,11 @@ void ShowCanvasAt(std::size_t top, int left) {
     ShowView();
     // The top of a picture too tall to keep whole says what is missing above it.
     if (top == 0 && pc::CanvasRowsDropped() > 0) {
-        const std::string notice = " " + std::to_string(pc::CanvasRowsDropped()) +
-                                   " rows above these are not kept ";
+        // Appended, not " " + ...: g++ 12 at -O3 sees a false overlap in the
+        // latter (-Wrestrict) and a Release build with warnings as errors fails.
+        std::string notice = " ";
+        notice += std::to_string(pc::CanvasRowsDropped());
+        notice += " rows above these are not kept ";
         std::uint8_t* cells = TextVideoMemory();
         const std::size_t shown =
             std::min<std::size_t>(notice.size(), static_cast<std::size_t>(pc::CurrentScreen().columns));

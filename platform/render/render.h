@@ -131,7 +131,8 @@ inline int LineOfStretched(int line) { return line * 20 / 27; }
 // followed); false, with errno, when it cannot be written whole, and then
 // what path named stays as it was and no part of the new file is left.
 bool WritePng(const Image& image, const std::string& path);
-// Writes a new file only: false, touching nothing, when anything has the name.
+// Writes a new file only: false, touching nothing, when anything has the
+// name (errno EEXIST).
 bool WriteNewPng(const Image& image, const std::string& path);
 // Writes what DrawPicture draws as WritePng (overwrite) or WriteNewPng would,
 // a row at a time: a tall picture never needs its whole image in memory.
