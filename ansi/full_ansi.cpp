@@ -39,14 +39,7 @@ constexpr std::uint8_t kMusic = 8;  // ESC [ M ... up to SO
 
 FullDisplayRecord& Full() { return App.FullDisplay; }
 
-// What the SAUCE record says of the file's kind, for the format readers.
-ArtHints ArtHintsOf(const SauceRecord& sauce) {
-    if (!sauce.present) return {};
-    constexpr std::uint8_t kCharacter = 1;
-    return ArtHints{sauce.dataType, sauce.fileType,
-                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
-                    sauce.ice};
-}
+
 pc::Canvas& Picture() { return pc::TheCanvas(); }
 
 // The rows the canvas let go from its top move every row number held.
@@ -645,6 +638,14 @@ void DrawArtPicture(ArtFormat format) {
 
 }  // namespace
 
+ArtHints ArtHintsOf(const SauceRecord& sauce) {
+    if (!sauce.present) return {};
+    constexpr std::uint8_t kCharacter = 1;
+    return ArtHints{sauce.dataType, sauce.fileType,
+                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
+                    sauce.ice};
+}
+
 void StartFullDisplay(const std::string& name) {
     FullDisplayRecord& f = Full();
     f = FullDisplayRecord{};
@@ -808,8 +809,11 @@ void ShowCanvasAt(std::size_t top, int left) {
     ShowView();
     // The top of a picture too tall to keep whole says what is missing above it.
     if (top == 0 && pc::CanvasRowsDropped() > 0) {
-        const std::string notice = " " + std::to_string(pc::CanvasRowsDropped()) +
-                                   " rows above these are not kept ";
+        // Appended, not " " + ...: g++ 12 at -O3 sees a false overlap in the
+        // latter (-Wrestrict) and a Release build with warnings as errors fails.
+        std::string notice = " ";
+        notice += std::to_string(pc::CanvasRowsDropped());
+        notice += " rows above these are not kept ";
         std::uint8_t* cells = TextVideoMemory();
         const std::size_t shown =
             std::min<std::size_t>(notice.size(), static_cast<std::size_t>(pc::CurrentScreen().columns));

@@ -134,7 +134,10 @@ TEST(ArtDisplay, BytesNotOfTheirFormatSaySo) {
 }
 
 TEST(ArtDisplay, SauceNamesTheFontTheHostsDrawIn) {
-    DrawAs("pic.ans", "x" + fixture::SauceRecordBytes("T", 0, 0, 80, "IBM EGA43"));
+    // Appended, not "x" + ...: g++ 12 at -O3 sees a false overlap there (-Wrestrict).
+    std::string file = "x";
+    file += fixture::SauceRecordBytes("T", 0, 0, 80, "IBM EGA43");
+    DrawAs("pic.ans", file);
     EXPECT_EQ(pc::TheCanvas().fontName, "IBM EGA43");
     EXPECT_TRUE(pc::TheCanvas().font.empty());
 }
