@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, and runs every
-# test on every core. BUILD_DIR and CMAKE_ARGS choose another build.
+# Installs what is missing, builds everything and runs every test on every
+# core. With no argument it reuses ./run.sh's build (build/); a preset of
+# CMakePresets.json (dev, debug, release, sanitize, fuzz...) builds and tests
+# in its own folder, with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
-build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DANSIVIEW_WERROR=ON ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+tools/install-deps.sh --test
+preset=${1:-default}
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset" -j"$(nproc)"

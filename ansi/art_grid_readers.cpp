@@ -57,7 +57,7 @@ std::string ExpandXBinRuns(std::string_view data, std::size_t cells) {
         const int count = (head & 0x3F) + 1;
         const int kind = head >> 6;
         const char fixed = at < data.size() ? data[at] : ' ';
-        const char fixed2 = at + 1 < data.size() ? data[at + 1] : 0x07;
+        const char fixed2 = at + 1 < data.size() ? data[at + 1] : '\x07';
         if (kind == 1 || kind == 2) ++at;  // the one character or attribute that repeats
         if (kind == 3) at += 2;
         for (int i = 0; i < count && out.size() < 2 * cells; ++i) {

@@ -122,7 +122,7 @@ bool ReadAvatar(std::string_view bytes, const ArtHints& hints, ArtPicture& pictu
     picture.columns = StreamColumns(hints);
     ArtPen pen;
     bool ended = false;
-    const auto at_ = [&](std::size_t i) { return static_cast<std::uint8_t>(ArtByte(bytes, i)); };
+    const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(ArtByte(bytes, i)); };
     for (std::size_t at = 0; at < bytes.size() && !ended; ++at) {
         const std::uint8_t byte = static_cast<std::uint8_t>(bytes[at]);
         if (byte == kClear) {
@@ -131,17 +131,17 @@ bool ReadAvatar(std::string_view bytes, const ArtHints& hints, ArtPicture& pictu
             continue;
         }
         if (byte == kRepeat) {  // ^Y character count
-            const std::uint8_t character = at_(at + 1);
-            for (std::uint32_t i = 0; i < at_(at + 2); ++i)
+            const std::uint8_t character = byteAt(at + 1);
+            for (std::uint32_t i = 0; i < byteAt(at + 2); ++i)
                 if (!PutArtCharacter(picture, pen, character)) return true;
             at += 2;
             continue;
         }
         if (byte == kCommand && at + 1 < bytes.size()) {
-            const std::uint8_t command = at_(at + 1);
+            const std::uint8_t command = byteAt(at + 1);
             at += 1;
             switch (command) {
-                case 1: pen.attribute = at_(at + 1); at += 1; break;  // ^V^A attribute
+                case 1: pen.attribute = byteAt(at + 1); at += 1; break;  // ^V^A attribute
                 case 2: pen.attribute |= 0x80; break;                 // blink on
                 case 3: pen.row = std::max(0, pen.row - 1); break;
                 case 4: ++pen.row; break;
@@ -149,26 +149,26 @@ bool ReadAvatar(std::string_view bytes, const ArtHints& hints, ArtPicture& pictu
                 case 6: pen.column = std::min(picture.columns - 1, pen.column + 1); break;
                 case 7: ClearToLineEnd(picture, pen); break;
                 case 8:  // ^V^H row column, from 1
-                    pen.row = std::max(0, static_cast<int>(at_(at + 1)) - 1);
-                    pen.column = std::clamp(static_cast<int>(at_(at + 2)) - 1, 0, picture.columns - 1);
+                    pen.row = std::max(0, static_cast<int>(byteAt(at + 1)) - 1);
+                    pen.column = std::clamp(static_cast<int>(byteAt(at + 2)) - 1, 0, picture.columns - 1);
                     at += 2;
                     break;
                 case 9: break;  // insert mode: a picture read once has nothing to insert into
                 case 10:
                 case 11: at += 5; break;  // scrolling an area: not drawn
                 case 12:                  // ^V^L attribute rows columns: clear an area
-                    FillArea(picture, pen, ' ', at_(at + 1), at_(at + 2) + 1, at_(at + 3) + 1);
+                    FillArea(picture, pen, ' ', byteAt(at + 1), byteAt(at + 2) + 1, byteAt(at + 3) + 1);
                     at += 3;
                     break;
                 case 13:  // ^V^M attribute character rows columns: fill an area
-                    FillArea(picture, pen, at_(at + 2), at_(at + 1), at_(at + 3) + 1, at_(at + 4) + 1);
+                    FillArea(picture, pen, byteAt(at + 2), byteAt(at + 1), byteAt(at + 3) + 1, byteAt(at + 4) + 1);
                     at += 4;
                     break;
                 case 14: break;  // delete a character: as insert mode
                 case 25: {       // ^V^Y length pattern count: repeat a pattern
-                    const std::size_t length = at_(at + 1);
+                    const std::size_t length = byteAt(at + 1);
                     const std::string_view pattern = bytes.substr(std::min(bytes.size(), at + 2), length);
-                    const std::uint32_t count = at_(at + 2 + length);
+                    const std::uint32_t count = byteAt(at + 2 + length);
                     for (std::uint32_t i = 0; i < count; ++i)
                         for (const char c : pattern)
                             if (!PutArtCharacter(picture, pen, static_cast<std::uint8_t>(c))) return true;

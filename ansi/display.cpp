@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t kElementsPerPoll = 256;
 // Full ANSI reads this many bytes between two polls, costed as elements of
 // about this many bytes each (a sequence or a few characters).
-constexpr std::size_t kFullBytesPerPoll = 2048;
+constexpr std::size_t kFullBytesPerPoll = 16384;
 constexpr std::size_t kFullBytesPerElement = 4;
 
 // True when a key ended the wait, false for a click. A key poll with no work
@@ -65,10 +65,13 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     StartDisplayState();
     const std::string name = App.AnsiFile.name;
     const bool full = Launch.fullAnsi;
-    if (full)
+    if (full) {
         StartFullDisplay(name);
-    else
+    } else {
         OpenTextFile(App.AnsiFile, name);
+        // The DOS interpreter's attribute bit 7 is the BIOS's: --ice switches its blink off.
+        if (Launch.ice) SetBlinkEnabled(false);
+    }
 
     bool more = true;
     std::uint32_t elements = 1;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "ansi/art_formats.h"
 #include "ansi/music.h"
 #include "ansi/sequence.h"
 #include "app/state/appstate.h"
@@ -18,24 +19,27 @@
 namespace {
 
 constexpr char kBell = 7, kTab = 9, kLF = 10, kCR = 13, kShiftOut = 14;
-constexpr char kCancel = 24, kSubstitute = 26, kEscape = 27;
+constexpr char kCancel = 24, kSubstitute = 26, kEsc = 27;
 // The longest OSC kept to be read (a palette of 16 entries takes some 400).
 constexpr std::size_t kMaxOscKept = 4096;
 
 // What the bytes read so far are part of.
-enum Mode : std::uint8_t {
-    kText,
-    kAfterEscape,
-    kEscapeIntermediate,  // ESC, then intermediates up to a final byte (ESC ( B ...)
-    kSequence,            // ESC [ up to the final byte
-    kOsc,                 // ESC ] ... up to BEL or ESC \, kept to be read
-    kString,              // ESC P, X, ^ or _ ... up to ESC \ or BEL, swallowed
-    kOscEscape,           // an ESC inside one: \ ends it, anything else begins anew
-    kStringEscape,
-    kMusic,               // ESC [ M ... up to SO
-};
+constexpr std::uint8_t kText = 0;
+constexpr std::uint8_t kAfterEscape = 1;
+// ESC, then intermediates up to a final byte (ESC ( B ...)
+constexpr std::uint8_t kEscapeIntermediate = 2;
+constexpr std::uint8_t kSequence = 3;  // ESC [ up to the final byte
+constexpr std::uint8_t kOsc = 4;       // ESC ] ... up to BEL or ESC \, kept to be read
+// ESC P, X, ^ or _ ... up to ESC \ or BEL, swallowed
+constexpr std::uint8_t kString = 5;
+// An ESC inside one of those: \ ends it, anything else begins anew.
+constexpr std::uint8_t kOscEscape = 6;
+constexpr std::uint8_t kStringEscape = 7;
+constexpr std::uint8_t kMusic = 8;  // ESC [ M ... up to SO
 
 FullDisplayRecord& Full() { return App.FullDisplay; }
+
+
 pc::Canvas& Picture() { return pc::TheCanvas(); }
 
 // The rows the canvas let go from its top move every row number held.
@@ -328,22 +332,6 @@ void LineFeed() {
     Full().Column = 0;
 }
 
-// A character at the cursor. A line that fills the width goes on at the
-// start of the next row at once, as ansilove reads it: a line end right
-// behind a full line gives a blank row.
-[[gnu::always_inline]] inline void PutCharacter(std::uint8_t* row, char ch) {
-    FullDisplayRecord& f = Full();
-    const int column = f.Column;
-    row[2 * column] = static_cast<std::uint8_t>(ch);
-    row[2 * column + 1] = f.Attribute;
-    if (f.Colours != pc::CellColours{} || !Picture().colours.empty())
-        pc::SetCanvasColours(f.Row, column, f.Colours);
-    if (column == LastColumn())
-        LineFeed();
-    else
-        f.Column = column + 1;
-}
-
 void EndString() {
     Full().Mode = kText;
     Full().Pending.clear();
@@ -366,20 +354,48 @@ void StartSequence(char introducer) {
         f.Mode = kText;  // ESC and one character: nothing we draw
 }
 
-// One byte of a sequence after ESC [.
-void SequenceByte(char c) {
+// The decision of the sequence being read, whose parameters keep their room
+// from one sequence to the next.
+FullDecision gDecision;
+
+// Acts on the sequence decided from the characters after ESC [.
+void ActOnDecided(std::string_view fetched) {
     FullDisplayRecord& f = Full();
-    f.Pending.push_back(c);
-    const FullDecision decision = DecideFullSequence('[', f.Pending);
-    if (decision.needMore) return;
+    DecideFullSequenceInto('[', fetched, gDecision);
+    if (gDecision.needMore) return;
     f.Mode = kText;
-    const FullSequence& s = decision.sequence;
+    const FullSequence& s = gDecision.sequence;
     if (s.final == 'M' && s.params.empty() && s.marker == 0 && !s.intermediate) {
         f.Mode = kMusic;
         f.Pending.clear();
         return;
     }
     ActOnFullSequence(s);
+}
+
+bool InSequenceBody(char c) { return c >= 0x20 && c <= 0x3F; }
+
+// One byte of a sequence after ESC [: parameter and intermediate bytes wait
+// for the final one (or the bound) to be decided with it.
+void SequenceByte(char c) {
+    FullDisplayRecord& f = Full();
+    f.Pending.push_back(c);
+    if (InSequenceBody(c) && f.Pending.size() < kLongestFullSequence) return;
+    ActOnDecided(f.Pending);
+}
+
+// A sequence whose characters the block holds whole, from its ESC: decided
+// where it lies. How many bytes it took, or 0 to read it a byte at a time.
+std::size_t WholeSequence(const char* bytes, std::size_t left) {
+    if (left < 3 || bytes[1] != '[') return 0;
+    const std::size_t most = std::min(left - 2, kLongestFullSequence);
+    std::size_t n = 0;
+    while (n < most && InSequenceBody(bytes[2 + n])) ++n;
+    if (n == most) return 0;
+    Full().Mode = kSequence;
+    ActOnDecided(std::string_view(bytes + 2, n + 1));
+    if (Full().Mode == kMusic) Full().Pending.clear();
+    return n + 3;
 }
 
 // One byte of a control string.
@@ -397,15 +413,15 @@ void StringByte(char c) {
         }
         return;
     }
-    if (c == kBell) {
-        if (osc) ActOnOsc(f.Pending);
+    // BEL, CAN and SUB end it; so does its byte past the limit (ESC is
+    // not one of its bytes).
+    const bool ends = c == kBell || c == kCancel || c == kSubstitute ||
+                      (c != kEscape && ++f.StringBytes >= kMaxControlStringBytes);
+    if (c == kBell && osc) ActOnOsc(f.Pending);
+    if (ends) {
         EndString();
-    } else if (c == kCancel || c == kSubstitute) {
-        EndString();
-    } else if (c == kEscape) {
+    } else if (c == kEsc) {
         f.Mode = osc ? kOscEscape : kStringEscape;
-    } else if (++f.StringBytes >= kMaxControlStringBytes) {
-        EndString();
     } else if (osc && f.Pending.size() < kMaxOscKept) {
         f.Pending.push_back(c);
     }
@@ -495,21 +511,48 @@ void FollowCursor() {
     ShowView();
 }
 
-// Plain text up to the next control character, straight into the row.
+// The control characters text stops at. Every other one is a glyph of code
+// page 437 here, as the editors and ansilove draw it (a bell, a backspace too).
+constexpr std::uint32_t kStops = 1u << kEsc | 1u << kCR | 1u << kLF | 1u << kTab | 1u << kSubstitute;
+bool StopsText(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 32 && ((kStops >> code) & 1) != 0;
+}
+
+// Plain text up to the next control character, straight into the rows: how
+// many characters it was.
 std::size_t WriteText(const char* text, std::size_t n) {
+    FullDisplayRecord& f = Full();
+    const int last = LastColumn();
+    const std::uint8_t attr = f.Attribute;
+    const pc::CellColours colours = f.Colours;
+    const bool plain = colours == pc::CellColours{} && Picture().colours.empty();
     std::size_t i = 0;
-    std::uint8_t* row = CursorRowCells();
-    while (i < n) {
-        const char c = text[i];
-        // Every other control character is a glyph of code page 437 here, as
-        // the editors and ansilove draw it (a bell, a backspace too).
-        if (static_cast<unsigned char>(c) < 32 &&
-            (c == kEscape || c == kCR || c == kLF || c == kTab || c == kSubstitute))
-            break;
-        const std::size_t rowBefore = Full().Row;
-        PutCharacter(row, c);
-        ++i;
-        if (Full().Row != rowBefore && i < n) row = CursorRowCells();
+    while (i < n && !StopsText(text[i])) {
+        std::uint8_t* row = CursorRowCells();
+        const std::size_t rowIndex = f.Row;
+        int column = f.Column;
+        bool wrapped = false;
+        // Up to the row's end, in locals: the row's bytes may alias anything.
+        for (; i < n && !StopsText(text[i]); ++i) {
+            row[2 * column] = static_cast<std::uint8_t>(text[i]);
+            row[2 * column + 1] = attr;
+            if (!plain) pc::SetCanvasColours(rowIndex, column, colours);
+            if (column == last) {
+                // A line that fills the width goes on at the start of the next
+                // row at once, as ansilove reads it: a line end right behind
+                // a full line gives a blank row.
+                wrapped = true;
+                ++i;
+                break;
+            }
+            ++column;
+        }
+        if (wrapped) {
+            LineFeed();
+        } else {
+            f.Column = column;
+        }
     }
     return i;
 }
@@ -518,7 +561,7 @@ std::size_t WriteText(const char* text, std::size_t n) {
 bool ControlCharacter(char c) {
     FullDisplayRecord& f = Full();
     switch (c) {
-        case kEscape:
+        case kEsc:
             f.Mode = kAfterEscape;
             break;
         case kCR:
@@ -539,7 +582,69 @@ bool ControlCharacter(char c) {
     return true;
 }
 
+// The art of a file read whole is at most this large: a picture of these
+// formats is its cells, and 100,000 rows of 160 columns take 32 MB.
+constexpr std::uint32_t kMaxArtBytes = 64u << 20;
+
+// A format other than ANSI, read whole by its reader into the canvas and
+// shown from its top. Bytes that are not of the format are said in red on
+// the canvas, where the picture would be.
+void DrawArtPicture(ArtFormat format) {
+    FullDisplayRecord& f = Full();
+    std::string art(std::min(f.Sauce.artBytes, kMaxArtBytes), '\0');
+    SeekByteFile(f.File, 0);
+    art.resize(ReadFileBlock(f.File, reinterpret_cast<std::uint8_t*>(art.data()),
+                             static_cast<std::uint32_t>(art.size())));
+    f.Ended = true;
+    ArtPicture picture;
+    std::string error;
+    if (!ReadArt(format, art, ArtHintsOf(f.Sauce), picture, error)) {
+        pc::ResetCanvas(80);
+        std::uint8_t* row = RowCells(0);
+        for (std::size_t i = 0; i < error.size() && i < 80; ++i) {
+            row[2 * i] = static_cast<std::uint8_t>(error[i]);
+            row[2 * i + 1] = 0x0C;
+        }
+        return;
+    }
+    const pc::Canvas before = Picture();
+    pc::ResetCanvas(picture.columns);
+    pc::Canvas& canvas = Picture();
+    canvas.eightDotCells = before.eightDotCells;
+    canvas.squarePixels = before.squarePixels;
+    canvas.fontName = before.fontName;
+    canvas.ice = picture.ice || Launch.ice;
+    f.Ice = canvas.ice;
+    SetBlinkEnabled(!canvas.ice);
+    if (picture.hasPalette) canvas.palette = picture.palette;
+    if (!picture.font.empty() && picture.fontGlyphs >= 256) {
+        canvas.font.assign(picture.font.begin(),
+                           picture.font.begin() + 256 * static_cast<std::ptrdiff_t>(picture.fontHeight));
+        canvas.fontHeight = picture.fontHeight;
+    }
+    const auto columns = static_cast<std::size_t>(picture.columns);
+    for (int r = 0; r < picture.rows; ++r) {
+        const std::size_t first = static_cast<std::size_t>(r) * columns;
+        std::copy_n(picture.cells.data() + 2 * first, 2 * columns, RowCells(static_cast<std::size_t>(r)));
+        if (picture.colours.empty()) continue;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const ArtCellColours& own = picture.colours[first + c];
+            if (own.fore != kArtAttributeColour || own.back != kArtAttributeColour)
+                pc::SetCanvasColours(static_cast<std::size_t>(r), static_cast<int>(c),
+                                     pc::CellColours{own.fore, own.back});
+        }
+    }
+}
+
 }  // namespace
+
+ArtHints ArtHintsOf(const SauceRecord& sauce) {
+    if (!sauce.present) return {};
+    constexpr std::uint8_t kCharacter = 1;
+    return ArtHints{sauce.dataType, sauce.fileType,
+                    sauce.dataType == kCharacter ? sauce.tInfo[0] : std::uint16_t{0},
+                    sauce.ice};
+}
 
 void StartFullDisplay(const std::string& name) {
     FullDisplayRecord& f = Full();
@@ -557,6 +662,9 @@ void StartFullDisplay(const std::string& name) {
     if (f.Ice) SetBlinkEnabled(false);
     f.DroppedSeen = pc::CanvasRowsDropped();
     ApplyAttribute();
+    canvas.fontName = f.Sauce.fontName;
+    const ArtFormat format = ChooseArtFormat(name, ArtHintsOf(f.Sauce));
+    if (format != ArtFormat::Ansi) DrawArtPicture(format);
 }
 
 void EndFullDisplay() {
@@ -586,6 +694,7 @@ bool FullDisplayStep(std::size_t most, std::uint16_t delayMs, std::size_t& done)
                     if (App.DisplayState.PlainCount % 2 == 0) WaitMs(delayMs);
                 }
                 used = WriteText(bytes, left);
+                if (used == 0 && c == kEsc) used = WholeSequence(bytes, left);
                 if (used == 0) {
                     used = 1;
                     if (!ControlCharacter(c)) more = false;
@@ -700,8 +809,11 @@ void ShowCanvasAt(std::size_t top, int left) {
     ShowView();
     // The top of a picture too tall to keep whole says what is missing above it.
     if (top == 0 && pc::CanvasRowsDropped() > 0) {
-        const std::string notice = " " + std::to_string(pc::CanvasRowsDropped()) +
-                                   " rows above these are not kept ";
+        // Appended, not " " + ...: g++ 12 at -O3 sees a false overlap in the
+        // latter (-Wrestrict) and a Release build with warnings as errors fails.
+        std::string notice = " ";
+        notice += std::to_string(pc::CanvasRowsDropped());
+        notice += " rows above these are not kept ";
         std::uint8_t* cells = TextVideoMemory();
         const std::size_t shown =
             std::min<std::size_t>(notice.size(), static_cast<std::size_t>(pc::CurrentScreen().columns));

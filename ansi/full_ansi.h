@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "ansi/art_formats.h"
 #include "ansi/full_sequence.h"
+#include "app/state/appstate.h"
 
 // Control strings (OSC, DCS, APC, PM, SOS) are swallowed up to BEL or ESC \;
 // an ESC of anything else, CAN or SUB ends one as terminals end it. One that
@@ -16,6 +18,9 @@
 inline constexpr std::size_t kMaxControlStringBytes = 1 << 20;
 // Bytes read at a time, and at most between two key polls.
 inline constexpr std::size_t kFullBlockBytes = 16384;
+
+// What a SAUCE record says of the file's kind, for the format readers.
+ArtHints ArtHintsOf(const SauceRecord& sauce);
 
 // Opens the file, reads its SAUCE record from its tail and starts the canvas
 // at its width; false when the file cannot be opened (then nothing is shown).

@@ -4,9 +4,6 @@
 
 namespace {
 
-// Longer runs of parameter bytes are no sequence any program writes; cut
-// them off so a broken file cannot hold the reader in one element.
-constexpr std::size_t kMaxSequenceChars = 64;
 
 bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
@@ -33,8 +30,8 @@ constexpr std::array<Rgb, 16> kAnsiRgb{{{0, 0, 0},
                                         {85, 255, 255},
                                         {255, 255, 255}}};
 
-std::vector<int> SplitParams(std::string_view text) {
-    std::vector<int> params;
+void SplitParams(std::string_view text, std::vector<int>& params) {
+    params.clear();
     int value = -1;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
@@ -46,25 +43,34 @@ std::vector<int> SplitParams(std::string_view text) {
         }
     }
     if (!text.empty()) params.push_back(value);
-    return params;
 }
 
 }  // namespace
 
 FullDecision DecideFullSequence(char introducer, std::string_view fetched) {
     FullDecision d;
+    DecideFullSequenceInto(introducer, fetched, d);
+    return d;
+}
+
+void DecideFullSequenceInto(char introducer, std::string_view fetched, FullDecision& d) {
+    d.needMore = true;
+    d.sequence.final = 0;
+    d.sequence.marker = 0;
+    d.sequence.intermediate = false;
+    d.sequence.params.clear();
     if (introducer != '[') {  // ESC and one character: nothing we draw
         d.needMore = false;
-        return d;
+        return;
     }
-    if (fetched.empty()) return d;
+    if (fetched.empty()) return;
     const char last = fetched.back();
     if (IsParameterByte(last) || IsIntermediateByte(last)) {
-        d.needMore = fetched.size() < kMaxSequenceChars;
-        return d;
+        d.needMore = fetched.size() < kLongestFullSequence;
+        return;
     }
     d.needMore = false;
-    if (!IsFinalByte(last)) return d;  // a control character cuts the sequence
+    if (!IsFinalByte(last)) return;  // a control character cuts the sequence
     std::string_view body = fetched.substr(0, fetched.size() - 1);
     if (!body.empty() && body[0] >= 0x3C && body[0] <= 0x3F) {
         d.sequence.marker = body[0];
@@ -75,14 +81,13 @@ FullDecision DecideFullSequence(char introducer, std::string_view fetched) {
     // Parameter bytes after an intermediate, or a marker in the middle, make
     // the sequence one we swallow.
     for (std::size_t i = numbers; i < body.size(); ++i) {
-        if (!IsIntermediateByte(body[i])) return d;
+        if (!IsIntermediateByte(body[i])) return;
         d.sequence.intermediate = true;
     }
     for (std::size_t i = 0; i < numbers; ++i)
-        if (body[i] >= 0x3C) return d;
-    d.sequence.params = SplitParams(body.substr(0, numbers));
+        if (body[i] >= 0x3C) return;
+    SplitParams(body.substr(0, numbers), d.sequence.params);
     d.sequence.final = last;
-    return d;
 }
 
 int FullParam(const FullSequence& s, std::size_t index, int fallback) {

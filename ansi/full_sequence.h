@@ -19,8 +19,15 @@ struct FullDecision {
     FullSequence sequence;
 };
 
+// A sequence is decided by this many characters after its introducer at the
+// latest: longer runs of parameter bytes are no sequence any program writes,
+// and a broken file cannot hold the reader in one.
+inline constexpr std::size_t kLongestFullSequence = 64;
+
 // Decides on the introducer and the characters fetched after it so far.
 FullDecision DecideFullSequence(char introducer, std::string_view fetched);
+// The same into a decision of the caller's, whose parameters keep their room.
+void DecideFullSequenceInto(char introducer, std::string_view fetched, FullDecision& decision);
 
 // A parameter, or the fallback when it is missing or empty.
 int FullParam(const FullSequence& s, std::size_t index, int fallback);

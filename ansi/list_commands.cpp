@@ -1,10 +1,14 @@
 #include "ansi/list_commands.h"
 
+#include "ansi/art_formats.h"
 #include "ansi/display.h"
+#include "ansi/full_ansi.h"
 #include "app/state/appstate.h"
 #include "files/browser.h"
 #include "files/file_info.h"
 #include "files/file_list.h"
+#include "files/sauce.h"
+#include "platform/bytefile.h"
 #include "platform/console.h"
 #include "platform/dosdir.h"
 #include "platform/failure.h"
@@ -36,6 +40,14 @@ void BrowseAndShow(void (*show)(const std::string& name)) {
 void ShowAnsi(const std::string& name) {
     App.AnsiFile.name = name;
     ClearWindow();
+    if (Launch.fullAnsi && App.ShowFileInfo == 'Y') {
+        ByteFile file;
+        OpenByteFile(file, name);
+        std::uint32_t bytes = 0;
+        const SauceRecord sauce = ReadSauce(file, bytes);
+        CloseByteFile(file);
+        App.ShownFile.format = ArtFormatName(ChooseArtFormat(name, ArtHintsOf(sauce)));
+    }
     if (App.ShowFileInfo == 'Y') ShowExtendedFileInfo(App.FileList, App.FileSelection);
     MoveCursor(1, 1);
     App.DisplayBusy = 1;
@@ -97,6 +109,7 @@ void ShowLaunchFiles() {
         if (const int error = ChangeDir(file.folder); error != 0)
             IoFailure(error, "changing to " + file.folder);
         StoreSingleName(file.name);
+        App.ShownFile.realName = file.realName;
         App.LastKey = 0;
         if (IsCaptureName(file.name))
             ShowCapture(file.name);
@@ -105,5 +118,6 @@ void ShowLaunchFiles() {
         // As in a pager of the shell, q at a picture's end ends them all.
         if (App.LastKey == 'q' || App.LastKey == 'Q') break;
     }
+    App.ShownFile = ShownFileRecord{};
     FreeBlock(App.FileList, kFileListBytes);
 }

@@ -1,6 +1,7 @@
 // The interpreter's throughput through ShowAnsiFile with CharDelay 0 on the
 // headless host, against a minimal interpreter of the same bytes with no
-// emulated PC (the yardstick), and memcpy of them (the memory's own limit).
+// emulated PC (the yardstick), and memcpy of them (the memory's own limit);
+// and the full-ANSI reader's beside the DOS interpreter's on the same file.
 //
 //   ansi_bench            16 MB of generated art, then 16 MB of the gallery's pictures
 //   ansi_bench MB         MB of each
@@ -255,13 +256,14 @@ void AtEndWait(bool) {
 
 // Seconds to draw the whole file, or a negative number when the run ended
 // before the picture did.
-double ShowAnsiFileSeconds(const std::filesystem::path& dir) {
+double ShowAnsiFileSeconds(const std::filesystem::path& dir, bool fullAnsi) {
     pc::HeadlessHost host(24ULL * 3600 * 1'000'000);
     host.SetAudioOutput(false);
     pc::MachineOptions options;
     options.startDir = dir.string();
     Launch = LaunchOptions{};
     Launch.atEndWait = AtEndWait;
+    Launch.fullAnsi = fullAnsi;
     gWhole = false;
     const Clock::time_point start = Clock::now();
     pc::RunMachine(host, options, ShowProgram);
@@ -287,7 +289,7 @@ double MemcpySeconds(const std::string& art, std::vector<char>& copy) {
     return Seconds(Clock::now() - start);
 }
 
-// Each round the three one after the other, and the best of several rounds
+// Each round the four one after the other, and the best of several rounds
 // of each: on a shared machine a busy moment slows all of a round, and does
 // not count. False when ShowAnsiFile did not draw the whole file.
 bool Measure(const char* label, const std::string& art) {
@@ -298,15 +300,17 @@ bool Measure(const char* label, const std::string& art) {
     std::ofstream(file, std::ios::binary)
         .write(art.data(), static_cast<std::streamsize>(art.size()));
     std::vector<char> copy(art.size());
-    double copied = 1e9, reference = 1e9, shown = 1e9;
+    double copied = 1e9, reference = 1e9, shown = 1e9, full = 1e9;
     std::uint64_t checksum = 0;
     bool whole = true;
     for (int round = 0; round < kRounds && whole; ++round) {
         copied = std::min(copied, MemcpySeconds(art, copy));
         reference = std::min(reference, ReferenceSeconds(file, checksum));
-        const double seconds = ShowAnsiFileSeconds(dir);
-        whole = seconds >= 0;
+        const double seconds = ShowAnsiFileSeconds(dir, false);
+        const double fullSeconds = ShowAnsiFileSeconds(dir, true);
+        whole = seconds >= 0 && fullSeconds >= 0;
         shown = std::min(shown, seconds);
+        full = std::min(full, fullSeconds);
     }
     std::filesystem::remove_all(dir);
     const double mb = static_cast<double>(art.size()) / (1 << 20);
@@ -320,6 +324,8 @@ bool Measure(const char* label, const std::string& art) {
     std::printf("  minimal reference interpreter:          %8.1f MB/s\n", mb / reference);
     std::printf("  ShowAnsiFile, CharDelay 0:              %8.1f MB/s\n", mb / shown);
     std::printf("  ShowAnsiFile / reference:               %8.3f   (>= 1.0)\n", reference / shown);
+    std::printf("  ShowAnsiFile in full ANSI:              %8.1f MB/s\n", mb / full);
+    std::printf("  full ANSI / DOS interpreter:            %8.3f\n", shown / full);
     return true;
 }
 

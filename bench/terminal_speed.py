@@ -8,7 +8,8 @@
 - terminal drawing: 10 MB of the gallery's pictures from Enter to the final
   screen, its MB/s against the headless MB/s of the same file (ansi_bench);
   and against a replay of the very bytes we sent (tmux's pipe-pane) into the
-  same tmux, which is the terminal's own cost of showing them;
+  same tmux, which is the terminal's own cost of showing them; and the same
+  picture in full ANSI against DOS;
 - Enter to a small picture, against cat of the same picture (as UTF-8), in
   its own folder and in a folder of 20,000 files;
 - start-up to the title, against a printf of the title's own text.
@@ -191,8 +192,9 @@ def main():
 
     env = "env TERM=tmux-256color SDL_AUDIODRIVER=%s " % os.environ.get("SDL_AUDIODRIVER", "dummy")
 
-    def viewer_in(folder):
-        return "cd %s && exec %s%s" % (shell_quote(folder), env, shell_quote(viewer))
+    def viewer_in(folder, ansi="dos"):
+        return "cd %s && exec %sANSIVIEW_ANSI=%s %s" % (shell_quote(folder), env, ansi,
+                                                       shell_quote(viewer))
 
     def fresh():
         """A tmux server of its own for each measurement, a shell in its pane."""
@@ -206,7 +208,7 @@ def main():
         tmux("kill-server")
 
     results = {"start": [], "printf": [], "enter": [], "crowded": [], "listing": [], "cat": [], "big": [],
-               "replay": []}
+               "replay": [], "bigfull": []}
     sent_mb = []
     try:
         for _ in range(rounds):
@@ -258,6 +260,13 @@ def main():
                 size = os.path.getsize(sent)
                 time.sleep(0.1)
             sent_mb.append(size / (1 << 20))
+            # The same in full ANSI.
+            c = fresh()
+            c.run(viewer_in(big_folder, "full"), BURST_S)
+            c.keys("F3", quiet=BURST_S)
+            time.sleep(0.1)
+            results["bigfull"].append(c.keys("Enter"))
+            done(c)
             c = fresh()
             time.sleep(0.1)
             results["replay"].append(c.keys(shell_quote("cat " + sent), "Enter"))
@@ -276,6 +285,11 @@ def main():
     print("10 MB picture: %7.1f ms, replay of its %.2f MB %7.1f ms: %6.3f" % (
         1000 * med["big"], statistics.median(sent_mb),
         1000 * med["replay"], med["big"] / med["replay"]))
+    print("10 MB picture in tmux, full ANSI %7.1f ms, DOS %7.1f ms: %6.3f   (>= 0.5)" % (
+        1000 * med["bigfull"], 1000 * med["big"], med["big"] / med["bigfull"]))
+    full_bench = re.search(r"full ANSI / DOS interpreter:\s+([\d.]+)", bench)
+    if full_bench:
+        print("full ANSI / DOS interpreter (headless):     %6.3f   (>= 0.5)" % float(full_bench.group(1)))
     print("Enter to picture: %6.1f ms, cat %6.1f ms:    %6.3f   (<= 1.3)" % (
         1000 * med["enter"], 1000 * med["cat"], med["enter"] / med["cat"]))
     print("  in 20,000 files: %6.1f ms, cat %6.1f ms:    %6.3f   (<= 1.3)" % (

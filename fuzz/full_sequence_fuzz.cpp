@@ -29,7 +29,11 @@ void CheckDecided(const FullSequence& s, std::string_view fetched) {
         const int p = s.params[i];
         if (p < -1 || p > 65535) std::abort();
         if (FullParam(s, i, -7) != (p < 0 ? -7 : p)) std::abort();
-        if (Nearest16OfTable(p) > 15) std::abort();
+        const std::uint32_t rgb = XtermColour(p);
+        if (rgb > 0xFFFFFF ||
+            Nearest16OfRgb(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF),
+                           static_cast<int>(rgb & 0xFF)) > 15)
+            std::abort();
     }
     if (FullParam(s, s.params.size(), -7) != -7) std::abort();
     if (Nearest16OfRgb(FullParam(s, 0, 0), FullParam(s, 1, 0), FullParam(s, 2, 0)) > 15)

@@ -24,10 +24,15 @@ constexpr char kUsage[] =
     "usage: ansiview [OPTION]... [FOLDER | FILE...]\n"
     "With no arguments: the viewer in the current folder, which must hold kq-zr495.cfg.\n"
     "  FOLDER          start in FOLDER\n"
-    "  FILE...         show each file (.cap as a capture, anything else as ANSI), then end\n"
+    "  FILE...         show each file (.cap as a capture, anything else as ANSI or the\n"
+    "                  format its SAUCE record or name says: XBin, BIN, ADF, iCE Draw,\n"
+    "                  PCBoard, Avatar, Tundra, text), then end\n"
+    "  PACK[/MEMBER]   a zip (rar, lha, 7z, tar) as a folder: its pictures, or one member\n"
+    "  -               the picture on standard input; the keys from the terminal\n"
     "  --lines=25|50   the layout of the menus, over the configuration file's\n"
     "  --delay=MS      wait MS (0-20) milliseconds before every second character\n"
-    "  --info          the file information screen before each picture\n"
+    "  --info          the file information screen before each picture (with full ANSI:\n"
+    "                  every SAUCE field and the font, until a key)\n"
     "  --ansi=full     full ANSI, as the art editors draw: SAUCE width, 24-bit colour,\n"
     "                  tall and wide pictures whole (the default for FILE... and --png)\n"
     "  --ansi=dos      the DOS program's own interpreter (the default for FOLDER and\n"
@@ -78,7 +83,7 @@ std::string Absolute(const std::string& path, const std::string& cwd) {
 
 // The options that take a value, as --name=value or --name value.
 bool TakesValue(const std::string& arg) {
-    return arg == "--lines" || arg == "--delay" || arg == "--ansi";
+    return arg == "--lines" || arg == "--delay" || arg == "--ansi" || arg == "--jobs";
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -175,7 +180,7 @@ bool ReadAll(int fd, std::string& bytes, std::string& why) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            why = "cannot be read";
+            why = std::string("cannot be read: ") + std::strerror(errno);
             return false;
         }
         if (got == 0) return true;
@@ -340,7 +345,7 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
         if (path == "-" || pipe) {
             const int fd =
                 path == "-" ? standardInput : ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return Failure("cannot read " + path);
+            if (fd < 0) return Failure("cannot read " + path + ": " + std::strerror(errno));
             if (::isatty(fd))
                 return Failure("standard input is a terminal: give - a pipe or a file");
             std::string bytes, why;

@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +21,12 @@
 #include "platform/canvas.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/font_names.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/render/render.h"
+#include "platform/render/sauce_fonts.h"
 #include "platform/sdl_loader/sdl_module.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal_host.h"
@@ -29,8 +34,9 @@
 namespace {
 
 // A headless run prints the screen it ends on, so scripts can look at it.
-void PrintScreen() {
+std::vector<std::string> ScreenRows() {
     const pc::ScreenView view = pc::CurrentScreen();
+    std::vector<std::string> rows;
     for (int y = 0; y < view.rows; ++y) {
         std::string line;
         for (int x = 0; x < view.columns; ++x) {
@@ -38,8 +44,13 @@ void PrintScreen() {
             line.push_back(ch >= 32 && ch < 127 ? static_cast<char>(ch) : ' ');
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        std::printf("%s\n", line.c_str());
+        rows.push_back(line);
     }
+    return rows;
+}
+
+void PrintScreen() {
+    for (const std::string& row : ScreenRows()) std::printf("%s\n", row.c_str());
 }
 
 // --png: the headless host runs the program over the files; at each end
@@ -54,6 +65,35 @@ struct PngRun {
     std::string error;
 };
 PngRun gPng;
+
+// The font a picture is drawn in: its own, else the one SAUCE names (read
+// once a name), else null for the screen's. A name we have no font for is
+// the screen's too, as the information screen tells.
+const pc::render::Font* PictureFont(const pc::Canvas& canvas) {
+    static pc::render::Font own;
+    static std::map<std::string, std::optional<pc::render::Font>> named;
+    if (!canvas.font.empty() && canvas.fontHeight > 0) {
+        own.height = canvas.fontHeight;
+        own.glyphs.assign(canvas.font.begin(),
+                          canvas.font.begin() + std::min<std::size_t>(canvas.font.size(),
+                                                                      256u * canvas.fontHeight));
+        own.glyphs.resize(256u * canvas.fontHeight);
+        return &own;
+    }
+    const pc::FontSource source = pc::SauceFontSource(canvas.fontName);
+    // The VGA font is the screen's own.
+    if (source.file.empty() || (source.vga437 && source.height == 16)) return nullptr;
+    auto found = named.find(source.file);
+    if (found == named.end()) {
+        pc::render::Font font;
+        std::string why;
+        const bool loaded = pc::render::LoadFontFile(pc::kConsoleFontFolder + source.file,
+                                                     source.height, source.vga437, font, why);
+        if (!loaded) std::fprintf(stderr, "ansiview: %s: drawn in IBM VGA\n", why.c_str());
+        found = named.emplace(source.file, loaded ? std::optional(font) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
 
 void WriteEndWaitPicture(bool canvas) {
     const pc::ScreenView view = pc::CurrentScreen();
@@ -80,6 +120,14 @@ void WriteEndWaitPicture(bool canvas) {
         picture.palette = &c.palette;
         picture.eightDotCells = c.eightDotCells;
         picture.blink = !c.ice;
+        if (!c.fontName.empty() && c.font.empty() && pc::SauceFontSource(c.fontName).file.empty())
+            std::fprintf(stderr, "ansiview: %s: no font \"%s\" here, drawn in IBM VGA\n",
+                         gPng.line->pngFiles.at(gPng.written).c_str(),
+                         pc::VisibleText(c.fontName).c_str());
+        if (const pc::render::Font* font = PictureFont(c)) {
+            picture.glyphs = font->glyphs.data();
+            picture.glyphHeight = font->height;
+        }
         stretched = Launch.stretched;
     }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
@@ -127,6 +175,36 @@ int RenderPictures(const pc::MachineOptions& machine, const CommandLine& line) {
     return 0;
 }
 
+// Started from a desktop: a display and no controlling terminal, so nobody
+// sees stderr. (A test run from a terminal has one, whatever it redirects.)
+bool StartedFromDesktop() {
+    if (!pc::DisplayNamed()) return false;
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return true;
+    ::close(tty);
+    return false;
+}
+
+// The one line of an error on stderr, and in a message box too where stderr
+// goes unseen (when the SDL module loads, which shows it).
+int Fail(const std::string& message) {
+    const std::string line = pc::VisibleText(message);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::string error;
+    if (StartedFromDesktop())
+        if (const pc::sdl::Module* sdl = pc::sdl::LoadModule(error)) sdl->showError(line.c_str());
+    return 2;
+}
+
+// The text of the screen a run ended on, for a box: what the program
+// printed before it ended with an error (its missing configuration file).
+std::string ScreenText() {
+    std::string text;
+    for (const std::string& row : ScreenRows())
+        if (!row.empty()) text += row + "\n";
+    return text;
+}
+
 // Runs the program on the host and ends as the run did. The host goes first,
 // so the terminal or window is put back before a signal that ended the run
 // ends the process the same way.
@@ -149,20 +227,14 @@ int main(int argc, char** argv) {
     // written. Children start with every signal at its default again.
     std::signal(SIGXFSZ, SIG_IGN);
     pc::Settings settings = pc::ReadSettings();
-    if (!settings.error.empty()) {
-        std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(settings.error).c_str());
-        return 2;
-    }
+    if (!settings.error.empty()) return Fail("ansiview: " + settings.error);
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                               pc::Env, settings.machine.startDir);
     if (line.action == LaunchAction::Print) {
         std::fputs(line.text.c_str(), stdout);
         return 0;
     }
-    if (line.action == LaunchAction::Fail) {
-        std::fprintf(stderr, "%s\n", pc::VisibleText(line.text).c_str());
-        return 2;
-    }
+    if (line.action == LaunchAction::Fail) return Fail(line.text);
     for (const std::string& warning : line.warnings)
         std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(warning).c_str());
     ServeMemoryFiles(line);
@@ -190,24 +262,20 @@ int main(int argc, char** argv) {
         if (sdl == nullptr) error = "cannot open a window: " + error;
         std::unique_ptr<pc::Host> host =
             sdl != nullptr ? sdl->openWindow(settings.aspect, error) : nullptr;
-        if (host == nullptr) {
-            std::fprintf(stderr, "ansiview: %s\n", pc::VisibleText(error).c_str());
-            return 2;
-        }
-        return RunOn(std::move(host), settings.machine);
+        if (host == nullptr) return Fail("ansiview: " + error);
+        const int code = RunOn(std::move(host), settings.machine);
+        if (code != 0 && StartedFromDesktop())
+            sdl->showError(("ansiview ended with exit code " + std::to_string(code) + ":\n\n" +
+                            ScreenText()).c_str());
+        return code;
     }
-    if (!terminal && line.readsStandardInput) {
-        std::fprintf(stderr,
-                     "ansiview: no terminal (/dev/tty) to take the keys from while "
-                     "standard input holds the picture (or set ANSIVIEW_HOST=window)\n");
-        return 2;
-    }
-    if (!terminal) {
-        std::fprintf(stderr,
-                     "ansiview: standard input and output must be a terminal (or set "
-                     "ANSIVIEW_HOST=window or headless)\n");
-        return 2;
-    }
+    if (!terminal && line.readsStandardInput)
+        return Fail("ansiview: no terminal (/dev/tty) to take the keys from while "
+                    "standard input holds the picture (or set ANSIVIEW_HOST=window)");
+    if (!terminal)
+        return Fail(
+            "ansiview: standard input and output must be a terminal (or set "
+            "ANSIVIEW_HOST=window or headless)");
     return RunOn(std::make_unique<pc::term::TerminalHost>(
                      pc::term::TerminalOptions{settings.colours, keys, STDOUT_FILENO}),
                  settings.machine);

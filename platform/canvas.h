@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -44,6 +45,12 @@ struct Canvas {
     bool eightDotCells = false;  // letter spacing: 8 dots a cell, not the VGA's 9
     bool squarePixels = true;    // false: drawn for a 4:3 screen, 400 lines to 540
     std::size_t droppedRows = 0;  // rows let go from the top beyond kMaxCanvasRows
+    // The picture's own font (an XBin's, an ADF's, an iCE Draw's): 256 glyphs
+    // of fontHeight lines, a byte a line; empty: the font SAUCE names
+    // (fontName, platform/font_names.h), else the screen's.
+    std::vector<std::uint8_t> font;
+    int fontHeight = 0;
+    std::string fontName;
 };
 
 Canvas& TheCanvas();

@@ -16,7 +16,7 @@ std::string ProgramFilePath(std::string_view fileName) {
 }
 
 std::string ShippedFilePath(std::string_view fileName, ShippedFile kind) {
-    const std::string beside = ProgramFilePath(fileName);
+    std::string beside = ProgramFilePath(fileName);
     std::error_code error;
     if (beside.empty() || std::filesystem::exists(beside, error)) return beside;
     const std::filesystem::path folder = std::filesystem::path(beside).parent_path() /

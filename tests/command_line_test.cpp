@@ -129,6 +129,7 @@ TEST(CommandLine, FormsAndTheirErrors) {
         {{"--png", "out.png"}, {}, LaunchAction::Fail, "ansiview: --png needs a file to draw"},
         {{"--force", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --force goes with --png"},
         {{"--jobs=3", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --jobs goes with --png"},
+        {{"--jobs", "3", "a.ans"}, {}, LaunchAction::Fail, "ansiview: --jobs goes with --png"},
         {{"--jobs=1024", "--png", "sub", "a.ans"}, {}, LaunchAction::Run, ""},
         {{"--jobs=0", "--png", "sub", "a.ans"},
          {},

@@ -407,6 +407,27 @@ TEST(Ice, BrightBackgroundsFromTheRecordOrTheOption) {
     EXPECT_EQ(AttrAt(2, 1), 0x07) << "the cell after X keeps the normal attribute";
 }
 
+TEST(Ice, TheOptionInTheDosInterpreterToo) {
+    for (const bool ice : {false, true}) {
+        LaunchOptions o;
+        o.ice = ice;
+        LaunchWith launch(o);
+        harness::Session s;
+        s.WriteFile("blink.ans", E + "5;44mX");
+        bool blink = true;
+        s.At(100, [&blink] { blink = pc::CurrentScreen().blink; });
+        s.Type(200, "x");
+        s.Run(1000, [] {
+            App = AppState{};
+            StartConsole();
+            App.LineMode = 25;
+            App.AnsiFile.name = "BLINK.ANS";
+            ShowAnsiFile(0, 3);
+        });
+        EXPECT_EQ(blink, !ice);
+    }
+}
+
 TEST(Ice, TheTerminalShowsBitSevenAsABrightBackground) {
     std::uint8_t cells[2] = {'X', 0x9E};
     pc::ScreenView screen;
@@ -569,6 +590,8 @@ TEST(Sauce, TheInformationScreenShowsTheRecordInFullAnsi) {
             for (int row = 17; row <= 21; ++row)
                 rows.push_back(Trimmed(harness::ScreenText(22, row, 39)));
         });
+        // The screen stays until a key, the picture's end wait until the next.
+        s.Type(2500, "x");
         s.Type(3000, "x");
         EXPECT_EQ(s.Run(5000), 0);
         const std::vector<std::string> expected =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "launcher/command_line.h"
 #include "platform/packs/pack.h"
+#include "platform/render/render.h"
 
 namespace {
 
@@ -199,6 +201,46 @@ TEST(Packs, PicturesOfAPackAreNamedByTheirPathInThePack) {
     const std::string out = (f.dir / "out").string();
     EXPECT_EQ(line.pngFiles, (std::vector<std::string>{out + "/one.png", out + "/art-deep-two.png",
                                                        out + "/file_id.png"}));
+}
+
+// The real binary over a pack of several formats: each member's picture,
+// as tall as its font draws it.
+TEST(Packs, EveryFormatOfAPackBecomesItsPicture) {
+    const PackFolder f;
+    const auto sauce = [](const std::string& font) {
+        std::string r = "SAUCE00" + std::string(35 + 20 + 20, ' ') + "20260101" +
+                        std::string(4, '\0') + std::string{1, 1, 80, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        std::string name = font;
+        name.resize(22, '\0');
+        return "\x1a" + r + name;
+    };
+    std::string xbin = std::string("XBIN\x1a", 5) + std::string{80, 0, 2, 0, 8, 2 | 4};
+    xbin += std::string(256 * 8, '\0');
+    for (int run = 0; run < 2; ++run) xbin += std::string{char(0xC0 | 63), 'A', 0x1E};
+    xbin += std::string{char(0xC0 | 31), 'A', 0x1E};
+    WriteZip(f.dir / "formats.zip", {{"ega.ans", "\x1b[31mEGA" + sauce("IBM EGA")},
+                                     {"art/pic.xb", xbin},
+                                     {"amiga.ans", "x" + sauce("Amiga Topaz 2+")}});
+    const std::string command = "cd '" + f.dir.string() + "' && '" ANSIVIEW_BINARY
+                                "' --png out formats.zip 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << said;
+    EXPECT_EQ(said, "ansiview: " + (f.dir / "out/amiga.png").string() +
+                        ": no font \"Amiga Topaz 2+\" here, drawn in IBM VGA\n");
+    const struct {
+        const char* png;
+        int height;  // one row of 14 lines, two of the XBin's 8, one of the VGA's 16
+    } pictures[] = {{"ega.png", 14}, {"art-pic.png", 16}, {"amiga.png", 16}};
+    for (const auto& p : pictures) {
+        pc::render::Image image;
+        ASSERT_TRUE(pc::render::ReadPng((f.dir / "out" / p.png).string(), image)) << p.png;
+        EXPECT_EQ(image.width, 720) << p.png;
+        EXPECT_EQ(image.height, p.height) << p.png;
+    }
 }
 
 TEST(StandardInput, ReadWholeFromAPipeOnceAndNamedDash) {

@@ -156,8 +156,10 @@ TEST(ChildOnPty, ARunThatEndsUnderItLeavesNothingRunning) {
     // Gone, or a zombie left to an init that does not reap: dead either way.
     const std::string stat =
         "/proc/" + s.ReadFile("pid").substr(0, s.ReadFile("pid").size() - 1) + "/stat";
+    // The hang-up reaches it in its own time, which a loaded machine makes
+    // long: up to 10 s.
     bool gone = false;
-    for (int i = 0; i < 200 && !gone; ++i) {
+    for (int i = 0; i < 2000 && !gone; ++i) {
         std::string pid, name, state;
         std::ifstream(stat) >> pid >> name >> state;
         gone = state.empty() || state == "Z";

@@ -1,12 +1,28 @@
 // The fonts SAUCE names, from console-data, and the VGA's own glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/font_names.h"
 #include "platform/render/render.h"
 #include "platform/render/sauce_fonts.h"
 
 namespace {
 
 using namespace pc::render;
+using pc::FontSource;
+using pc::SauceFontSource;
+
+// The font a SAUCE name asks for, as a host loads it; false when we have none.
+bool LoadSauceFont(const char* name, Font& font, std::string& why) {
+    const FontSource source = SauceFontSource(name);
+    if (source.file.empty()) {
+        why = "none";
+        return false;
+    }
+    return LoadFontFile(pc::kConsoleFontFolder + source.file, source.height, source.vga437, font,
+                        why);
+}
 
 TEST(SauceFonts, NamesToConsoleDataFonts) {
     const struct {
@@ -66,15 +82,16 @@ TEST(SauceFonts, LoadedWithTheGlyphsOfCodePage437) {
     EXPECT_EQ(cp850.height, 16);
 }
 
-TEST(SauceFonts, AFontWeLackIsTheVgaFontAndSaysSo) {
-    Font font;
-    std::string why;
-    EXPECT_FALSE(LoadSauceFont("Amiga Topaz 2+", font, why));
-    EXPECT_EQ(why, "no font Amiga Topaz 2+ here: drawn in IBM VGA");
-    EXPECT_EQ(font.height, 16);
+TEST(SauceFonts, TheVgaNameGivesTheTallFontOfTheScreen) {
     Font vga;
-    ASSERT_TRUE(LoadSauceFont("IBM VGA", vga, why));
-    EXPECT_EQ(font.glyphs, vga.glyphs);
+    std::string why;
+    ASSERT_TRUE(LoadSauceFont("IBM VGA", vga, why)) << why;
+    Fonts fonts;
+    ASSERT_TRUE(LoadFonts(fonts, why)) << why;
+    EXPECT_TRUE(std::equal(vga.glyphs.begin(), vga.glyphs.end(), fonts.tall.begin()));
+    Font wrong;
+    EXPECT_FALSE(LoadFontFile(pc::kConsoleFontFolder + std::string("cp850-8x8.psf.gz"), 16, false,
+                              wrong, why));
 }
 
 TEST(SauceFonts, TheTallFontDrawsTheVgasZeroHyphenAndAt) {

@@ -453,6 +453,17 @@ TEST(TerminalOutput, TheMenuOrDialogTheCursorIsInIsShownWholeWhereItFits) {
          0,
          0},
         {"a held pan is not undone", 50, 80, 25, {logo, menu}, false, 29, 23, Follow::Keep, 0, 3},
+        {"a dialog that leaves the cursor in the corner: what was drawn",
+         25,
+         45,
+         25,
+         {dialog},
+         true,
+         0,
+         0,
+         Follow::NewScreen,
+         15,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,11 +475,32 @@ TEST(TerminalOutput, TheMenuOrDialogTheCursorIsInIsShownWholeWhereItFits) {
                                c.dialog ? 0x1F : 0x07);
         screen.view.cursorX = c.cursorX;
         screen.view.cursorY = c.cursorY;
-        const Viewport v = FitViewport(screen.view, c.termColumns, c.termRows,
-                                       Viewport{0, 3, 80, 24, true, true}, c.follow);
+        // Drawn on a cleared screen.
+        const std::string cleared(screen.bytes.size(), '\0');
+        const Viewport v =
+            FitViewport(screen.view, c.termColumns, c.termRows, Viewport{0, 3, 80, 24, true, true},
+                        c.follow, DrawnCells(screen.view, cleared));
         EXPECT_EQ(v.left, c.left);
         EXPECT_EQ(v.top, c.top);
     }
+    // What was drawn: cells changed to something shown, not those blanked.
+    TestScreen screen(80, 25);
+    screen.Put(3, 4, 'A', 0x07);
+    screen.Put(70, 20, ' ', 0x07);
+    const std::string before(reinterpret_cast<const char*>(screen.bytes.data()),
+                             screen.bytes.size());
+    screen.Put(10, 5, 'B', 0x07);
+    screen.Put(12, 9, ' ', 0x10);  // a blank on blue shows
+    screen.Put(3, 4, ' ', 0x07);
+    screen.Put(70, 20, 'C', 0x07);
+    screen.Put(70, 20, ' ', 0x07);  // drawn and taken back within the frame
+    const CellBlock drawn = DrawnCells(screen.view, before);
+    EXPECT_EQ(drawn.left, 10);
+    EXPECT_EQ(drawn.top, 5);
+    EXPECT_EQ(drawn.right, 12);
+    EXPECT_EQ(drawn.bottom, 9);
+    const std::string now(reinterpret_cast<const char*>(screen.bytes.data()), screen.bytes.size());
+    EXPECT_TRUE(DrawnCells(screen.view, now).Empty()) << "nothing changed";
 }
 
 TEST(TerminalOutput, TheHintRowSaysWhatIsShownAndHowToPan) {

@@ -134,8 +134,10 @@ TEST(WindowChild, ClosingTheWindowUnderItLeavesNothingRunning) {
     fs::remove_all(dir);
     ASSERT_FALSE(pid.empty());
     // Gone, or a zombie left to an init that does not reap: dead either way.
+    // The hang-up reaches it in its own time, which a loaded machine makes
+    // long: up to 10 s.
     bool gone = false;
-    for (int i = 0; i < 200 && !gone; ++i) {
+    for (int i = 0; i < 2000 && !gone; ++i) {
         std::string number, name, state;
         std::ifstream("/proc/" + pid + "/stat") >> number >> name >> state;
         gone = state.empty() || state == "Z";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/boot.h"
 #include "platform/console.h"
@@ -17,6 +19,7 @@
 #include "platform/window/keymap.h"
 #include "platform/window/window_host.h"
 #include "screens/screens.h"
+#include "tests/harness/file_size_limit.h"
 
 namespace {
 
@@ -261,6 +264,64 @@ TEST(WindowHost, ClosingTheWindowEndsTheRunAsAHangUp) {
     EXPECT_EQ(pc::RunMachine(host, options, WaitForTheWindowToClose), pc::kStoppedByHost);
     EXPECT_TRUE(gKeyBeforeClose);
     EXPECT_EQ(host.EndSignal(), SIGHUP);
+}
+
+}  // namespace
+
+namespace {
+
+void TakeAScreenshot() {
+    SetTextMode(3);
+    WriteConsole("SHOT");
+    for (const SDL_Scancode key : {SDL_SCANCODE_F12, SDL_SCANCODE_Y}) {
+        SDL_Event event{};
+        event.key.keysym.scancode = key;
+        event.type = SDL_KEYDOWN;
+        SDL_PushEvent(&event);
+        event.type = SDL_KEYUP;
+        SDL_PushEvent(&event);
+    }
+    ReadKeyCode();  // the y after F12: the screenshot has been taken
+}
+
+// F12 takes the first name nothing has, a dangling link being something;
+// a screenshot that cannot be written whole leaves nothing.
+TEST(WindowHost, AScreenshotTakesAFreeNameAndLeavesNothingWhenItFails) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("screenshot_" + std::to_string(::getpid()));
+    const fs::path before = fs::current_path();
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "a full disk" : "a dangling link at the first name");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::create_symlink("nowhere", dir / "ansiview-0001.png");
+        fs::current_path(dir);
+        {
+            pc::window::WindowHost host(pc::Aspect::Square);
+            std::string error;
+            ASSERT_TRUE(host.Open(error)) << error;
+            pc::MachineOptions options;
+            options.startDir = dir.string();
+            const harness::FileSizeLimit limit(fullDisk ? 64 : RLIM_INFINITY);
+            pc::RunMachine(host, options, TakeAScreenshot);
+        }
+        fs::current_path(before);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            fullDisk ? std::vector<std::string>{"ansiview-0001.png"}
+                     : std::vector<std::string>{"ansiview-0001.png", "ansiview-0002.png"};
+        EXPECT_EQ(names, expected);
+        EXPECT_TRUE(fs::is_symlink(dir / "ansiview-0001.png"));
+        EXPECT_FALSE(fs::exists(dir / "nowhere"));
+        Image shot;
+        EXPECT_EQ(pc::render::ReadPng((dir / "ansiview-0002.png").string(), shot), !fullDisk);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

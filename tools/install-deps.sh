@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the viewer builds and tests with, if missing.
+# Installs the Debian 12 packages that are missing: those the viewer builds
+# and runs with, and with --test also those its tests and CI use.
 set -euo pipefail
-packages=(cmake g++ clang clang-tidy libclang-rt-dev ninja-build pkg-config libgtest-dev libsdl2-dev libxmp-dev libpng-dev libvterm-dev libarchive-dev zlib1g-dev console-data tmux xvfb xdotool)
+packages=(cmake g++ ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev libvterm-dev
+          libarchive-dev zlib1g-dev console-data dpkg-dev)
+if [ "${1:-}" = "--test" ]; then
+  # xfonts-base: the fonts of an error box under Xvfb; x11-utils: xwininfo finds it.
+  packages+=(clang clang-tidy libclang-rt-dev libgtest-dev tmux xvfb xdotool x11-utils xfonts-base lintian)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: not root and no sudo; as root run: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

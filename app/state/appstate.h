@@ -88,6 +88,13 @@ struct FullDisplayRecord {
     std::size_t DroppedSeen = 0;  // canvas rows let go that the cursor and view know of
 };
 
+// With arguments, what the information screen tells of the file shown
+// beyond what the DOS program tells: set by whoever shows it.
+struct ShownFileRecord {
+    std::string realName;  // as the user named it; empty: the DOS name
+    std::string format;    // "ANSI", "XBin", ...; empty: not told
+};
+
 struct AppState {
     // settings
     std::uint8_t LineMode = 0;
@@ -148,6 +155,7 @@ struct AppState {
     // ANSI display
     DisplayStateRecord DisplayState;
     FullDisplayRecord FullDisplay;
+    ShownFileRecord ShownFile;
 };
 
 extern AppState App;

@@ -1,5 +1,6 @@
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/render/render.h"
@@ -17,7 +18,7 @@ constexpr const char* kSmallFont = "/usr/share/consolefonts/cp865-8x8.psf.gz";
 bool ReadPsf(const char* path, int height, std::uint8_t* glyphs, std::string& error) {
     gzFile f = gzopen(path, "rb");
     if (f == nullptr) {
-        error = std::string("cannot read ") + path;
+        error = std::string("cannot read ") + path + ": " + std::strerror(errno);
         return false;
     }
     std::uint8_t header[4];

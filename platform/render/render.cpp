@@ -63,13 +63,15 @@ bool CursorLines(std::uint8_t start, std::uint8_t end, int cellHeight, int& firs
 
 void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, int r, Image& image) {
     const bool small = screen.rows > 25;
-    const int cellHeight = small ? 8 : 16;
+    const int cellHeight = CellPixelHeight(screen);
     const int dot = screen.columns <= 40 ? 2 : 1;  // 40 columns: every dot twice as wide
     const int dots = screen.eightDotCells ? 8 : 9;
     if (r < 0 || c < 0 || r >= std::min(screen.rows, image.height / cellHeight) ||
         c >= std::min(screen.columns, image.width / (dots * dot)))
         return;
-    const std::uint8_t* font = small ? fonts.small.data() : fonts.tall.data();
+    const std::uint8_t* font = screen.glyphs != nullptr ? screen.glyphs
+                               : small                  ? fonts.small.data()
+                                                        : fonts.tall.data();
     const std::uint8_t* cell = screen.cells + 2 * (r * screen.columns + c);
     const std::uint8_t ch = cell[0];
     std::uint8_t attr = cell[1];
@@ -131,7 +133,9 @@ void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, P
 
 void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                  Image& image) {
-    const int cellHeight = screenRows > 25 ? 8 : 16;
+    Screen screen = picture;
+    screen.rows = screenRows;
+    const int cellHeight = CellPixelHeight(screen);
     image.width = PictureWidth(picture);
     image.height = picture.rows * cellHeight;
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);

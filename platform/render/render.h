@@ -65,6 +65,10 @@ struct Screen {
     const CellRgb* colours = nullptr;
     const std::array<Rgb, 16>* palette = nullptr;
     bool eightDotCells = false;
+    // The picture's own font, 256 glyphs of glyphHeight lines (null: the
+    // screen's); a cell is as high as its glyphs.
+    const std::uint8_t* glyphs = nullptr;
+    int glyphHeight = 0;
 };
 
 // Blink runs off the VGA's 70 Hz frames: characters 16 frames on and 16
@@ -109,7 +113,10 @@ void DrawPicture(const Screen& picture, int screenRows, const Fonts& fonts, Phas
 // Draws one row of such a picture into band, PictureWidth wide and one cell high.
 void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                     int row, Image& band);
-inline int CellPixelHeight(const Screen& screen) { return screen.rows > 25 ? 8 : 16; }
+inline int CellPixelHeight(const Screen& screen) {
+    if (screen.glyphs != nullptr) return screen.glyphHeight;
+    return screen.rows > 25 ? 8 : 16;
+}
 inline int CellPixelWidth(const Screen& screen) {
     return (screen.eightDotCells ? 8 : 9) * (screen.columns <= 40 ? 2 : 1);
 }
@@ -124,7 +131,8 @@ inline int LineOfStretched(int line) { return line * 20 / 27; }
 // followed); false, with errno, when it cannot be written whole, and then
 // what path named stays as it was and no part of the new file is left.
 bool WritePng(const Image& image, const std::string& path);
-// Writes a new file only: false, touching nothing, when anything has the name.
+// Writes a new file only: false, touching nothing, when anything has the
+// name (errno EEXIST).
 bool WriteNewPng(const Image& image, const std::string& path);
 // Writes what DrawPicture draws as WritePng (overwrite) or WriteNewPng would,
 // a row at a time: a tall picture never needs its whole image in memory.

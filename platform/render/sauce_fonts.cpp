@@ -2,34 +2,12 @@
 
 #include <zlib.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "platform/render/render.h"
 
 namespace pc::render {
 namespace {
-
-constexpr const char* kFontFolder = "/usr/share/consolefonts/";
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    while (!upper.empty() && upper.back() == ' ') upper.pop_back();
-    return upper;
-}
-
-// The console-data stem of a code page's fonts, and the heights it ships.
-struct CodePage {
-    const char* page;
-    const char* stem;
-    bool heights16, heights14, heights8;
-};
-constexpr CodePage kCodePages[] = {
-    {"850", "cp850", true, true, true}, {"857", "cp857", true, true, true},
-    {"865", "cp865", true, true, true}, {"866", "cp866", true, false, false},
-    {"MIK", "Mik_", true, false, false},
-};
 
 // A version 1 PSF of 256 glyphs or more (the first 256 are the code page's).
 bool ReadPsfFont(const std::string& path, Font& font, std::string& why) {
@@ -77,66 +55,16 @@ const std::array<DrawnRows, 3> kDrawnMiddleGlyphs{{
     {0xAF, {0x00, 0x00, 0x00, 0x00, 0x00, 0xD8, 0x6C, 0x36, 0x6C, 0xD8}},
 }};
 
-FontSource SauceFontSource(std::string_view name) {
-    std::string upper = Upper(name);
-    if (upper.empty()) upper = "IBM VGA";
-    // The longer names first: "IBM VGA50" is not "IBM VGA" and a code page of "50".
-    struct Family {
-        const char* prefix;
-        int height;
-    };
-    constexpr Family kFamilies[] = {
-        {"IBM VGA50", 8}, {"IBM EGA43", 8}, {"IBM VGA", 16}, {"IBM EGA", 14}};
-    for (const Family& family : kFamilies) {
-        const std::string_view prefix = family.prefix;
-        if (upper.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string page = upper.substr(prefix.size());
-        if (!page.empty() && page[0] != ' ') return {};  // "IBM VGA25G", another shape
-        while (!page.empty() && page[0] == ' ') page.erase(0, 1);
-        FontSource source;
-        source.height = family.height;
-        if (page.empty() || page == "437") {
-            source.vga437 = true;
-            source.file = family.height == 16  ? "default8x16.psf.gz"
-                          : family.height == 14 ? "cp865-8x14.psf.gz"
-                                                : "cp865-8x8.psf.gz";
-            return source;
-        }
-        for (const CodePage& cp : kCodePages) {
-            if (page != cp.page) continue;
-            const bool ships = family.height == 16   ? cp.heights16
-                               : family.height == 14 ? cp.heights14
-                                                     : cp.heights8;
-            if (!ships) return {};
-            source.file = std::string(cp.stem) + (std::string_view(cp.stem).back() == '_' ? "" : "-") +
-                          "8x" + std::to_string(family.height) + ".psf.gz";
-            return source;
-        }
-        return {};
-    }
-    return {};
-}
-
-bool LoadSauceFont(std::string_view name, Font& font, std::string& why) {
-    const FontSource source = SauceFontSource(name);
-    const auto vga = [&] {
-        std::string ignored;
-        if (ReadPsfFont(std::string(kFontFolder) + "default8x16.psf.gz", font, ignored))
-            Draw(font, kDrawnTallGlyphs);
-    };
-    if (source.file.empty()) {
-        why = "no font " + std::string(name) + " here: drawn in IBM VGA";
-        vga();
+bool LoadFontFile(const std::string& path, int height, bool vga437, Font& font,
+                  std::string& why) {
+    if (!ReadPsfFont(path, font, why)) return false;
+    if (font.height != height) {
+        why = path + " is not a font of " + std::to_string(height) + " lines";
         return false;
     }
-    if (!ReadPsfFont(kFontFolder + source.file, font, why)) {
-        why += ": drawn in IBM VGA";
-        vga();
-        return false;
-    }
-    if (source.vga437 && source.height == 16) Draw(font, kDrawnTallGlyphs);
-    if (source.vga437 && source.height == 14) Draw(font, kDrawnMiddleGlyphs);
-    if (source.vga437 && source.height == 8)
+    if (vga437 && height == 16) Draw(font, kDrawnTallGlyphs);
+    if (vga437 && height == 14) Draw(font, kDrawnMiddleGlyphs);
+    if (vga437 && height == 8)
         for (const DrawnGlyph& g : kDrawnSmallGlyphs)
             std::memcpy(&font.glyphs[g.code * 8u], g.rows.data(), 8);
     return true;

@@ -14,7 +14,7 @@ namespace pc::sdl {
 
 // Raised whenever the table below changes, so a module of another build is
 // refused instead of called wrongly.
-inline constexpr int kModuleVersion = 2;
+inline constexpr int kModuleVersion = 3;
 
 inline constexpr char kModuleFile[] = "ansiview-sdl.so";
 inline constexpr char kEntryPoint[] = "ansiview_sdl_module";
@@ -30,6 +30,9 @@ struct Module {
     // The window host ready to run the machine, or nullptr with the reason
     // (no display, no font).
     std::unique_ptr<Host> (*openWindow)(Aspect aspect, std::string& error) = nullptr;
+    // A message box with the text, until it is closed: what a start from a
+    // desktop, where nobody reads stderr, would otherwise print unseen.
+    void (*showError)(const char* text) = nullptr;
 };
 
 // The module, loaded on the first call (from any thread), or nullptr with

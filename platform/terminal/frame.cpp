@@ -60,14 +60,10 @@ bool AllBlank(const ScreenView& screen, int left, int top, int right, int bottom
     return true;
 }
 
-struct Block {
-    int left, top, right, bottom;  // inclusive cells
-};
-
 // What the cursor is in (the menu's entries, a dialog): the cells around it
 // up to a ring of blank cells, corners included.
-Block BlockAround(const ScreenView& screen, int x, int y) {
-    Block b{x, y, x, y};
+CellBlock BlockAround(const ScreenView& screen, int x, int y) {
+    CellBlock b{x, y, x, y};
     for (bool grown = true; grown;) {
         grown = false;
         if (b.top > 0 && !AllBlank(screen, b.left - 1, b.top - 1, b.right + 1, b.top - 1)) {
@@ -124,7 +120,7 @@ std::string Hint(const ScreenView& screen, const Viewport& view, int width) {
 }  // namespace
 
 Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous,
-                     Follow follow) {
+                     Follow follow, const CellBlock& drawn) {
     const int width = CellWidthFor(screen.columns);
     Viewport view;
     view.columns = std::max(1, std::min(screen.columns, termColumns / width));
@@ -144,7 +140,10 @@ Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Vi
         // The menu or dialog the cursor is in, whole where it fits: not its
         // highlighted entry on the edge with the others out of sight.
         if (view.clipped) {
-            const Block block = BlockAround(screen, x, y);
+            CellBlock block = BlockAround(screen, x, y);
+            if (block.left == block.right && block.top == block.bottom && Blank(screen, x, y) &&
+                !drawn.Empty())
+                block = drawn;
             view.left = Hold(view.left, view.columns, block.left, block.right);
             view.top = Hold(view.top, view.rows, block.top, block.bottom);
         }
@@ -160,6 +159,26 @@ bool IsNewPage(const ScreenView& screen, std::string_view before) {
         differ += screen.cells[2 * i] != static_cast<std::uint8_t>(before[2 * i]) ||
                   screen.cells[2 * i + 1] != static_cast<std::uint8_t>(before[2 * i + 1]);
     return differ > cells / 2;
+}
+
+CellBlock DrawnCells(const ScreenView& screen, std::string_view before) {
+    const bool sameSize =
+        before.size() == static_cast<std::size_t>(2 * screen.columns * screen.rows);
+    CellBlock drawn{screen.columns, screen.rows, -1, -1};
+    for (int y = 0; y < screen.rows; ++y) {
+        for (int x = 0; x < screen.columns; ++x) {
+            const std::size_t at = static_cast<std::size_t>(2 * (y * screen.columns + x));
+            if (sameSize && screen.cells[at] == static_cast<std::uint8_t>(before[at]) &&
+                screen.cells[at + 1] == static_cast<std::uint8_t>(before[at + 1]))
+                continue;
+            if (Blank(screen, x, y)) continue;
+            drawn.left = std::min(drawn.left, x);
+            drawn.right = std::max(drawn.right, x);
+            drawn.top = std::min(drawn.top, y);
+            drawn.bottom = std::max(drawn.bottom, y);
+        }
+    }
+    return drawn;
 }
 
 Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy) {

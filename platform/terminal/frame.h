@@ -49,16 +49,29 @@ enum class Follow : std::uint8_t {
     NewScreen,  // a new page: from the top left, as little as holds the cursor
 };
 
+// A rectangle of emulated cells, edges included.
+struct CellBlock {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool Empty() const { return right < left || bottom < top; }
+};
+
 // The viewport for a terminal of the given size. The cursor stands for what
 // the user acts on, shown or hidden: the program leaves it at the highlighted
-// entry, the field being typed, the end of what a picture drew. A terminal
-// one row short of the screen gives that row to the screen rather than to
-// the hint, so a 24-row terminal shows a 25-row screen's key line on row 24.
+// entry, the field being typed, the end of what a picture drew; and with it
+// the block of cells it is in (the menu, the dialog), whole where it fits.
+// Left where nothing is (a dialog of buttons leaves it in the corner), the
+// cells drawn since the last frame stand for it. A terminal one row short of
+// the screen gives that row to the screen rather than to the hint, so a
+// 24-row terminal shows a 25-row screen's key line on row 24.
 Viewport FitViewport(const ScreenView& screen, int termColumns, int termRows, Viewport previous,
-                     Follow follow);
+                     Follow follow, const CellBlock& drawn = {});
 // True when more than half of the cells differ from before (the bytes of the
 // last screen shown, character and attribute), or the size changed.
 bool IsNewPage(const ScreenView& screen, std::string_view before);
+// The rectangle around the cells drawn since before: those that differ from
+// it and show something (not a blank on black); every such cell when the
+// size changed. Empty when there are none.
+CellBlock DrawnCells(const ScreenView& screen, std::string_view before);
 // Moves the viewport by cells, within the screen.
 Viewport PanViewport(const ScreenView& screen, Viewport view, int dx, int dy);
 

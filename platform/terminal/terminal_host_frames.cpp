@@ -28,6 +28,7 @@ Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
     // from a cleared screen: xterm leaves one-pixel remains of glyphs that
     // spilled into cells it is not asked to draw again.
     const bool newPage = IsNewPage(screen, shownCells_);
+    const CellBlock drawn = DrawnCells(screen, shownCells_);
     if (newPage) {
         panned_ = false;
         shadow_.valid = false;
@@ -37,7 +38,7 @@ Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
     const Follow follow = newPage             ? Follow::NewScreen
                           : moved && !panned_ ? Follow::Cursor
                                               : Follow::Keep;
-    view_ = FitViewport(screen, termColumns_, termRows_, view_, follow);
+    view_ = FitViewport(screen, termColumns_, termRows_, view_, follow, drawn);
     const bool blinkOn = (nowUs / kBlinkHalfUs) % 2 == 0;
     return ComposeFrame(screen, CurrentMousePointer(), blinkOn, view_);
 }

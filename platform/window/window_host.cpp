@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -233,8 +234,7 @@ void WindowHost::Present(std::uint64_t nowUs, bool force) {
     const Look look = LookAt(nowUs);
     const bool whole = force || exposed_ || shownCells_.size() != bytes ||
                        look.mode != shown_.mode || look.columns != shown_.columns ||
-                       look.rows != shown_.rows || look.blink != shown_.blink ||
-                       !SameColours(view);
+                       look.rows != shown_.rows || look.blink != shown_.blink || !SameColours(view);
     int top = view.rows, bottom = -1;
     if (whole) {
         render::Draw(screen, fonts_, phases, image_);
@@ -375,7 +375,9 @@ void WindowHost::SaveScreenshot() {
         char name[32];
         std::snprintf(name, sizeof name, "ansiview-%04d.png", n);
         if (render::WriteNewPng(image_, name)) return;
-        if (::access(name, F_OK) != 0) return;  // not there, yet not writable: no folder for it
+        // Only a name taken (a dangling link too) moves on; a folder that
+        // cannot be written, or a full disk, would fail for every name.
+        if (errno != EEXIST) return;
     }
 }
 

@@ -38,14 +38,12 @@ grep -q "Artist:Vortex Mara" <<<"$screen" || fail "no artist from the installed 
 
 # The window: the module comes from PREFIX/lib/ansiview, not from beside the binary.
 [ -e "$prefix/bin/ansiview-sdl.so" ] && fail "the module was installed beside the binary"
-display=
-for n in $(seq 141 190); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number itself, so runs side by side never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=:$(head -1 "$work/display")
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
 ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy "$bin" VXDUSK.ANS </dev/null >"$work/window.out" 2>&1 &
