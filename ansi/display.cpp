@@ -65,10 +65,13 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
     StartDisplayState();
     const std::string name = App.AnsiFile.name;
     const bool full = Launch.fullAnsi;
-    if (full)
+    if (full) {
         StartFullDisplay(name);
-    else
+    } else {
         OpenTextFile(App.AnsiFile, name);
+        // The DOS interpreter's attribute bit 7 is the BIOS's: --ice switches its blink off.
+        if (Launch.ice) SetBlinkEnabled(false);
+    }
 
     bool more = true;
     std::uint32_t elements = 1;

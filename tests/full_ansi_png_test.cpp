@@ -67,4 +67,27 @@ TEST(FullAnsiPng, ThePictureAsItsRecordAndColoursAsk) {
     fs::remove_all(dir);
 }
 
+// More than the million lines libpng allows unless told: the picture whole.
+TEST(FullAnsiPng, APictureOfMoreThanAMillionLines) {
+    const fs::path dir = fs::temp_directory_path() / ("full_png_tall_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    constexpr int kRows = 1'000'000 / 16 + 1;
+    std::string art;
+    for (int row = 1; row < kRows; ++row) art += "\r\n";
+    art += "\x1b[44m ";
+    std::ofstream(dir / "tall.ans", std::ios::binary) << art;
+    const std::string command = "cd '" + dir.string() + "' && " + ANSIVIEW_BINARY +
+                                " --png tall.png tall.ans </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // Read back by its header: libpng's reader holds to the million lines.
+    std::ifstream in(dir / "tall.png", std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const std::uint32_t height = std::uint32_t{header[20]} << 24 | std::uint32_t{header[21]} << 16 |
+                                 std::uint32_t{header[22]} << 8 | header[23];
+    EXPECT_EQ(height, static_cast<std::uint32_t>(kRows * 16));
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -407,6 +407,27 @@ TEST(Ice, BrightBackgroundsFromTheRecordOrTheOption) {
     EXPECT_EQ(AttrAt(2, 1), 0x07) << "the cell after X keeps the normal attribute";
 }
 
+TEST(Ice, TheOptionInTheDosInterpreterToo) {
+    for (const bool ice : {false, true}) {
+        LaunchOptions o;
+        o.ice = ice;
+        LaunchWith launch(o);
+        harness::Session s;
+        s.WriteFile("blink.ans", E + "5;44mX");
+        bool blink = true;
+        s.At(100, [&blink] { blink = pc::CurrentScreen().blink; });
+        s.Type(200, "x");
+        s.Run(1000, [] {
+            App = AppState{};
+            StartConsole();
+            App.LineMode = 25;
+            App.AnsiFile.name = "BLINK.ANS";
+            ShowAnsiFile(0, 3);
+        });
+        EXPECT_EQ(blink, !ice);
+    }
+}
+
 TEST(Ice, TheTerminalShowsBitSevenAsABrightBackground) {
     std::uint8_t cells[2] = {'X', 0x9E};
     pc::ScreenView screen;

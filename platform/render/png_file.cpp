@@ -65,6 +65,9 @@ bool WriteLines(png_structp png, png_infop info, FILE* file, int width, int heig
                 std::vector<png_byte>& row) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_init_io(png, file);
+    // libpng holds a picture to a million lines unless told otherwise; a tall
+    // picture of the full mode is 1.6 million, and PNG allows 2^31 - 1.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     const int entries = static_cast<int>(palette.size());
     const int depth = !indexed ? 8 : entries > 16 ? 8 : entries > 4 ? 4 : entries > 2 ? 2 : 1;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
