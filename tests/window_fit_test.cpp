@@ -1,5 +1,4 @@
 // The picture's place in the window and the window's size on the screen.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,14 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <fstream>
+#include <vector>
 #include <string>
 
-#include "platform/boot.h"
-#include "platform/console.h"
+#include "platform/render/render.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/fit.h"
-#include "platform/window/window_host.h"
 
 namespace {
 
@@ -67,90 +65,90 @@ TEST(WindowFit, NoColumnOfAGlyphIsLostWhereThePictureFits) {
     }
 }
 
-// A virtual X server with a screen of the given size, for as long as it lives.
+// A virtual X server with a screen of the given size, for as long as it
+// lives, on a display number no other server has: one that another test
+// running beside this one took first ends the server at once, or its lock
+// file names another process.
 class Xvfb {
   public:
     explicit Xvfb(const std::string& screen) {
-        for (int n = 150 + ::getpid() % 200; n < 400 && display_.empty(); ++n) {
+        for (int n = 150 + ::getpid() % 500; n < 1000 && display_.empty(); ++n) {
             const std::string name = ":" + std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (std::filesystem::exists(lock)) continue;
             pid_ = ::fork();
             if (pid_ == 0) {
                 ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                          "tcp", static_cast<char*>(nullptr));
                 ::_exit(127);
             }
-            // Up when it answers the X protocol's first request.
-            for (int i = 0; i < 100; ++i)
-                if (pc::window::AskX11Display(name, 100) == pc::window::DisplayAnswer::Answered) {
+            for (int i = 0; i < 400 && display_.empty(); ++i) {
+                if (::waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // the number was taken
+                pid_t owner = 0;
+                std::ifstream(lock) >> owner;
+                if (owner == pid_ &&
+                    pc::window::AskX11Display(name, 100) == pc::window::DisplayAnswer::Answered)
                     display_ = name;
-                    break;
-                } else {
-                    ::usleep(50'000);
-                }
+                else
+                    ::usleep(25'000);
+            }
+            if (display_.empty()) Stop();
         }
     }
-    ~Xvfb() {
+    ~Xvfb() { Stop(); }
+    const std::string& Display() const { return display_; }
+
+  private:
+    void Stop() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
-    const std::string& Display() const { return display_; }
 
-  private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
-std::string gGeometry;
-
-void ReadTheWindowsSize() {
-    SetTextMode(3);  // the window opens with the first text mode
-    FILE* pipe = ::popen("xdotool search --name '^ansiview$' getwindowgeometry 2>&1", "r");
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
     char line[256];
-    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr)
-        if (std::string(line).find("Geometry:") != std::string::npos) gGeometry = line;
+    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) out += line;
     if (pipe != nullptr) ::pclose(pipe);
+    return out;
 }
 
+// The viewer as a desktop starts it, on screens of several sizes.
 TEST(WindowFit, TheWindowFitsTheScreenItOpensOn) {
     struct Case {
         const char* screen;
-        Aspect aspect;
+        const char* aspect;
         const char* geometry;
     };
     const Case cases[] = {
-        {"640x480x24", Aspect::Square, "640x400"},
-        {"640x480x24", Aspect::Monitor, "640x480"},
-        {"1920x1080x24", Aspect::Monitor, "1440x1080"},
-        {"1920x1080x24", Aspect::Square, "1440x800"},
+        {"640x480x24", "square", "640x400"},
+        {"640x480x24", "4:3", "640x480"},
+        {"1920x1080x24", "4:3", "1440x1080"},
+        {"1920x1080x24", "square", "1440x800"},
     };
-    const std::string display = ::getenv("DISPLAY") != nullptr ? ::getenv("DISPLAY") : "";
-    const std::string driver =
-        ::getenv("SDL_VIDEODRIVER") != nullptr ? ::getenv("SDL_VIDEODRIVER") : "";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.screen) + (c.aspect == Aspect::Monitor ? " at 4:3" : ""));
-        Xvfb x(c.screen);
+        SCOPED_TRACE(std::string(c.screen) + " " + c.aspect);
+        const Xvfb x(c.screen);
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", x.Display().c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        gGeometry.clear();
-        {
-            pc::window::WindowHost host(c.aspect);
-            std::string error;
-            ASSERT_TRUE(host.Open(error)) << error;
-            pc::MachineOptions options;
-            options.startDir = std::filesystem::temp_directory_path().string();
-            pc::RunMachine(host, options, ReadTheWindowsSize);
-        }
-        EXPECT_NE(gGeometry.find(c.geometry), std::string::npos) << gGeometry;
+        const std::string env = "DISPLAY=" + x.Display() + " ANSIVIEW_ASPECT=" + c.aspect;
+        std::string command = "cd " ANSIVIEW_SOURCE_DIR "/gallery && ";
+        command += env;
+        command += " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY
+                   " </dev/null >/dev/null 2>&1 & app=$!; ";
+        command += env;
+        command += " timeout 20 xdotool search --sync --name '^ansiview$' getwindowgeometry 2>&1;"
+                   " kill $app; wait $app";
+        const std::string geometry = Output(command);
+        EXPECT_NE(geometry.find(std::string("Geometry: ") + c.geometry), std::string::npos)
+            << geometry;
     }
-    if (display.empty()) ::unsetenv("DISPLAY"); else ::setenv("DISPLAY", display.c_str(), 1);
-    if (driver.empty()) ::unsetenv("SDL_VIDEODRIVER"); else ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
 }
 
 }  // namespace
