@@ -472,8 +472,12 @@ void ShowView() {
     const int across = std::clamp(canvas.columns - f.ViewLeft, 0, view.columns);
     pc::ScreenColourPlane& plane = pc::TheScreenColours();
     const bool coloured = !canvas.colours.empty() || canvas.palette != pc::kVgaColours;
-    plane.active = coloured;
+    const bool font = !canvas.font.empty() || !canvas.fontName.empty();
+    plane.active = coloured || font;
     plane.palette = canvas.palette;
+    if (plane.font != canvas.font) plane.font = canvas.font;
+    plane.fontHeight = canvas.fontHeight;
+    plane.fontName = canvas.fontName;
     plane.cells.assign(coloured ? static_cast<std::size_t>(view.columns * view.rows) : 0, {});
     for (int r = 0; r < view.rows; ++r) {
         std::uint8_t* out = screen + 2 * r * view.columns;

@@ -74,9 +74,8 @@ const pc::render::Font* PictureFont(const pc::Canvas& canvas) {
     static std::map<std::string, std::optional<pc::render::Font>> named;
     if (!canvas.font.empty() && canvas.fontHeight > 0) {
         own.height = canvas.fontHeight;
-        own.glyphs.assign(canvas.font.begin(),
-                          canvas.font.begin() + std::min<std::size_t>(canvas.font.size(),
-                                                                      256u * canvas.fontHeight));
+        // Cut or padded to the 256 glyphs of its height.
+        own.glyphs.assign(canvas.font.begin(), canvas.font.end());
         own.glyphs.resize(256u * canvas.fontHeight);
         return &own;
     }

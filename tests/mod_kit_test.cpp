@@ -157,6 +157,15 @@ TEST(ModKit, ForeverStartsTheSongAgainFromItsFirstPosition) {
     EXPECT_NEAR(ToneHz(h, at(2.8), at(3.8)), 259, 5) << "the second time starts at position 0";
 }
 
+// A module whose file ends with its one pattern, before the sample the
+// notes play and EFF inverts.
+std::string FunkWithoutItsSample() {
+    fixture::ModRecipe recipe = fixture::SteadyTone();
+    recipe.notes.push_back({.row = 30, .channel = 3, .effect = 0xE, .parameter = 0xFF});
+    const std::string whole = fixture::WriteMod(recipe);
+    return whole.substr(0, whole.size() - static_cast<std::size_t>(recipe.waveBytes));
+}
+
 TEST(ModKit, OnlyTheModFamilyIsAModule) {
     const auto signed31 = [](const char* signature, int channels) {
         fixture::ModRecipe recipe = fixture::SteadyTone(1, channels);
@@ -187,6 +196,13 @@ TEST(ModKit, OnlyTheModFamilyIsAModule) {
         {"33 channels", signed31("33CH", 33), 1},
         {"0CHN", signed31("0CHN", 4), 1},
         {"15 instruments without their pattern", fifteenBytes.substr(0, 600), 1},
+        {"bytes after the last sample", signed31("M.K.", 4) + "trailing", 0},
+        // libxmp plays a sample missing from the file from a null pointer,
+        // and an effect that writes into it (here EFF) ended the program.
+        {"no sample data", FunkWithoutItsSample(), 1},
+        {"the last sample a byte short", signed31("M.K.", 4).substr(0, 1084 + 1024 + 31), 1},
+        {"15 instruments, the sample a byte short", fifteenBytes.substr(0, fifteenBytes.size() - 1),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

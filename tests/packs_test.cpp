@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -259,6 +260,18 @@ TEST(StandardInput, ReadWholeFromAPipeOnceAndNamedDash) {
     EXPECT_EQ(RealNames(line), (std::vector<std::string>{"-"}));
     EXPECT_EQ(line.pngFiles, (std::vector<std::string>{(f.dir / "out/stdin.png").string()}));
     EXPECT_EQ(f.Parse({"-", "-"}, fds[0]).text, "ansiview: standard input (-) can be read once");
+}
+
+TEST(StandardInput, APipeIntoTheBinaryIsDrawn) {
+    const PackFolder f;
+    const std::string command = "cd '" + f.dir.string() + "' && printf '\\033[44m  \\r\\n' | '" ANSIVIEW_BINARY
+                                "' --png out/piped.png - 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    pc::render::Image image;
+    ASSERT_TRUE(pc::render::ReadPng((f.dir / "out/piped.png").string(), image));
+    EXPECT_EQ(image.height, 16);
+    EXPECT_EQ(image.At(0, 0), 0x0000AAu);   // the blue background the pipe brought
+    EXPECT_EQ(image.At(30, 0), 0x000000u);  // behind the two cells
 }
 
 TEST(RealNames, LongNamesWithSpacesAndUtf8KeepThemselves) {

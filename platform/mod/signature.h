@@ -15,6 +15,8 @@ enum class ModFamily : std::uint8_t {
     FifteenInstruments,
 };
 
+// None also for a module the file does not hold whole: its patterns and
+// every byte of its samples.
 ModFamily ModFamilyOf(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace pc::mod

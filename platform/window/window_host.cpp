@@ -9,13 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "platform/audio/mixer.h"
 #include "platform/console.h"
+#include "platform/font_names.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/posix.h"
 #include "platform/pty/pty_child.h"
+#include "platform/render/sauce_fonts.h"
 
 namespace pc::window {
 namespace {
@@ -38,6 +43,32 @@ void DrawnColours(const ScreenView& view, std::vector<render::CellRgb>& out) {
     for (const CellColours& own : view.colours->cells) out.push_back({own.fore, own.back});
 }
 
+// The picture's font when it is as high as the window's cells (a font of
+// another height would change the window's lines): its own, else the one
+// SAUCE names, read once a name; null for the screen's.
+const render::Font* PictureFont(const ScreenColourPlane& plane, int cellHeight) {
+    static render::Font own;
+    static std::map<std::string, std::optional<render::Font>> named;
+    if (!plane.font.empty()) {
+        if (plane.fontHeight != cellHeight || plane.font.size() < 256u * cellHeight) return nullptr;
+        if (own.height != cellHeight || own.glyphs.size() != 256u * cellHeight ||
+            !std::equal(own.glyphs.begin(), own.glyphs.end(), plane.font.begin()))
+            own = render::Font{cellHeight, {plane.font.begin(), plane.font.begin() + 256 * cellHeight}};
+        return &own;
+    }
+    const FontSource source = SauceFontSource(plane.fontName);
+    if (source.file.empty() || source.height != cellHeight) return nullptr;
+    auto found = named.find(source.file);
+    if (found == named.end()) {
+        render::Font font;
+        std::string why;
+        const bool loaded = render::LoadFontFile(kConsoleFontFolder + source.file, source.height,
+                                                 source.vga437, font, why);
+        found = named.emplace(source.file, loaded ? std::optional(font) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
 render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
                             const std::vector<render::CellRgb>& colours) {
     render::Screen s;
@@ -45,6 +76,10 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
         s.palette = &view.colours->palette;
         if (colours.size() >= static_cast<std::size_t>(view.columns * view.rows))
             s.colours = colours.data();
+        if (const render::Font* font = PictureFont(*view.colours, view.rows > 25 ? 8 : 16)) {
+            s.glyphs = font->glyphs.data();
+            s.glyphHeight = font->height;
+        }
     }
     s.biosMode = view.biosMode;
     s.columns = view.columns;
