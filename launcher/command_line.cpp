@@ -155,7 +155,7 @@ std::string Extension(const std::string& name) {
 bool IsPicture(const std::string& path, const std::string& bytes) {
     static const std::vector<std::string> kPictures{"ans", "ice", "asc", "nfo", "diz", "txt",
                                                     "xb",  "bin", "adf", "idf", "pcb", "avt",
-                                                    "tnd", "cap", "lit", "drk", "mem"};
+                                                    "tnd", "cap"};
     const std::string extension = Extension(path);
     for (const std::string& picture : kPictures)
         if (extension == picture) return true;
