@@ -155,7 +155,7 @@ std::string Extension(const std::string& name) {
 bool IsPicture(const std::string& path, const std::string& bytes) {
     static const std::vector<std::string> kPictures{"ans", "ice", "asc", "nfo", "diz", "txt",
                                                     "xb",  "bin", "adf", "idf", "pcb", "avt",
-                                                    "tnd", "cap", "lit", "drk", "mem"};
+                                                    "tnd", "cap"};
     const std::string extension = Extension(path);
     for (const std::string& picture : kPictures)
         if (extension == picture) return true;
@@ -256,6 +256,7 @@ bool AddPack(CommandLine& result, const std::string& cwd, const std::string& giv
         failure = "no such file in the pack " + packName + ": " + wanted;
         return false;
     }
+    if (!any) result.warnings.push_back(packName + ": no pictures in it");
     return true;
 }
 
@@ -383,6 +384,10 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
             return Failure("no such file or folder: " + path);
         }
     }
+    // Packs of no pictures leave nothing to show: not the title screen instead.
+    if (!paths.empty() && o.files.empty() && result.startDir.empty())
+        return Failure("nothing to show: " +
+                       (result.warnings.empty() ? std::string("no pictures") : result.warnings.back()));
     if (png) {
         if (o.files.empty()) return Failure("--png needs a file to draw");
         const std::string out = Absolute(pngOut, cwd);

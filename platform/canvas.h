@@ -75,6 +75,11 @@ struct ScreenColourPlane {
     bool active = false;
     std::array<std::uint32_t, 16> palette = kVgaColours;
     std::vector<CellColours> cells;  // rows x columns of the screen
+    // The picture's font, for a host that draws glyphs: its own (256 glyphs
+    // of fontHeight lines), else the one SAUCE names; empty: the screen's.
+    std::vector<std::uint8_t> font;
+    int fontHeight = 0;
+    std::string fontName;
 };
 ScreenColourPlane& TheScreenColours();
 // Back to inactive: every mode set and the boot do this.

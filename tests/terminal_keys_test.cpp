@@ -127,6 +127,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"kitty a", "\x1b[97u", 0x1E, 'a'},
     {"kitty Shift+a", "\x1b[97:65;2u", 0x1E, 'A'},
     {"kitty Ctrl+c", "\x1b[99;5u", 0x2E, 3},
+    {"kitty Ctrl+\\", "\x1b[92;5u", 0x2B, 28},
+    {"kitty Ctrl+]", "\x1b[93;5u", 0x1B, 29},
     {"kitty Alt+f", "\x1b[102;3u", 0x21, 0},
     {"kitty Enter", "\x1b[13u", 0x1C, 13},
     {"kitty Up with event type", "\x1b[1;1:1A", 0x48, 0},

@@ -229,7 +229,8 @@ DecodeResult KittyKey(std::size_t length, const Params& params) {
     if (code >= 32 && code < 127) {
         const auto c = static_cast<std::uint8_t>(code);
         if (alt) return AcceptKey(length, KeyForAltChar(c), press);
-        if (ctrl && c >= 'a' && c <= 'z')
+        // Ctrl+\ and Ctrl+] are control characters too (FS, GS), as the PC gives them.
+        if (ctrl && ((c >= 'a' && c <= 'z') || c == '[' || c == '\\' || c == ']'))
             return AcceptKey(length, KeyForChar(static_cast<std::uint8_t>(c & 0x1F)), press);
         if (ctrl && c == ' ') return AcceptKey(length, KeyForChar(0), press);
         int ch = code;
