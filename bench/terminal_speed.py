@@ -282,8 +282,8 @@ def main():
     terminal_mbs = big_mb / med["big"]
     print("terminal drawing %6.1f MB/s, headless %6.1f MB/s: %5.3f   (>= 0.8)" % (
         terminal_mbs, headless, terminal_mbs / headless))
-    print("10 MB picture: %7.1f ms, replay of its %.2f MB %7.1f ms: %6.3f" % (
-        1000 * med["big"], statistics.median(sent_mb),
+    print("10 MB picture: %7.1f ms, replay of the %.0f KB it sent %7.1f ms: %6.3f" % (
+        1000 * med["big"], statistics.median(sent_mb) * 1024,
         1000 * med["replay"], med["big"] / med["replay"]))
     print("10 MB picture in tmux, full ANSI %7.1f ms, DOS %7.1f ms: %6.3f   (>= 0.5)" % (
         1000 * med["bigfull"], 1000 * med["big"], med["big"] / med["bigfull"]))

@@ -42,9 +42,15 @@ void GrowTo(std::size_t rows) {
 
 Canvas& TheCanvas() { return gCanvas; }
 
+// Address space for the cells of this many rows is taken at the start, so
+// the rows are never moved as the canvas grows; pages are only touched, and
+// memory only used, as rows come into being.
+constexpr std::size_t kReservedCells = (kMaxCanvasRows + kMaxCanvasRows / 10) * 80;
+
 void ResetCanvas(int columns) {
     gCanvas = Canvas{};
     gCanvas.columns = std::clamp(columns, 1, kMaxCanvasColumns);
+    gCanvas.cells.reserve(2 * kReservedCells);
 }
 
 std::uint8_t* CanvasCells(std::size_t row) {

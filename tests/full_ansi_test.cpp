@@ -543,6 +543,25 @@ TEST(TallPicture, APictureTallerThanWhatIsKeptSaysWhatWent) {
     EXPECT_EQ(top, " 10001 rows above these are not kept");
 }
 
+TEST(TallPicture, EveryTextModeShowsThePicture) {
+    LaunchWith full(Full());
+    for (const std::uint16_t mode : {1, 3, 7, 259}) {
+        harness::Session s;
+        s.WriteFile("one.ans", "first\r\nsecond");
+        std::string shown;
+        s.At(100, [&shown] { shown = Trimmed(harness::ScreenRow(2)); });
+        s.Type(200, "x");
+        s.Run(1000, [mode] {
+            App = AppState{};
+            StartConsole();
+            App.LineMode = 25;
+            App.AnsiFile.name = "ONE.ANS";
+            ShowAnsiFile(0, mode);
+        });
+        EXPECT_EQ(shown, "second") << "mode " << mode;
+    }
+}
+
 TEST(TallPicture, AClearedScreenStartsThePictureAgain) {
     LaunchWith full(Full());
     std::string art;

@@ -224,6 +224,19 @@ TEST(Packs, ADamagedMemberIsReportedAndTheOthersShown) {
         << line.warnings[0];
 }
 
+TEST(Packs, APackOfNoPicturesIsNoTitleScreen) {
+    const PackFolder f;
+    WriteZip(f.dir / "tools.zip", {{"setup.exe", "MZ"}, {"docs/", "", false, true}});
+    const CommandLine alone = f.Parse({"tools.zip"});
+    EXPECT_EQ(alone.action, LaunchAction::Fail);
+    EXPECT_EQ(alone.text, "ansiview: nothing to show: tools.zip: no pictures in it");
+    // Beside a pack of pictures it is only said.
+    const CommandLine both = f.Parse({"tools.zip", "pack.zip"});
+    ASSERT_EQ(both.action, LaunchAction::Run) << both.text;
+    EXPECT_EQ(both.options.files.size(), 3u);
+    EXPECT_EQ(both.warnings.front(), "tools.zip: no pictures in it");
+}
+
 TEST(Packs, PicturesOfAPackAreNamedByTheirPathInThePack) {
     const PackFolder f;
     const CommandLine line = f.Parse({"--png", "out", "pack.zip"});

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "platform/audio/mixer.h"
@@ -48,29 +46,12 @@ void DrawnColours(const ScreenView& view, std::vector<render::CellRgb>& out) {
 }
 
 // The picture's font when it is as high as the window's cells (a font of
-// another height would change the window's lines): its own, else the one
-// SAUCE names, read once a name; null for the screen's.
+// another height would change the window's lines); null for the screen's.
 const render::Font* PictureFont(const ScreenColourPlane& plane, int cellHeight) {
-    static render::Font own;
-    static std::map<std::string, std::optional<render::Font>> named;
-    if (!plane.font.empty()) {
-        if (plane.fontHeight != cellHeight || plane.font.size() < 256u * cellHeight) return nullptr;
-        if (own.height != cellHeight || own.glyphs.size() != 256u * cellHeight ||
-            !std::equal(own.glyphs.begin(), own.glyphs.end(), plane.font.begin()))
-            own = render::Font{cellHeight, {plane.font.begin(), plane.font.begin() + 256 * cellHeight}};
-        return &own;
-    }
     const FontSource source = SauceFontSource(plane.fontName);
-    if (source.file.empty() || source.height != cellHeight) return nullptr;
-    auto found = named.find(source.file);
-    if (found == named.end()) {
-        render::Font font;
-        std::string why;
-        const bool loaded = render::LoadFontFile(kConsoleFontFolder + source.file, source.height,
-                                                 source.vga437, font, why);
-        found = named.emplace(source.file, loaded ? std::optional(font) : std::nullopt).first;
-    }
-    return found->second ? &*found->second : nullptr;
+    return render::PictureFont(plane.font, plane.fontHeight,
+                               source.file.empty() ? "" : kConsoleFontFolder + source.file,
+                               source.height, source.vga437, cellHeight);
 }
 
 render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
