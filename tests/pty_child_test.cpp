@@ -147,9 +147,11 @@ TEST(ChildOnPty, KeysReachItAsATerminalSendsThem) {
 // ignores the hang-up included.
 TEST(ChildOnPty, ARunThatEndsUnderItLeavesNothingRunning) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a job of the child", "#!/bin/sh\nsleep 100 &\necho $! > pid\nwait\n"},
+        // The pid written whole before the file appears under its name.
+        {"a job of the child", "#!/bin/sh\nsleep 100 &\necho $! > pid.tmp\nmv pid.tmp pid\nwait\n"},
         {"a job of its own group deaf to SIGHUP",
-         "#!/bin/sh\nset -m\n(trap '' HUP; exec sleep 100) &\necho $! > pid\nwait\n"},
+         "#!/bin/sh\nset -m\n(trap '' HUP; exec sleep 100) &\necho $! > pid.tmp\nmv pid.tmp pid\n"
+         "wait\n"},
     };
     for (const auto& [what, script] : cases) {
         Session s;
