@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!piece.empty() && piece[0] == '/') return 0;
         newline = newline || piece.find('\n') != std::string::npos;
     }
-    const std::string ansi = pieces[0];
+    const std::string& ansi = pieces[0];
     const std::vector<std::string> args(pieces.begin() + 1, pieces.end());
     const EnvLookup env = [&](const char* name) -> std::string {
         const std::string_view key = name;
