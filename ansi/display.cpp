@@ -16,9 +16,8 @@ namespace {
 // short that a key still counts at once: up to 256 elements, some tens of
 // microseconds even of screen clears or scrolls.
 constexpr std::uint32_t kElementsPerPoll = 256;
-// Full ANSI reads this many bytes between two polls, costed as elements of
-// about this many bytes each (a sequence or a few characters).
-constexpr std::size_t kFullBytesPerPoll = 16384;
+// Full ANSI reads a block between two polls (some 70 us), costed as elements
+// of about this many bytes each (a sequence or a few characters).
 constexpr std::size_t kFullBytesPerElement = 4;
 
 // True when a key ended the wait, false for a click. A key poll with no work
@@ -80,7 +79,7 @@ void ShowAnsiFile(std::uint16_t delayMs, std::uint16_t mode) {
         if (!escape) {
             if (full) {
                 std::size_t bytes = 0;
-                more = FullDisplayStep(kFullBytesPerPoll, delayMs, bytes);
+                more = FullDisplayStep(kFullBlockBytes, delayMs, bytes);
                 elements = static_cast<std::uint32_t>(bytes / kFullBytesPerElement + 1);
             } else if (delayMs == 0) {
                 elements = AnsiElements(kElementsPerPoll, more);

@@ -463,17 +463,26 @@ bool NextBlock() {
     return got > 0;
 }
 
+// The video memory the screen shows: mode 7's is the monochrome one.
+std::uint8_t* ScreenCells(const pc::ScreenView& view) {
+    return view.biosMode == 7 ? MonoVideoMemory() : TextVideoMemory();
+}
+
 // Shows the canvas from top and left on the screen, the cursor where it is in it.
 void ShowView() {
     const FullDisplayRecord& f = Full();
     const pc::Canvas& canvas = Picture();
     const pc::ScreenView view = pc::CurrentScreen();
-    std::uint8_t* screen = TextVideoMemory();
+    std::uint8_t* screen = ScreenCells(view);
     const int across = std::clamp(canvas.columns - f.ViewLeft, 0, view.columns);
     pc::ScreenColourPlane& plane = pc::TheScreenColours();
     const bool coloured = !canvas.colours.empty() || canvas.palette != pc::kVgaColours;
-    plane.active = coloured;
+    const bool font = !canvas.font.empty() || !canvas.fontName.empty();
+    plane.active = coloured || font;
     plane.palette = canvas.palette;
+    if (plane.font != canvas.font) plane.font = canvas.font;
+    plane.fontHeight = canvas.fontHeight;
+    plane.fontName = canvas.fontName;
     plane.cells.assign(coloured ? static_cast<std::size_t>(view.columns * view.rows) : 0, {});
     for (int r = 0; r < view.rows; ++r) {
         std::uint8_t* out = screen + 2 * r * view.columns;
@@ -814,7 +823,7 @@ void ShowCanvasAt(std::size_t top, int left) {
         std::string notice = " ";
         notice += std::to_string(pc::CanvasRowsDropped());
         notice += " rows above these are not kept ";
-        std::uint8_t* cells = TextVideoMemory();
+        std::uint8_t* cells = ScreenCells(pc::CurrentScreen());
         const std::size_t shown =
             std::min<std::size_t>(notice.size(), static_cast<std::size_t>(pc::CurrentScreen().columns));
         for (std::size_t i = 0; i < shown; ++i) {

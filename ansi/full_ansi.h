@@ -22,8 +22,8 @@ inline constexpr std::size_t kFullBlockBytes = 16384;
 // What a SAUCE record says of the file's kind, for the format readers.
 ArtHints ArtHintsOf(const SauceRecord& sauce);
 
-// Opens the file, reads its SAUCE record from its tail and starts the canvas
-// at its width; false when the file cannot be opened (then nothing is shown).
+// Opens the file (a failure is fatal, as for the DOS interpreter's), reads its
+// SAUCE record from its tail and starts the canvas at its width.
 void StartFullDisplay(const std::string& name);
 // Reads and draws up to `most` bytes; false once the picture has ended. With
 // a delay, every second character waits delayMs first.

@@ -51,7 +51,7 @@ ansilove_each() {
     for f in "${files[@]}"; do ansilove -q "${@:2}" -o "$work/out-$1/$(basename "$f" .ans).png" "$f"; done
 }
 
-seconds "ansiview --png DIR (one run)" batch dos
+seconds "ansiview --png DIR (one command)" batch dos
 seconds "ansiview --ansi=full --png DIR" batch full --ansi=full
 seconds "ansiview --png OUT, once a file" singles dos1
 if command -v ansilove >/dev/null; then

@@ -3,10 +3,13 @@
 
   bench/terminal_speed.py [BUILD_DIR] [ROUNDS]
 
-- interpreter: ShowAnsiFile headless (bench/ansi_bench) against a byte scan;
-- terminal drawing: a 4 MB picture from Enter to its final screen, against
-  `iconv -f CP437 -t UTF-8 | cat` of the same file into the same tmux, and
-  its MB/s against the headless MB/s of the same file;
+- interpreter: ShowAnsiFile headless (bench/ansi_bench) against a minimal
+  reference interpreter of the same bytes;
+- terminal drawing: 10 MB of the gallery's pictures from Enter to the final
+  screen, its MB/s against the headless MB/s of the same file (ansi_bench);
+  and against a replay of the very bytes we sent (tmux's pipe-pane) into the
+  same tmux, which is the terminal's own cost of showing them; and the same
+  picture in full ANSI against DOS;
 - Enter to a small picture, against cat of the same picture (as UTF-8), in
   its own folder and in a folder of 20,000 files;
 - start-up to the title, against a printf of the title's own text.
@@ -120,31 +123,19 @@ def shell_quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
-def big_art(path, megabytes):
-    """Block art of our own: colour changes, cursor moves and shading on 79 columns."""
-    rnd = random.Random(7)
-    glyphs = b"\xb0\xb1\xb2\xdb\xdc\xdf  .:"
+def gallery_art(source, path, megabytes):
+    """The gallery's pictures without music, one after another, without their end-of-file marks."""
+    pictures = []
+    for name in ["MQCITY", "QTLIGHT", "VXDUSK", "ZRCOLORS", "ZRLOGO"]:
+        with open(os.path.join(source, "gallery", name + ".ANS"), "rb") as f:
+            # Blinking held steady: a blink would change the screen at a
+            # moment of its own, after the drawing timed.
+            pictures.append(f.read().split(b"\x1a")[0].replace(b"\x1b[0;5;", b"\x1b[0;"))
     out = bytearray()
+    k = 0
     while len(out) < megabytes << 20:
-        column = 0
-        while column < 79:
-            kind = rnd.randrange(8)
-            if kind == 0:
-                out += b"\x1b[0;1;3%d;4%dm" % (rnd.randrange(8), rnd.randrange(8))
-            elif kind == 1:
-                out += b"\x1b[3%dm" % rnd.randrange(8)
-            elif kind == 2:
-                n = 1 + rnd.randrange(5)
-                if column + n <= 79:
-                    out += b"\x1b[%dC" % n
-                    column += n
-            else:
-                for _ in range(1 + rnd.randrange(12)):
-                    if column == 79:
-                        break
-                    out.append(glyphs[rnd.randrange(len(glyphs))])
-                    column += 1
-        out += b"\r\n"
+        out += pictures[k % len(pictures)]
+        k += 1
     with open(path, "wb") as f:
         f.write(out)
 
@@ -178,15 +169,14 @@ def main():
     with open(small, "wb") as f:
         f.write(steady)
     big = os.path.join(work, "BIG.ANS")
-    big_art(big, 4)
+    gallery_art(source, big, 10)
     big_mb = os.path.getsize(big) / (1 << 20)
+    sent = os.path.join(work, "sent.bytes")
 
     bench = subprocess.run([os.path.join(build, "bench", "ansi_bench"), big], capture_output=True,
                            text=True).stdout
     headless = float(re.search(r"ShowAnsiFile, CharDelay 0:\s+([\d.]+)", bench).group(1))
-    scan = subprocess.run([os.path.join(build, "bench", "ansi_bench")], capture_output=True,
-                          text=True).stdout
-    interp = float(re.search(r"interpreter / byte scan:\s+([\d.]+)", scan).group(1))
+    interp = float(re.search(r"ShowAnsiFile / reference:\s+([\d.]+)", bench).group(1))
 
     big_folder = folder_with(work, "big", big)
     small_folder = folder_with(work, "small", small)
@@ -218,7 +208,8 @@ def main():
         tmux("kill-server")
 
     results = {"start": [], "printf": [], "enter": [], "crowded": [], "listing": [], "cat": [], "big": [],
-               "iconv": [], "bigfull": []}
+               "replay": [], "bigfull": []}
+    sent_mb = []
     try:
         for _ in range(rounds):
             # Start-up to the title, and the title's own text printed.
@@ -254,13 +245,21 @@ def main():
             time.sleep(0.1)
             results["cat"].append(c.keys(shell_quote("cat " + small_utf8), "Enter", quiet=BURST_S))
             done(c)
-            # The 4 MB picture, and iconv | cat of it.
+            # The 10 MB picture, what it sent kept; then those bytes replayed.
             c = fresh()
             c.run(viewer_in(big_folder), BURST_S)
             c.keys("F3", quiet=BURST_S)
             time.sleep(0.1)
+            tmux("pipe-pane", "-o", "-t", "bench", "cat > " + shell_quote(sent))
             results["big"].append(c.keys("Enter"))
+            tmux("pipe-pane", "-t", "bench")
             done(c)
+            # The pipe's own cat may still be writing.
+            size = -1
+            while size != os.path.getsize(sent):
+                size = os.path.getsize(sent)
+                time.sleep(0.1)
+            sent_mb.append(size / (1 << 20))
             # The same in full ANSI.
             c = fresh()
             c.run(viewer_in(big_folder, "full"), BURST_S)
@@ -270,8 +269,7 @@ def main():
             done(c)
             c = fresh()
             time.sleep(0.1)
-            results["iconv"].append(c.keys(shell_quote(
-                "iconv -f CP437 -t UTF-8 %s | cat" % big), "Enter"))
+            results["replay"].append(c.keys(shell_quote("cat " + sent), "Enter"))
             done(c)
     finally:
         tmux("kill-server")
@@ -280,17 +278,18 @@ def main():
     med = {k: statistics.median(v) for k, v in results.items()}
     worst_start = max(s / p for s, p in zip(results["start"], results["printf"]))
     print("rounds: %d; times are medians in ms" % rounds)
-    print("interpreter / byte scan (headless):         %6.3f   (>= 0.25)" % interp)
-    print("4 MB picture: %7.1f ms, iconv|cat %7.1f ms: %6.3f   (<= 0.4)" % (
-        1000 * med["big"], 1000 * med["iconv"], med["big"] / med["iconv"]))
-    print("4 MB picture in tmux, full ANSI %7.1f ms, DOS %7.1f ms: %6.3f   (>= 0.5)" % (
+    print("interpreter / reference interpreter (headless): %6.3f   (>= 1.0)" % interp)
+    terminal_mbs = big_mb / med["big"]
+    print("terminal drawing %6.1f MB/s, headless %6.1f MB/s: %5.3f   (>= 0.8)" % (
+        terminal_mbs, headless, terminal_mbs / headless))
+    print("10 MB picture: %7.1f ms, replay of the %.0f KB it sent %7.1f ms: %6.3f" % (
+        1000 * med["big"], statistics.median(sent_mb) * 1024,
+        1000 * med["replay"], med["big"] / med["replay"]))
+    print("10 MB picture in tmux, full ANSI %7.1f ms, DOS %7.1f ms: %6.3f   (>= 0.5)" % (
         1000 * med["bigfull"], 1000 * med["big"], med["big"] / med["bigfull"]))
-    full_bench = re.search(r"full ANSI / DOS interpreter:\s+([\d.]+)", scan)
+    full_bench = re.search(r"full ANSI / DOS interpreter:\s+([\d.]+)", bench)
     if full_bench:
         print("full ANSI / DOS interpreter (headless):     %6.3f   (>= 0.5)" % float(full_bench.group(1)))
-    terminal_mbs = big_mb / med["big"]
-    print("terminal drawing %6.1f MB/s, headless %6.1f MB/s: %5.3f   (>= 0.25)" % (
-        terminal_mbs, headless, terminal_mbs / headless))
     print("Enter to picture: %6.1f ms, cat %6.1f ms:    %6.3f   (<= 1.3)" % (
         1000 * med["enter"], 1000 * med["cat"], med["enter"] / med["cat"]))
     print("  in 20,000 files: %6.1f ms, cat %6.1f ms:    %6.3f   (<= 1.3)" % (

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "launcher/command_line.h"
@@ -18,6 +20,11 @@
 namespace {
 
 std::string gDir;
+
+void RemoveFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(gDir, ignored);
+}
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -44,6 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/command-line-fuzz-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) std::abort();
     gDir = pattern;
+    std::atexit(RemoveFolder);
     for (const char* folder : {"/sub", "/sub/deeper", "/home", "/home/.config",
                                "/home/.config/ansiview"})
         if (::mkdir((gDir + folder).c_str(), 0700) != 0) std::abort();
@@ -68,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!piece.empty() && piece[0] == '/') return 0;
         newline = newline || piece.find('\n') != std::string::npos;
     }
-    const std::string ansi = pieces[0];
+    const std::string& ansi = pieces[0];
     const std::vector<std::string> args(pieces.begin() + 1, pieces.end());
     const EnvLookup env = [&](const char* name) -> std::string {
         const std::string_view key = name;

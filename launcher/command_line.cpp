@@ -24,14 +24,14 @@ constexpr char kUsage[] =
     "usage: ansiview [OPTION]... [FOLDER | FILE...]\n"
     "With no arguments: the viewer in the current folder, which must hold kq-zr495.cfg.\n"
     "  FOLDER          start in FOLDER\n"
-    "  FILE...         show each file (.cap as a capture, anything else as ANSI or the\n"
-    "                  format its SAUCE record or name says: XBin, BIN, ADF, iCE Draw,\n"
-    "                  PCBoard, Avatar, Tundra, text), then end\n"
-    "  PACK[/MEMBER]   a zip (rar, lha, 7z, tar) as a folder: its pictures, or one member\n"
+    "  FILE...         show each file, then end: .cap as a capture; XBin, BIN, ADF,\n"
+    "                  iCE Draw, PCBoard, Avatar, Tundra, text as SAUCE or the name\n"
+    "                  says; anything else as ANSI\n"
+    "  PACK[/MEMBER]   a zip (or rar, lha, 7z, tar): its pictures, or one member\n"
     "  -               the picture on standard input; the keys from the terminal\n"
     "  --lines=25|50   the layout of the menus, over the configuration file's\n"
     "  --delay=MS      wait MS (0-20) milliseconds before every second character\n"
-    "  --info          the file information screen before each picture (with full ANSI:\n"
+    "  --info          the file information screen before each picture (full ANSI:\n"
     "                  every SAUCE field and the font, until a key)\n"
     "  --ansi=full     full ANSI, as the art editors draw: SAUCE width, 24-bit colour,\n"
     "                  tall and wide pictures whole (the default for FILE... and --png)\n"
@@ -155,7 +155,7 @@ std::string Extension(const std::string& name) {
 bool IsPicture(const std::string& path, const std::string& bytes) {
     static const std::vector<std::string> kPictures{"ans", "ice", "asc", "nfo", "diz", "txt",
                                                     "xb",  "bin", "adf", "idf", "pcb", "avt",
-                                                    "tnd", "cap", "lit", "drk", "mem"};
+                                                    "tnd", "cap"};
     const std::string extension = Extension(path);
     for (const std::string& picture : kPictures)
         if (extension == picture) return true;
@@ -256,6 +256,7 @@ bool AddPack(CommandLine& result, const std::string& cwd, const std::string& giv
         failure = "no such file in the pack " + packName + ": " + wanted;
         return false;
     }
+    if (!any) result.warnings.push_back(packName + ": no pictures in it");
     return true;
 }
 
@@ -383,6 +384,10 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
             return Failure("no such file or folder: " + path);
         }
     }
+    // Packs of no pictures leave nothing to show: not the title screen instead.
+    if (!paths.empty() && o.files.empty() && result.startDir.empty())
+        return Failure("nothing to show: " +
+                       (result.warnings.empty() ? std::string("no pictures") : result.warnings.back()));
     if (png) {
         if (o.files.empty()) return Failure("--png needs a file to draw");
         const std::string out = Absolute(pngOut, cwd);

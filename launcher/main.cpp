@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,33 +64,16 @@ struct PngRun {
 };
 PngRun gPng;
 
-// The font a picture is drawn in: its own, else the one SAUCE names (read
-// once a name), else null for the screen's. A name we have no font for is
-// the screen's too, as the information screen tells.
+// The font a picture is drawn in: its own, else the one SAUCE names, else
+// null for the screen's (also for a name we have no font for, as the
+// information screen tells).
 const pc::render::Font* PictureFont(const pc::Canvas& canvas) {
-    static pc::render::Font own;
-    static std::map<std::string, std::optional<pc::render::Font>> named;
-    if (!canvas.font.empty() && canvas.fontHeight > 0) {
-        own.height = canvas.fontHeight;
-        own.glyphs.assign(canvas.font.begin(),
-                          canvas.font.begin() + std::min<std::size_t>(canvas.font.size(),
-                                                                      256u * canvas.fontHeight));
-        own.glyphs.resize(256u * canvas.fontHeight);
-        return &own;
-    }
     const pc::FontSource source = pc::SauceFontSource(canvas.fontName);
     // The VGA font is the screen's own.
-    if (source.file.empty() || (source.vga437 && source.height == 16)) return nullptr;
-    auto found = named.find(source.file);
-    if (found == named.end()) {
-        pc::render::Font font;
-        std::string why;
-        const bool loaded = pc::render::LoadFontFile(pc::kConsoleFontFolder + source.file,
-                                                     source.height, source.vga437, font, why);
-        if (!loaded) std::fprintf(stderr, "ansiview: %s: drawn in IBM VGA\n", why.c_str());
-        found = named.emplace(source.file, loaded ? std::optional(font) : std::nullopt).first;
-    }
-    return found->second ? &*found->second : nullptr;
+    const bool screens = source.file.empty() || (source.vga437 && source.height == 16);
+    return pc::render::PictureFont(canvas.font, canvas.fontHeight,
+                                   screens ? "" : pc::kConsoleFontFolder + source.file,
+                                   source.height, source.vga437, 0);
 }
 
 void WriteEndWaitPicture(bool canvas) {

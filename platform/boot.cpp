@@ -32,7 +32,7 @@ int RunMachine(Host& host, const MachineOptions& options, void (*program)()) {
     ResetInterrupts(BiosTimerInterrupt, BiosKeyboardInterrupt);
     ResetConsole();
     ClearScreenColours();
-    ResetCanvas(80);
+    TheCanvas() = Canvas{};
     ResetKeyboard();
     ResetTimer();
     ResetSpeaker();

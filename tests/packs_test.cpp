@@ -149,6 +149,35 @@ TEST(Packs, AMemberOrAFolderOfThePackByPath) {
               "ansiview: no such file in the pack pack.zip: locked.ans");
 }
 
+TEST(Packs, ATarOfGzipIsAPackTooAndAMemberPastTheBoundIsLeftOut) {
+    const PackFolder f;
+    {
+        archive* a = archive_write_new();
+        archive_write_add_filter_gzip(a);
+        archive_write_set_format_pax_restricted(a);
+        ASSERT_EQ(archive_write_open_filename(a, (f.dir / "art.tar.gz").c_str()), ARCHIVE_OK);
+        const auto add = [a](const char* name, const std::string& bytes) {
+            archive_entry* entry = archive_entry_new();
+            archive_entry_set_pathname(entry, name);
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+            archive_write_header(a, entry);
+            archive_write_data(a, bytes.data(), bytes.size());
+            archive_entry_free(entry);
+        };
+        add("group/huge.ans", std::string(pc::pack::kMemberBytesLimit + 1, ' '));
+        add("group/dusk.ans", "dusk");
+        archive_write_close(a);
+        archive_write_free(a);
+    }
+    const CommandLine line = f.Parse({"art.tar.gz"});
+    ASSERT_EQ(line.action, LaunchAction::Run) << line.text;
+    EXPECT_EQ(RealNames(line), (std::vector<std::string>{"art.tar.gz/group/dusk.ans"}));
+    EXPECT_EQ(line.warnings,
+              (std::vector<std::string>{"art.tar.gz/group/huge.ans: left out, larger than 64 MiB"}));
+}
+
 TEST(Packs, ADamagedPackEndsWithOneLine) {
     const PackFolder f;
     std::string bytes;
@@ -193,6 +222,19 @@ TEST(Packs, ADamagedMemberIsReportedAndTheOthersShown) {
     ASSERT_EQ(line.warnings.size(), 1u);
     EXPECT_EQ(line.warnings[0].rfind("hurt.zip/bad.ans: left out, damaged: ", 0), 0u)
         << line.warnings[0];
+}
+
+TEST(Packs, APackOfNoPicturesIsNoTitleScreen) {
+    const PackFolder f;
+    WriteZip(f.dir / "tools.zip", {{"setup.exe", "MZ"}, {"docs/", "", false, true}});
+    const CommandLine alone = f.Parse({"tools.zip"});
+    EXPECT_EQ(alone.action, LaunchAction::Fail);
+    EXPECT_EQ(alone.text, "ansiview: nothing to show: tools.zip: no pictures in it");
+    // Beside a pack of pictures it is only said.
+    const CommandLine both = f.Parse({"tools.zip", "pack.zip"});
+    ASSERT_EQ(both.action, LaunchAction::Run) << both.text;
+    EXPECT_EQ(both.options.files.size(), 3u);
+    EXPECT_EQ(both.warnings.front(), "tools.zip: no pictures in it");
 }
 
 TEST(Packs, PicturesOfAPackAreNamedByTheirPathInThePack) {

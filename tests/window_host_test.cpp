@@ -253,6 +253,41 @@ void WaitForTheWindowToClose() {
     for (;;) ReadKeyCode();
 }
 
+// The full mode's colours of the cells and the picture's palette, and a
+// change of them alone, which leaves video memory as it was.
+void DrawOwnColours() {
+    SetTextMode(3);
+    HideCursor();
+    Put("XY", 4, 0);
+    pc::ScreenColourPlane& plane = pc::TheScreenColours();
+    plane.active = true;
+    plane.palette[4] = 0xABCDEF;
+    plane.cells.assign(80 * 25, {});
+    plane.cells[0].back = 0x123456;
+    gReadBack = gHost->ReadBack(gShown);
+    plane.cells[1].back = 0x654321;
+    gReadBackChanged = gHost->ReadBack(gShownChanged, false);
+}
+
+TEST(WindowHost, TheCellsOwnColoursAndThePicturesPalette) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    pc::window::WindowHost host(pc::Aspect::Square);
+    std::string error;
+    ASSERT_TRUE(host.Open(error)) << error;
+    gHost = &host;
+    gReadBack = gReadBackChanged = false;
+    pc::RunMachine(host, pc::MachineOptions{}, DrawOwnColours);
+    ASSERT_TRUE(gReadBack && gReadBackChanged);
+    EXPECT_EQ(gShown.At(0, 0), 0x123456u) << "the first cell's own background";
+    EXPECT_EQ(gShown.At(9, 0), 0x000000u);
+    bool redInk = false;
+    for (int x = 9; x < 18; ++x)
+        for (int y = 0; y < 16; ++y) redInk |= gShown.At(x, y) == 0xABCDEFu;
+    EXPECT_TRUE(redInk) << "red is the picture's own";
+    EXPECT_EQ(gShownChanged.At(9, 0), 0x654321u) << "a change of the colours alone is drawn";
+}
+
 TEST(WindowHost, ClosingTheWindowEndsTheRunAsAHangUp) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);

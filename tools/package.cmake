@@ -1,4 +1,7 @@
 # What `cmake --install` puts where, and the Debian package cpack makes of it.
+# Both take what is built (the viewer target brings all they install), so
+# cpack does not first build the tests and benches.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # The binary finds the module and the artist table from its own folder
 # (ANSIVIEW_MODULE_FROM_BIN, ANSIVIEW_DATA_FROM_BIN), so any prefix works.
 install(TARGETS ansiview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "platform/render/render.h"
 
@@ -68,6 +71,30 @@ bool LoadFontFile(const std::string& path, int height, bool vga437, Font& font,
         for (const DrawnGlyph& g : kDrawnSmallGlyphs)
             std::memcpy(&font.glyphs[g.code * 8u], g.rows.data(), 8);
     return true;
+}
+
+const Font* PictureFont(const std::vector<std::uint8_t>& own, int ownHeight,
+                        const std::string& path, int height, bool vga437, int cellHeight) {
+    static Font ownFont;
+    static std::map<std::string, std::optional<Font>> files;
+    if (!own.empty()) {
+        const std::size_t bytes = 256u * static_cast<std::size_t>(std::max(0, ownHeight));
+        if (ownHeight <= 0 || own.size() < bytes || (cellHeight != 0 && ownHeight != cellHeight))
+            return nullptr;
+        if (ownFont.height != ownHeight || ownFont.glyphs.size() != bytes ||
+            !std::equal(ownFont.glyphs.begin(), ownFont.glyphs.end(), own.begin()))
+            ownFont = Font{ownHeight, {own.begin(), own.begin() + static_cast<std::ptrdiff_t>(bytes)}};
+        return &ownFont;
+    }
+    if (path.empty() || (cellHeight != 0 && height != cellHeight)) return nullptr;
+    auto found = files.find(path);
+    if (found == files.end()) {
+        Font font;
+        std::string why;
+        const bool loaded = LoadFontFile(path, height, vga437, font, why);
+        found = files.emplace(path, loaded ? std::optional(font) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
 }
 
 }  // namespace pc::render

@@ -20,6 +20,13 @@ struct Font {
 bool LoadFontFile(const std::string& path, int height, bool vga437, Font& font,
                   std::string& why);
 
+// The font a picture is drawn in: its own glyphs (256 of ownHeight lines),
+// else the font file (path empty: none), read once a path; null for the
+// screen's font: none given, a file that cannot be read, or a height that is
+// not cellHeight when one is asked (0: any).
+const Font* PictureFont(const std::vector<std::uint8_t>& own, int ownHeight,
+                        const std::string& path, int height, bool vga437, int cellHeight);
+
 // Glyphs of a font file that are not those of the VGA's code page 437 at
 // that height, drawn as the VGA (and the EGA) drew them.
 struct DrawnRows {

@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/audio/mixer.h"
 #include "platform/console.h"
+#include "platform/font_names.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/posix.h"
 #include "platform/pty/pty_child.h"
+#include "platform/render/sauce_fonts.h"
 
 namespace pc::window {
 namespace {
@@ -38,6 +41,15 @@ void DrawnColours(const ScreenView& view, std::vector<render::CellRgb>& out) {
     for (const CellColours& own : view.colours->cells) out.push_back({own.fore, own.back});
 }
 
+// The picture's font when it is as high as the window's cells (a font of
+// another height would change the window's lines); null for the screen's.
+const render::Font* PictureFont(const ScreenColourPlane& plane, int cellHeight) {
+    const FontSource source = SauceFontSource(plane.fontName);
+    return render::PictureFont(plane.font, plane.fontHeight,
+                               source.file.empty() ? "" : kConsoleFontFolder + source.file,
+                               source.height, source.vga437, cellHeight);
+}
+
 render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
                             const std::vector<render::CellRgb>& colours) {
     render::Screen s;
@@ -45,6 +57,10 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
         s.palette = &view.colours->palette;
         if (colours.size() >= static_cast<std::size_t>(view.columns * view.rows))
             s.colours = colours.data();
+        if (const render::Font* font = PictureFont(*view.colours, view.rows > 25 ? 8 : 16)) {
+            s.glyphs = font->glyphs.data();
+            s.glyphHeight = font->height;
+        }
     }
     s.biosMode = view.biosMode;
     s.columns = view.columns;

@@ -18,16 +18,15 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-display=
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it takes
+# clients: two of these tests at once cannot take the same one.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+number=
+read -r -t 20 number <"$work/display"
+[ -n "$number" ] || fail "Xvfb did not start"
+export DISPLAY=":$number"
 
 cp "$gallery/kq-zr495.cfg" "$work/"
 (cd "$work" && unset ANSIVIEW_HOST && SDL_AUDIODRIVER=dummy exec "$ansiview" </dev/null >"$work/out" 2>&1) &
