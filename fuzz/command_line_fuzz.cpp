@@ -1,7 +1,9 @@
 // The command line over any arguments, in a folder of its own: the bytes
 // split at NULs, the first piece ANSIVIEW_ANSI, the rest the arguments.
-// Paths stay inside the folder (none from the root, none through ..). What
-// comes out is one of the three actions, each well formed.
+// Paths stay inside the folder (none from the root, none through ..), and
+// standard input is one of its pictures. What comes out is one of the three
+// actions, each well formed.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "launcher/command_line.h"
@@ -18,6 +22,11 @@
 namespace {
 
 std::string gDir;
+
+void RemoveFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(gDir, ignored);
+}
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -44,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/command-line-fuzz-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) std::abort();
     gDir = pattern;
+    std::atexit(RemoveFolder);
     for (const char* folder : {"/sub", "/sub/deeper", "/home", "/home/.config",
                                "/home/.config/ansiview"})
         if (::mkdir((gDir + folder).c_str(), 0700) != 0) std::abort();
@@ -77,7 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return "";
     };
 
-    const CommandLine line = ParseCommandLine(args, env, gDir);
+    // "-" reads a picture of the folder as its standard input, never the fuzzer's own.
+    const int standardInput = ::open((gDir + "/a.ans").c_str(), O_RDONLY | O_CLOEXEC);
+    if (standardInput < 0) std::abort();
+    const CommandLine line = ParseCommandLine(args, env, gDir, standardInput);
+    ::close(standardInput);
     switch (line.action) {
         case LaunchAction::Fail:
             if (line.text.rfind("ansiview: ", 0) != 0) std::abort();

@@ -43,10 +43,21 @@ struct PartHeader {
     std::uint32_t length;
 };
 
-// A part's size: enough files that booting the machine for each part costs
-// little, few enough that the processes finish together.
-std::size_t PartSize(std::size_t files, int jobs) {
-    return std::clamp<std::size_t>(files / (static_cast<std::size_t>(jobs) * 16), 1, 32);
+// Takes the next part: the files [from, to). Each process boots its machine
+// once a part, which costs about as much as a picture (the folder is listed
+// again), so parts are large while much is left and shrink towards the end,
+// where the processes should finish together. False when nothing is left.
+bool TakePart(Shared& shared, std::size_t files, int jobs, std::size_t& from, std::size_t& to) {
+    constexpr std::size_t kFewest = 4, kMost = 64;
+    from = shared.next.load();
+    std::size_t size = 0;
+    do {
+        if (from >= files || from > shared.failedFrom.load()) return false;
+        size = std::clamp<std::size_t>((files - from) / (2 * static_cast<std::size_t>(jobs)),
+                                       kFewest, kMost);
+    } while (!shared.next.compare_exchange_weak(from, from + size));
+    to = std::min(files, from + size);
+    return true;
 }
 
 // The batch's line without its files (nor the bytes of files served from
@@ -104,18 +115,16 @@ void SetEndSignals(int how, sigset_t& set) {
 
 // One process of the batch: parts taken in order until none is left or an
 // earlier one failed, what each printed sent up `out`.
-[[noreturn]] void DrawParts(const CommandLine& line, std::size_t partSize, Shared& shared, int out,
+[[noreturn]] void DrawParts(const CommandLine& line, int jobs, Shared& shared, int out,
                             const std::function<int(const CommandLine&)>& render) {
     // Its messages are kept to go up with its part: the batch prints them in order.
     const int errors = ::memfd_create("ansiview-png-errors", MFD_CLOEXEC);
     if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0) ::_exit(2);
     const std::size_t files = line.pngFiles.size();
     const CommandLine base = WithoutFiles(line);
-    for (;;) {
-        const std::size_t from = shared.next.fetch_add(partSize);
-        if (from >= files || from > shared.failedFrom.load()) break;
+    for (std::size_t from = 0, to = 0; TakePart(shared, files, jobs, from, to);) {
         if (::ftruncate(errors, 0) != 0 || ::lseek(errors, 0, SEEK_SET) != 0) ::_exit(2);
-        const int code = render(Part(base, line, from, std::min(files, from + partSize)));
+        const int code = render(Part(base, line, from, to));
         std::fflush(stderr);
         std::string text(static_cast<std::size_t>(::lseek(errors, 0, SEEK_CUR)), '\0');
         if (::pread(errors, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
@@ -182,7 +191,6 @@ int RenderInJobs(const CommandLine& line, int jobs,
         ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (shared == MAP_FAILED) return render(line);
     new (shared) Shared;
-    const std::size_t partSize = PartSize(files, jobs);
 
     // The end signals wait in a signalfd until every process has stopped;
     // each process of the batch takes them itself.
@@ -201,7 +209,7 @@ int RenderInJobs(const CommandLine& line, int jobs,
             ::close(signals);
             RemovePartialPictureOnEndSignals();
             SetEndSignals(SIG_UNBLOCK, endSignals);
-            DrawParts(line, partSize, *shared, pipe[1], render);
+            DrawParts(line, jobs, *shared, pipe[1], render);
         }
         ::close(pipe[1]);
         if (pid < 0) {

@@ -10,7 +10,7 @@ ScreenColourPlane gScreenColours;
 
 // Rows held past those kept, let go at once when the canvas is full, so a
 // picture of any length costs one move of the kept rows every this many.
-constexpr std::size_t kRowsDroppedAtOnce = kMaxCanvasRows / 10;
+std::size_t RowsDroppedAtOnce(std::size_t kept) { return kept / 10; }
 
 std::size_t RowBytes() { return static_cast<std::size_t>(2 * gCanvas.columns); }
 
@@ -42,20 +42,20 @@ void GrowTo(std::size_t rows) {
 
 Canvas& TheCanvas() { return gCanvas; }
 
-// Address space for the cells of this many rows is taken at the start, so
-// the rows are never moved as the canvas grows; pages are only touched, and
-// memory only used, as rows come into being.
-constexpr std::size_t kReservedCells = (kMaxCanvasRows + kMaxCanvasRows / 10) * 80;
-
+// Address space for every row a canvas holds is taken at the start, so the
+// rows are never moved as it grows; pages are only touched, and memory only
+// used, as rows come into being.
 void ResetCanvas(int columns) {
     gCanvas = Canvas{};
     gCanvas.columns = std::clamp(columns, 1, kMaxCanvasColumns);
-    gCanvas.cells.reserve(2 * kReservedCells);
+    const std::size_t kept = CanvasRowsKept(gCanvas.columns);
+    gCanvas.cells.reserve(2 * (kept + RowsDroppedAtOnce(kept)) * static_cast<std::size_t>(gCanvas.columns));
 }
 
 std::uint8_t* CanvasCells(std::size_t row) {
-    if (row >= kMaxCanvasRows + kRowsDroppedAtOnce) {
-        const std::size_t drop = row + 1 - kMaxCanvasRows;
+    const std::size_t kept = CanvasRowsKept(gCanvas.columns);
+    if (row >= kept + RowsDroppedAtOnce(kept)) {
+        const std::size_t drop = row + 1 - kept;
         DropTopRows(drop);
         row -= drop;
     }

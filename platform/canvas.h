@@ -7,6 +7,7 @@
 // touches it, and it stays empty there. A reader of any format fills it
 // (ResetCanvas, then CanvasCells / SetCanvasColours row by row); the display
 // shows a screenful of it, the window and the PNG writer draw it whole.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,14 @@ inline constexpr std::array<std::uint32_t, 16> kVgaColours{
 inline constexpr int kMaxCanvasColumns = 4096;
 // Rows kept at least; a taller picture keeps its last ones and counts the rest.
 inline constexpr std::size_t kMaxCanvasRows = 100'000;
+// ... as long as they hold no more cells than this (100,000 rows of 160 columns);
+// a wider picture keeps as many rows as fit, 1,000 at least.
+inline constexpr std::size_t kMaxCanvasCells = 16'000'000;
+// The rows a canvas of that width keeps at least.
+inline std::size_t CanvasRowsKept(int columns) {
+    return std::clamp<std::size_t>(kMaxCanvasCells / static_cast<std::size_t>(columns), 1000,
+                                   kMaxCanvasRows);
+}
 // A new row: a blank in the default colours, whatever the current ones.
 inline constexpr std::uint8_t kBlankAttribute = 0x07;
 
@@ -44,7 +53,7 @@ struct Canvas {
     bool ice = false;            // attribute bit 7 brightens the background, never blinks
     bool eightDotCells = false;  // letter spacing: 8 dots a cell, not the VGA's 9
     bool squarePixels = true;    // false: drawn for a 4:3 screen, 400 lines to 540
-    std::size_t droppedRows = 0;  // rows let go from the top beyond kMaxCanvasRows
+    std::size_t droppedRows = 0;  // rows let go from the top beyond CanvasRowsKept
     // The picture's own font (an XBin's, an ADF's, an iCE Draw's): 256 glyphs
     // of fontHeight lines, a byte a line; empty: the font SAUCE names
     // (fontName, platform/font_names.h), else the screen's.
@@ -57,7 +66,7 @@ Canvas& TheCanvas();
 // An empty canvas of that many columns (1 to kMaxCanvasColumns), the VGA palette.
 void ResetCanvas(int columns);
 // The cells of a row (from 0), bringing it and the rows above it into being.
-// Past kMaxCanvasRows the top rows go: the row numbers the caller holds
+// Past CanvasRowsKept the top rows go: the row numbers the caller holds
 // then count from the new top, CanvasRowsDropped() tells how many went.
 std::uint8_t* CanvasCells(std::size_t row);
 // Colours of their own for a cell of a row in being; the plane is made at the first.

@@ -543,6 +543,21 @@ TEST(TallPicture, APictureTallerThanWhatIsKeptSaysWhatWent) {
     EXPECT_EQ(top, " 10001 rows above these are not kept");
 }
 
+// A move far down a canvas of the widest kind keeps no more cells than the
+// bound: the rows above go, counted, and the picture goes on below.
+TEST(TallPicture, AWidePictureKeepsFewerRowsNotMoreMemory) {
+    LaunchWith full(Full());
+    Draw(E + "65535B" + E + "65535BX" + '\x1a' + SauceRecordBytes("W", 0, 0, 4096));
+    const pc::Canvas& c = pc::TheCanvas();
+    EXPECT_EQ(c.columns, 4096);
+    EXPECT_EQ(c.rows, pc::CanvasRowsKept(4096));
+    EXPECT_LE(c.rows * 4096, pc::kMaxCanvasCells);
+    EXPECT_EQ(c.rows + c.droppedRows, 2u * 65535 + 1);
+    EXPECT_EQ(CanvasChar(1, static_cast<int>(c.rows)), 'X');
+    EXPECT_EQ(pc::CanvasRowsKept(80), pc::kMaxCanvasRows);
+    EXPECT_EQ(pc::CanvasRowsKept(160), pc::kMaxCanvasRows);
+}
+
 TEST(TallPicture, EveryTextModeShowsThePicture) {
     LaunchWith full(Full());
     for (const std::uint16_t mode : {1, 3, 7, 259}) {
