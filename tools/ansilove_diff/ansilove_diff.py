@@ -47,6 +47,15 @@ E = b"\x1b["
 GLYPH_DOTS = 24
 
 
+def sauce(width, flags):
+    """An ANSi picture's SAUCE record behind the EOF byte."""
+    def field(text, n):
+        return (text + b" " * n)[:n]
+    return (b"\x1a" + b"SAUCE00" + field(b"fixture", 35) + field(b"ansiview", 20) + field(b"", 20) +
+            b"20270101" + b"\0" * 4 + b"\x01\x01" + bytes([width & 255, width >> 8]) +
+            b"\x19\0\0\0\0\0" + b"\0" + bytes([flags]) + b"\0" * 22)
+
+
 def fixtures():
     """Our own files, one a rule of full ANSI."""
     full = b"=" * 80
@@ -66,6 +75,9 @@ def fixtures():
         "tab.ans": b"a\tb\tc\r\n12345678\tx\r\n",
         "erase.ans": E + b"44mAAAAAAAA" + E + b"1;4H" + E + b"K\r\n",
         "controls.ans": b"\x01\x02\x03\x07\x08 glyphs\r\n",
+        "sauce_wide.ans": b"".join(E + b"3%dm%03d" % (i % 8, i) for i in range(60)) + sauce(160, 0),
+        "sauce_ice.ans": E + b"5;44mbright blue behind" + E + b"0m\r\n" + sauce(80, 1),
+        "sauce_8dot.ans": E + b"1;36m\xc4\xc4\xc5\xc4\xdb\xdb letter spacing\r\n" + sauce(80, 2),
     }
 
 
