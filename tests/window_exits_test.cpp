@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,83 +21,93 @@
 #include "platform/boot.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/window/display_probe.h"
 #include "platform/window/window_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using pc::window::DisplayAnswer;
 
-// A listening socket that takes connections (the kernel's backlog does) and
-// never says a word; or, with `answer`, replies to the first request.
-class FakeDisplay {
+// An X display that takes connections (the kernel's backlog does) and never
+// says a word, as an abstract socket: nothing on disk.
+class SilentDisplay {
   public:
-    FakeDisplay(const std::string& path, bool abstract, bool answer) {
+    SilentDisplay() {
+        number_ = std::to_string(7000 + ::getpid() % 2000);
+        const std::string path = "/tmp/.X11-unix/X" + number_;
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
         const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
         bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
                  ::listen(fd_, 8) == 0;
-        if (answer && bound_)
-            replier_ = std::thread([fd = fd_] {
-                const int client = ::accept(fd, nullptr, nullptr);
-                char request[12];
-                if (client >= 0 && ::recv(client, request, sizeof request, MSG_WAITALL) == 12)
-                    (void)::send(client, "\1", 1, MSG_NOSIGNAL);
-                if (client >= 0) ::close(client);
-            });
     }
-    ~FakeDisplay() {
-        if (replier_.joinable()) replier_.join();
-        ::close(fd_);
-    }
+    ~SilentDisplay() { ::close(fd_); }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
     bool Bound() const { return bound_; }
+    std::string Name() const { return ":" + number_; }
+    // Takes the next connection (and says nothing on it either).
+    bool AwaitClient() const {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20'000) != 1) return false;
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client >= 0) ::close(client);
+        return client >= 0;
+    }
 
   private:
     int fd_ = -1;
     bool bound_ = false;
-    std::thread replier_;
+    std::string number_;
 };
 
-TEST(WindowExits, ADisplayThatNeverAnswersIsToldApartFromOneThatDoes) {
-    // An X display number of our own, as an abstract socket: nothing on disk.
-    const std::string number = std::to_string(7000 + ::getpid() % 2000);
-    const fs::path runtime = fs::temp_directory_path() / ("wayland_" + std::to_string(::getpid()));
-    fs::create_directories(runtime);
-    {
-        FakeDisplay x("/tmp/.X11-unix/X" + number, true, false);
-        ASSERT_TRUE(x.Bound());
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(pc::window::AskX11Display(":" + number, 300), DisplayAnswer::Silent);
-        EXPECT_EQ(pc::window::AskX11Display("unix:" + number + ".0", 300), DisplayAnswer::Silent);
-        // Bounded: the two asks end at their deadlines, not when the socket closes.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The binary started for the window on the display, its errors into `err`.
+pid_t StartWindow(const std::string& display, const fs::path& err) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        ::setenv("ANSIVIEW_HOST", "window", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(in, 1);
+        ::dup2(out, 2);
+        ::execl(ANSIVIEW_BINARY, "ansiview", static_cast<char*>(nullptr));
+        ::_exit(127);
     }
-    {
-        FakeDisplay x("/tmp/.X11-unix/X" + number, true, true);
-        EXPECT_EQ(pc::window::AskX11Display(":" + number, 5000), DisplayAnswer::Answered);
-    }
-    EXPECT_EQ(pc::window::AskX11Display(":" + number, 300), DisplayAnswer::Absent);
-    EXPECT_EQ(pc::window::AskX11Display("no display", 300), DisplayAnswer::Absent);
-    {
-        FakeDisplay w((runtime / "silent-0").string(), false, false);
-        ASSERT_TRUE(w.Bound());
-        EXPECT_EQ(pc::window::AskWaylandDisplay("silent-0", runtime.string(), 300),
-                  DisplayAnswer::Silent);
-        EXPECT_EQ(pc::window::AskWaylandDisplay((runtime / "silent-0").string(), "", 300),
-                  DisplayAnswer::Silent);
-    }
-    {
-        FakeDisplay w((runtime / "talks-0").string(), false, true);
-        EXPECT_EQ(pc::window::AskWaylandDisplay("talks-0", runtime.string(), 5000),
-                  DisplayAnswer::Answered);
-    }
-    EXPECT_EQ(pc::window::AskWaylandDisplay("none-0", runtime.string(), 300),
-              DisplayAnswer::Absent);
-    fs::remove_all(runtime);
+    return pid;
+}
+
+// SDL waits for ever on such a display: the start ends after 5 s with the
+// reason; SIGTERM meanwhile ends it at once, as SIGTERM.
+TEST(WindowExits, ADisplayThatNeverAnswersEndsTheStartWithTheReason) {
+    const SilentDisplay display;
+    ASSERT_TRUE(display.Bound());
+    const fs::path err = fs::temp_directory_path() / ("silent-display-" + std::to_string(::getpid()));
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(StartWindow(display.Name(), err), &status, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << " " << ReadAll(err);
+    EXPECT_EQ(ReadAll(err), "ansiview: cannot open a window: the display (DISPLAY=" +
+                                display.Name() + ") did not answer in 5 seconds\n");
+    EXPECT_GE(took, std::chrono::seconds(5));
+    const pid_t pid = StartWindow(display.Name(), err);
+    // Once it has connected, it is in SDL's wait.
+    ASSERT_TRUE(display.AwaitClient()) << "the viewer never connected";
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    fs::remove(err);
 }
 
 bool gKeyRead = false;

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/render/render.h"
-#include "platform/window/display_probe.h"
 #include "platform/window/fit.h"
 
 namespace {
@@ -86,8 +85,9 @@ class Xvfb {
                 if (::waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // the number was taken
                 pid_t owner = 0;
                 std::ifstream(lock) >> owner;
-                if (owner == pid_ &&
-                    pc::window::AskX11Display(name, 100) == pc::window::DisplayAnswer::Answered)
+                if (owner == pid_ && std::system(("DISPLAY=" + name +
+                                                  " xdotool getdisplaygeometry >/dev/null 2>&1")
+                                                     .c_str()) == 0)
                     display_ = name;
                 else
                     ::usleep(25'000);
@@ -137,7 +137,9 @@ TEST(WindowFit, TheWindowFitsTheScreenItOpensOn) {
         SCOPED_TRACE(std::string(c.screen) + " " + c.aspect);
         const Xvfb x(c.screen);
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
-        const std::string env = "DISPLAY=" + x.Display() + " ANSIVIEW_ASPECT=" + c.aspect;
+        // Whatever driver another test of this process chose is not the desktop's.
+        const std::string env =
+            "env -u SDL_VIDEODRIVER DISPLAY=" + x.Display() + " ANSIVIEW_ASPECT=" + c.aspect;
         std::string command = "cd " ANSIVIEW_SOURCE_DIR "/gallery && ";
         command += env;
         command += " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY

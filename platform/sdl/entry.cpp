@@ -43,9 +43,16 @@ std::unique_ptr<pc::audio::Output> OpenAudio() {
 }
 
 std::unique_ptr<pc::Host> OpenWindow(pc::Aspect aspect, std::string& error) {
-    const QuietStderr quiet;
+    // Where a display that never answers is reported from, SDL's lines kept off.
+    const int errors = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    bool open = false;
     auto host = std::make_unique<pc::window::WindowHost>(aspect);
-    if (!host->Open(error)) return nullptr;
+    {
+        const QuietStderr quiet;
+        open = host->Open(error, errors);
+    }
+    if (errors >= 0) ::close(errors);
+    if (!open) return nullptr;
     return host;
 }
 

@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/audio/mixer.h"
 #include "platform/console.h"
@@ -22,7 +27,6 @@
 #include "platform/pty/pty_child.h"
 #include "platform/render/sauce_fonts.h"
 #include "platform/settings.h"
-#include "platform/window/display_probe.h"
 #include "platform/window/fit.h"
 
 namespace pc::window {
@@ -84,34 +88,57 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
 
 // Long enough for a display on a loaded machine or across a network, short
 // enough that a start that cannot succeed says so.
-constexpr int kAnswerMs = 5000;
+constexpr auto kAnswerTime = std::chrono::seconds(5);
 
-// The displays SDL will try, in its order (X11, then Wayland), asked before
-// it connects: a silent one is an error that names it, not a start that never
-// ends. A driver named by SDL_VIDEODRIVER other than these two is SDL's affair.
-bool DisplaysAnswer(std::string& error) {
-    const std::string driver = Env("SDL_VIDEODRIVER");
-    const std::string x11 = Env("DISPLAY");
-    if ((driver.empty() || driver == "x11") && !x11.empty()) {
-        const DisplayAnswer answer = AskX11Display(x11, kAnswerMs);
-        if (answer == DisplayAnswer::Answered) return true;
-        if (answer == DisplayAnswer::Silent) {
-            error = "cannot open a window: the X11 display " + x11 + " did not answer in " +
-                    std::to_string(kAnswerMs / 1000) + " seconds";
-            return false;
+// SDL's connect to the display (XOpenDisplay, a Wayland round trip) waits for
+// ever on one that takes the connection and never answers (a stopped X
+// server, a stale forwarded display), and nothing of ours runs meanwhile to
+// end it. Past kAnswerTime this ends the process with the reason: nothing is
+// open yet that would need putting back. A display asked beforehand on a
+// connection of our own was no cure: Xvfb now and then refuses the connection
+// that follows another at once, which would be SDL's.
+class StartWatch {
+  public:
+    explicit StartWatch(int reportFd) : reportFd_(reportFd) {
+        sigset_t all, old;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &old);  // signals stay the main thread's
+        try {
+            thread_ = std::thread([this] { Watch(); });
+        } catch (const std::system_error&) {}
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    ~StartWatch() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
         }
+        answered_.notify_one();
+        if (thread_.joinable()) thread_.join();
     }
-    std::string wayland = Env("WAYLAND_DISPLAY");
-    if (wayland.empty()) wayland = "wayland-0";  // as libwayland names it by default
-    const std::string runtime = Env("XDG_RUNTIME_DIR");
-    if ((driver.empty() || driver == "wayland") && (wayland[0] == '/' || !runtime.empty()) &&
-        AskWaylandDisplay(wayland, runtime, kAnswerMs) == DisplayAnswer::Silent) {
-        error = "cannot open a window: the Wayland display " + wayland + " did not answer in " +
-                std::to_string(kAnswerMs / 1000) + " seconds";
-        return false;
+    StartWatch(const StartWatch&) = delete;
+    StartWatch& operator=(const StartWatch&) = delete;
+
+  private:
+    void Watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (answered_.wait_for(lock, kAnswerTime, [this] { return done_; })) return;
+        std::string names;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (!Env(name).empty()) names += (names.empty() ? "" : ", ") + std::string(name) + "=" + Env(name);
+        const std::string message = "ansiview: cannot open a window: the display (" + names +
+                                    ") did not answer in " +
+                                    std::to_string(kAnswerTime.count()) + " seconds\n";
+        WriteAll(reportFd_, message.data(), message.size());
+        ::_exit(2);
     }
-    return true;
-}
+
+    int reportFd_;
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 // The signals that end a run as in a terminal: the first one caught ends it
 // at the next safe point, the window and the children put away first, and
@@ -154,11 +181,15 @@ WindowHost::WindowHost(Aspect aspect) : aspect_(aspect), epochNs_(MonotonicNs())
 
 WindowHost::~WindowHost() { Shutdown(); }
 
-bool WindowHost::Open(std::string& error) {
+bool WindowHost::Open(std::string& error, int reportFd) {
     if (!render::LoadFonts(fonts_, error)) return false;
-    if (!DisplaysAnswer(error)) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int failed = 0;
+    {
+        const StartWatch watch(reportFd);
+        failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (failed != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }

@@ -34,8 +34,10 @@ class WindowHost final : public Host {
     explicit WindowHost(Aspect aspect);
     ~WindowHost() override;
 
-    // False, with the reason, when no window can be opened (no display, no font).
-    bool Open(std::string& error);
+    // False, with the reason, when no window can be opened (no display, no
+    // font). A display that never answers ends the process instead, after
+    // saying so on reportFd.
+    bool Open(std::string& error, int reportFd = 2);
 
     std::uint64_t NowUs() override;
     void Pump() override;
