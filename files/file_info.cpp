@@ -79,7 +79,7 @@ std::string FlagsText(std::uint8_t flags) {
 }
 
 std::string FontText(const std::string& name) {
-    const std::string shown = name.empty() ? "IBM VGA" : name;
+    std::string shown = name.empty() ? "IBM VGA" : name;
     if (pc::SauceFontSource(name).file.empty()) return shown + " (not here: drawn in IBM VGA)";
     return shown;
 }

@@ -1,7 +1,9 @@
 // The command line over any arguments, in a folder of its own: the bytes
 // split at NULs, the first piece ANSIVIEW_ANSI, the rest the arguments.
-// Paths stay inside the folder (none from the root, none through ..). What
-// comes out is one of the three actions, each well formed.
+// Paths stay inside the folder (none from the root, none through ..), and
+// standard input is one of its pictures. What comes out is one of the three
+// actions, each well formed.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,7 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return "";
     };
 
-    const CommandLine line = ParseCommandLine(args, env, gDir);
+    // "-" reads a picture of the folder as its standard input, never the fuzzer's own.
+    const int standardInput = ::open((gDir + "/a.ans").c_str(), O_RDONLY | O_CLOEXEC);
+    if (standardInput < 0) std::abort();
+    const CommandLine line = ParseCommandLine(args, env, gDir, standardInput);
+    ::close(standardInput);
     switch (line.action) {
         case LaunchAction::Fail:
             if (line.text.rfind("ansiview: ", 0) != 0) std::abort();

@@ -122,7 +122,7 @@ TEST(ChildOnPty, DosErrorsAsOnTheOtherHosts) {
 TEST(ChildOnPty, KeysReachItAsATerminalSendsThem) {
     Session s;
     s.RunChildrenWith(pc::pty::RunOnPty);
-    s.WriteProgram("keys.sh", "#!/bin/sh\nstty raw -echo\n: > ready\nhead -c 20 > got\n");
+    s.WriteProgram("keys.sh", "#!/bin/sh\nstty raw -echo\n: > ready\nhead -c 22 > got\n");
     s.At(100, [&] { AwaitFile(s.Dir() / "ready"); });
     s.Type(200, "a");
     s.Extended(210, 0x48);  // Up
@@ -131,41 +131,80 @@ TEST(ChildOnPty, KeysReachItAsATerminalSendsThem) {
     s.Extended(240, 0x4D, pc::Modifier::Ctrl);
     s.Key(250, *pc::KeyForAltChar('x'));
     s.Type(260, "\x03\x82");  // Ctrl+C, and a CP437 letter typed on the keypad
+    s.Key(270, KeyEvent{pc::scan::Backspace, 0, true});  // Alt+Backspace
     int error = -1;
     s.Run(kHourMs, [&] {
         SetTextMode(3);
         RunProgram("KEYS.SH", "");
         error = LastDosError();
     });
-    EXPECT_EQ(s.ReadFile("got"), "a\x1b[A\x7f\r\x1bOP\x1b[1;5C\x1bx\x03\xc3\xa9");
+    EXPECT_EQ(s.ReadFile("got"), "a\x1b[A\x7f\r\x1bOP\x1b[1;5C\x1bx\x03\xc3\xa9\x1b\x7f");
     EXPECT_EQ(error, 0);
 }
 
 // A run that ends while the child runs (the window closed) hangs up on it and
-// on what it started.
+// on every process of its terminal: a job in a process group of its own that
+// ignores the hang-up included.
 TEST(ChildOnPty, ARunThatEndsUnderItLeavesNothingRunning) {
+    const std::pair<const char*, const char*> cases[] = {
+        // The pid written whole before the file appears under its name.
+        {"a job of the child", "#!/bin/sh\nsleep 100 &\necho $! > pid.tmp\nmv pid.tmp pid\nwait\n"},
+        {"a job of its own group deaf to SIGHUP",
+         "#!/bin/sh\nset -m\n(trap '' HUP; exec sleep 100) &\necho $! > pid.tmp\nmv pid.tmp pid\n"
+         "wait\n"},
+    };
+    for (const auto& [what, script] : cases) {
+        Session s;
+        s.RunChildrenWith(pc::pty::RunOnPty);
+        s.WriteProgram("stay.sh", script);
+        s.At(100, [&] { AwaitFile(s.Dir() / "pid"); });
+        const int code = s.Run(2000, [] {
+            SetTextMode(3);
+            RunProgram("STAY.SH", "");
+        });
+        EXPECT_EQ(code, pc::kStoppedByHost) << what;
+        // Gone, or a zombie left to an init that does not reap: dead either way.
+        const std::string pid = s.ReadFile("pid");
+        ASSERT_FALSE(pid.empty()) << what;
+        const std::string stat = "/proc/" + pid.substr(0, pid.size() - 1) + "/stat";
+        // The hang-up reaches it in its own time, which a loaded machine makes
+        // long: up to 10 s.
+        bool gone = false;
+        for (int i = 0; i < 2000 && !gone; ++i) {
+            std::string number, name, state;
+            std::ifstream(stat) >> number >> name >> state;
+            gone = state.empty() || state == "Z";
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(gone) << what;
+        if (!gone) ::kill(std::stoi(pid), SIGKILL);
+    }
+}
+
+// A full-screen program draws on the alternate screen: quitting it brings
+// back the screen the shell wrote on, and its cursor.
+TEST(ChildOnPty, AFullScreenProgramLeavesTheShellsScreenAsItWas) {
     Session s;
     s.RunChildrenWith(pc::pty::RunOnPty);
-    s.WriteProgram("stay.sh", "#!/bin/sh\nsleep 100 &\necho $! > pid\nwait\n");
-    s.At(100, [&] { AwaitFile(s.Dir() / "pid"); });
-    const int code = s.Run(2000, [] {
+    s.WriteProgram("pager.sh",
+                   "#!/bin/sh\nprintf 'prompt$ less\\n'\n"
+                   "printf '\\033[?1049h\\033[H\\033[2Jpage one\\033[10;5Hmore'\n"
+                   "printf '\\033[?1049l'\n");
+    std::string row1, row2, row10;
+    int cursorRow = 0;
+    s.Run(kHourMs, [&] {
         SetTextMode(3);
-        RunProgram("STAY.SH", "");
+        MoveCursor(1, 1);
+        RunProgram("PAGER.SH", "");
+        row1 = harness::Trimmed(harness::ScreenRow(1));
+        row2 = harness::Trimmed(harness::ScreenRow(2));
+        row10 = harness::Trimmed(harness::ScreenRow(10));
+        cursorRow = CursorRow();
     });
-    EXPECT_EQ(code, pc::kStoppedByHost);
-    // Gone, or a zombie left to an init that does not reap: dead either way.
-    const std::string stat =
-        "/proc/" + s.ReadFile("pid").substr(0, s.ReadFile("pid").size() - 1) + "/stat";
-    // The hang-up reaches it in its own time, which a loaded machine makes
-    // long: up to 10 s.
-    bool gone = false;
-    for (int i = 0; i < 2000 && !gone; ++i) {
-        std::string pid, name, state;
-        std::ifstream(stat) >> pid >> name >> state;
-        gone = state.empty() || state == "Z";
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_EQ(row1, "prompt$ less");
+    EXPECT_EQ(row2, "");
+    EXPECT_EQ(row10, "");
+    EXPECT_EQ(cursorRow, 2);
 }
 
 // The saver takes the child's screen after the idle time and gives it back at

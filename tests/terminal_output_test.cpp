@@ -375,104 +375,55 @@ TEST(TerminalOutput, TheMenuOrDialogTheCursorIsInIsShownWholeWhereItFits) {
     struct Rect {
         int left, top, right, bottom;
     };
+    const Rect logo{8, 8, 72, 19}, menu{29, 23, 50, 35}, dialog{20, 8, 59, 14};
+    enum class Scene { Menu, MenuUnderLogo, LogoTouchingMenu, Dialog };
+    const auto drawnFor = [&](Scene scene) {
+        switch (scene) {
+            case Scene::Menu:
+                return std::vector<Rect>{menu};
+            case Scene::MenuUnderLogo:
+                return std::vector<Rect>{logo, menu};
+            case Scene::LogoTouchingMenu:
+                return std::vector<Rect>{{8, 8, 72, 23}, menu};
+            case Scene::Dialog:
+                break;
+        }
+        return std::vector<Rect>{dialog};
+    };
     struct Case {
         const char* name;
         int screenRows, termColumns, termRows;
-        std::vector<Rect> drawn;  // text on black, or a dialog's blue
-        bool dialog;
+        Scene scene;  // text on black, or a dialog's blue
         int cursorX, cursorY;
         Follow follow;
         int left, top;
     };
-    const Rect logo{8, 8, 72, 19}, menu{29, 23, 50, 35}, dialog{20, 8, 59, 14};
     const std::vector<Case> cases = {
-        {"the 50-line menu's first entry: all thirteen entries",
-         50,
-         80,
-         25,
-         {logo, menu},
-         false,
-         29,
-         23,
-         Follow::NewScreen,
-         0,
-         12},
-        {"the 50-line menu's last entry: all thirteen entries",
-         50,
-         80,
-         25,
-         {logo, menu},
-         false,
-         29,
-         35,
-         Follow::Cursor,
-         0,
-         12},
-        {"the highlight moving down past the view: the whole menu",
-         50,
-         80,
-         25,
-         {menu},
-         false,
-         29,
-         30,
-         Follow::Cursor,
-         0,
-         12},
-        {"the logo block touching the menu: too tall, the cursor alone",
-         50,
-         80,
-         25,
-         {{8, 8, 72, 23}, menu},
-         false,
-         29,
-         23,
-         Follow::NewScreen,
-         0,
-         0},
-        {"a dialog in 45 columns: its right edge in view",
-         25,
-         45,
-         25,
-         {dialog},
-         true,
-         25,
-         10,
-         Follow::NewScreen,
-         15,
-         0},
-        {"a dialog wider than the terminal: the cursor alone",
-         25,
-         30,
-         25,
-         {dialog},
-         true,
-         25,
-         10,
-         Follow::NewScreen,
-         0,
-         0},
-        {"a held pan is not undone", 50, 80, 25, {logo, menu}, false, 29, 23, Follow::Keep, 0, 3},
-        {"a dialog that leaves the cursor in the corner: what was drawn",
-         25,
-         45,
-         25,
-         {dialog},
-         true,
-         0,
-         0,
-         Follow::NewScreen,
-         15,
-         0},
+        {"the 50-line menu's first entry: all thirteen entries", 50, 80, 25, Scene::MenuUnderLogo,
+         29, 23, Follow::NewScreen, 0, 12},
+        {"the 50-line menu's last entry: all thirteen entries", 50, 80, 25, Scene::MenuUnderLogo,
+         29, 35, Follow::Cursor, 0, 12},
+        {"the highlight moving down past the view: the whole menu", 50, 80, 25, Scene::Menu, 29, 30,
+         Follow::Cursor, 0, 12},
+        {"the logo touching the menu: too tall, the cursor alone", 50, 80, 25,
+         Scene::LogoTouchingMenu, 29, 23, Follow::NewScreen, 0, 0},
+        {"a dialog in 45 columns: its right edge in view", 25, 45, 25, Scene::Dialog, 25, 10,
+         Follow::NewScreen, 15, 0},
+        {"a dialog wider than the terminal: the cursor alone", 25, 30, 25, Scene::Dialog, 25, 10,
+         Follow::NewScreen, 0, 0},
+        {"a held pan is not undone", 50, 80, 25, Scene::MenuUnderLogo, 29, 23, Follow::Keep, 0, 3},
+        {"a dialog that leaves the cursor in the corner: what was drawn", 25, 45, 25, Scene::Dialog,
+         0, 0, Follow::NewScreen, 15, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestScreen screen(80, c.screenRows);
-        for (const Rect& r : c.drawn)
+        const bool isDialog = c.scene == Scene::Dialog;
+        for (const Rect& r : drawnFor(c.scene))
             for (int y = r.top; y <= r.bottom; ++y)
                 for (int x = r.left; x <= r.right; ++x)
-                    screen.Put(x, y, c.dialog || (x + y) % 3 != 0 ? 'E' : ' ',
-                               c.dialog ? 0x1F : 0x07);
+                    screen.Put(x, y, isDialog || (x + y) % 3 != 0 ? 'E' : ' ',
+                               isDialog ? 0x1F : 0x07);
         screen.view.cursorX = c.cursorX;
         screen.view.cursorY = c.cursorY;
         // Drawn on a cleared screen.

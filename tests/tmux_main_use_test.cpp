@@ -109,6 +109,7 @@ TEST(TmuxMainUse, At80x25TheFiftyLineMenusHighlightedEntryIsInView) {
     Pane pane(
         kCommand, [](const std::filesystem::path& dir) { PrepareGalleryFor(dir, "50"); }, 80, 25);
     ASSERT_TRUE(pane.WaitFor("F1 -Change Directory")) << pane.Screen();
+    EXPECT_TRUE(pane.WaitFor("ESC-Exit to Dos/Shell")) << "the whole menu: " << pane.Screen();
     for (int i = 0; i < 6; ++i) pane.Keys("Down");
     EXPECT_TRUE(WaitForColours(pane, Highlighted("F7 -Change Delay"))) << pane.Colours();
     // A hand pan holds until the next page. F1's row is the last in view:

@@ -146,4 +146,52 @@ TEST(WindowChild, ClosingTheWindowUnderItLeavesNothingRunning) {
     EXPECT_TRUE(gone);
 }
 
+void RunFlood() {
+    SetTextMode(3);
+    RunProgram("FLOOD.SH", "");
+}
+
+// A child that never stops writing (yes) still gets its keys, and the window
+// its events: Ctrl+C typed with Ctrl held ends it, a close ends the run. Read
+// until the terminal ran dry, neither ever came.
+TEST(WindowChild, AChildThatFloodsTheScreenStillTakesKeysAndTheClose) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "Ctrl+C");
+        const fs::path dir = NewFolder("window_flood_");
+        WriteProgram(dir / "flood.sh", "#!/bin/sh\n: > ready\nexec yes\n");
+        pc::window::WindowHost window(pc::Aspect::Square);
+        std::string error;
+        ASSERT_TRUE(window.Open(error)) << error;
+        CountingHost host(window);
+        // From a thread of its own, as a desktop's events come while the child writes.
+        std::thread typist([&] {
+            for (int i = 0; i < 10000 && !fs::exists(dir / "ready"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            SDL_Event event{};
+            if (close) {
+                event.type = SDL_QUIT;
+                SDL_PushEvent(&event);
+                return;
+            }
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+            event.key.keysym.mod = KMOD_LCTRL;
+            SDL_PushEvent(&event);
+            event.key.keysym.scancode = SDL_SCANCODE_C;
+            SDL_PushEvent(&event);
+            event.type = SDL_KEYUP;
+            SDL_PushEvent(&event);
+            event.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+            event.key.keysym.mod = KMOD_NONE;
+            SDL_PushEvent(&event);
+        });
+        pc::MachineOptions options;
+        options.startDir = dir.string();
+        const int code = pc::RunMachine(host, options, RunFlood);
+        typist.join();
+        fs::remove_all(dir);
+        EXPECT_EQ(code, close ? pc::kStoppedByHost : 0);
+    }
+}
+
 }  // namespace

@@ -53,6 +53,7 @@ TEST(WindowKeys, SdlKeysAsThePcKeyboardGivesThem) {
         {"keypad Enter", SDL_SCANCODE_KP_ENTER, true, none, true, 0x1C, 13},
         {"Esc", SDL_SCANCODE_ESCAPE, true, none, true, 0x01, 27},
         {"Backspace", SDL_SCANCODE_BACKSPACE, true, none, true, 0x0E, 8},
+        {"Alt+Backspace is extended", SDL_SCANCODE_BACKSPACE, true, alt, true, 0x0E, 0},
         {"Tab", SDL_SCANCODE_TAB, true, none, true, 0x0F, 9},
         {"Shift+Tab", SDL_SCANCODE_TAB, true, shift, true, 0x0F, 0},
         {"Space", SDL_SCANCODE_SPACE, true, none, true, 0x39, ' '},
@@ -234,25 +235,6 @@ TEST(WindowHost, KnownScreensInTheWindowAreTheReviewToolsPictures) {
 
 namespace {
 
-bool gKeyBeforeClose = false;
-
-void WaitForTheWindowToClose() {
-    SetTextMode(3);
-    // A key typed into the window, then the window closed: the key is read,
-    // and the wait after it ends with the run.
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.keysym.scancode = SDL_SCANCODE_Y;
-    SDL_PushEvent(&key);
-    key.type = SDL_KEYUP;
-    SDL_PushEvent(&key);
-    gKeyBeforeClose = ReadKeyCode() == 'y';
-    SDL_Event close{};
-    close.type = SDL_QUIT;
-    SDL_PushEvent(&close);
-    for (;;) ReadKeyCode();
-}
-
 // The full mode's colours of the cells and the picture's palette, and a
 // change of them alone, which leaves video memory as it was.
 void DrawOwnColours() {
@@ -286,19 +268,6 @@ TEST(WindowHost, TheCellsOwnColoursAndThePicturesPalette) {
         for (int y = 0; y < 16; ++y) redInk |= gShown.At(x, y) == 0xABCDEFu;
     EXPECT_TRUE(redInk) << "red is the picture's own";
     EXPECT_EQ(gShownChanged.At(9, 0), 0x654321u) << "a change of the colours alone is drawn";
-}
-
-TEST(WindowHost, ClosingTheWindowEndsTheRunAsAHangUp) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    pc::window::WindowHost host(pc::Aspect::Square);
-    std::string error;
-    ASSERT_TRUE(host.Open(error)) << error;
-    pc::MachineOptions options;
-    options.startDir = std::filesystem::temp_directory_path().string();
-    EXPECT_EQ(pc::RunMachine(host, options, WaitForTheWindowToClose), pc::kStoppedByHost);
-    EXPECT_TRUE(gKeyBeforeClose);
-    EXPECT_EQ(host.EndSignal(), SIGHUP);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "platform/program_files.h"
 #include "platform/sdl_loader/sdl_module.h"
@@ -16,6 +17,13 @@ Loaded Load() {
     const std::string path = ShippedFilePath(kModuleFile, ShippedFile::Module);
     if (path.empty()) {
         loaded.error = "cannot find the program's own folder in /proc/self/exe";
+        return loaded;
+    }
+    // dlopen opens whatever stands there and reads it: a FIFO would hold the
+    // start (and the terminal's audio thread) until something wrote to it.
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0 && !S_ISREG(file.st_mode)) {
+        loaded.error = path + " is not a regular file";
         return loaded;
     }
     // Every symbol bound now: a module that does not fit fails here, not in

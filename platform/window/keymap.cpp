@@ -161,6 +161,8 @@ std::optional<KeyEvent> Press(SDL_Scancode key, std::uint8_t scanCode, const Shi
         case scan::Esc:
             return KeyForChar(27);
         case scan::Backspace:
+            // Alt makes the BIOS's extended 0E00, which a child gets as ESC DEL.
+            if (s.alt) return KeyEvent{scan::Backspace, 0, true};
             return KeyForChar(s.ctrl ? 127 : 8);
         case scan::Space:
             return KeyForChar(32);

@@ -1,9 +1,11 @@
 #include "platform/window/window_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,9 @@
 #include "platform/posix.h"
 #include "platform/pty/pty_child.h"
 #include "platform/render/sauce_fonts.h"
+#include "platform/settings.h"
+#include "platform/window/display_probe.h"
+#include "platform/window/fit.h"
 
 namespace pc::window {
 namespace {
@@ -27,7 +32,6 @@ constexpr std::uint64_t kFrameUs = 14'286;  // the VGA's 70 frames a second
 constexpr std::uint64_t kEventsEveryUs = 1'000;
 constexpr std::uint64_t kRepeatDelayUs = 500'000;
 constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
-constexpr int kMonitorHeight = 540;               // 400 lines on a 4:3 picture 720 wide
 
 bool AnyBlinking(const ScreenView& screen) {
     return screen.blink && AnyBlinkBit(screen, 0, 0, screen.columns, screen.rows);
@@ -78,6 +82,72 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
     return s;
 }
 
+// Long enough for a display on a loaded machine or across a network, short
+// enough that a start that cannot succeed says so.
+constexpr int kAnswerMs = 5000;
+
+// The displays SDL will try, in its order (X11, then Wayland), asked before
+// it connects: a silent one is an error that names it, not a start that never
+// ends. A driver named by SDL_VIDEODRIVER other than these two is SDL's affair.
+bool DisplaysAnswer(std::string& error) {
+    const std::string driver = Env("SDL_VIDEODRIVER");
+    const std::string x11 = Env("DISPLAY");
+    if ((driver.empty() || driver == "x11") && !x11.empty()) {
+        const DisplayAnswer answer = AskX11Display(x11, kAnswerMs);
+        if (answer == DisplayAnswer::Answered) return true;
+        if (answer == DisplayAnswer::Silent) {
+            error = "cannot open a window: the X11 display " + x11 + " did not answer in " +
+                    std::to_string(kAnswerMs / 1000) + " seconds";
+            return false;
+        }
+    }
+    std::string wayland = Env("WAYLAND_DISPLAY");
+    if (wayland.empty()) wayland = "wayland-0";  // as libwayland names it by default
+    const std::string runtime = Env("XDG_RUNTIME_DIR");
+    if ((driver.empty() || driver == "wayland") && (wayland[0] == '/' || !runtime.empty()) &&
+        AskWaylandDisplay(wayland, runtime, kAnswerMs) == DisplayAnswer::Silent) {
+        error = "cannot open a window: the Wayland display " + wayland + " did not answer in " +
+                std::to_string(kAnswerMs / 1000) + " seconds";
+        return false;
+    }
+    return true;
+}
+
+// The signals that end a run as in a terminal: the first one caught ends it
+// at the next safe point, the window and the children put away first, and
+// the launcher then ends the process by it. SDL's own handlers would make
+// SIGINT and SIGTERM a close of the window, which is the user's quit.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+std::atomic<int> gCaught{0};
+struct sigaction gPrevious[NSIG] = {};
+bool gTaken[NSIG] = {};
+
+void Catch(int signal) {
+    int none = 0;
+    gCaught.compare_exchange_strong(none, signal);
+}
+
+void TakeEndSignals() {
+    gCaught = 0;
+    for (const int signal : kEndSignals) {
+        struct sigaction now {};
+        // One the parent set to be ignored (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = Catch;
+        sigemptyset(&action.sa_mask);
+        gTaken[signal] = ::sigaction(signal, &action, &gPrevious[signal]) == 0;
+    }
+}
+
+void GiveBackEndSignals() {
+    for (const int signal : kEndSignals)
+        if (gTaken[signal]) {
+            ::sigaction(signal, &gPrevious[signal], nullptr);
+            gTaken[signal] = false;
+        }
+}
+
 }  // namespace
 
 WindowHost::WindowHost(Aspect aspect)
@@ -87,6 +157,8 @@ WindowHost::~WindowHost() { Shutdown(); }
 
 bool WindowHost::Open(std::string& error) {
     if (!render::LoadFonts(fonts_, error)) return false;
+    if (!DisplaysAnswer(error)) return false;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -101,8 +173,11 @@ bool WindowHost::Open(std::string& error) {
         error = "cannot open a window: no X11 or Wayland display answered";
         return false;
     }
+    TakeEndSignals();
     return true;
 }
+
+int WindowHost::EndSignal() const { return gCaught; }
 
 std::uint64_t WindowHost::NowUs() { return (MonotonicNs() - epochNs_) / 1000; }
 
@@ -133,18 +208,23 @@ void WindowHost::Activate() {
 }
 
 void WindowHost::FitWindow() {
-    // The largest whole scale that leaves room for the desktop's panels and the frame.
+    // The largest picture the desktop has room for, its panels and the
+    // window's frame left out: a screen smaller than 720 x 400 gets a window
+    // that fits it, not one cut off.
     SDL_Rect usable{0, 0, render::kWidth, render::kHeight};
     SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
-    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
-    const int scale =
-        std::max(1, std::min((usable.w * 9 / 10) / render::kWidth, (usable.h * 9 / 10) / height));
-    SDL_SetWindowSize(window_, render::kWidth * scale, height * scale);
-    SDL_SetWindowMinimumSize(window_, render::kWidth / 2, height / 2);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const Fit fit = FitPicture(usable.w - left - right, usable.h - top - bottom, aspect_);
+    SDL_SetWindowSize(window_, fit.w, fit.h);
+    SDL_SetWindowMinimumSize(window_, std::min(fit.w, render::kWidth / 2),
+                             std::min(fit.h, render::kHeight / 2));
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void WindowHost::Shutdown() {
+    GiveBackEndSignals();
     if (mixer_) mixer_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -189,21 +269,10 @@ void WindowHost::AwaitInput() {
     if (active_ && !Unchanged(NowUs())) Present(NowUs(), false);
 }
 
-void WindowHost::Destination(int& x, int& y, int& w, int& h) const {
+Fit WindowHost::Destination() const {
     int outW = render::kWidth, outH = render::kHeight;
     SDL_GetWindowSizeInPixels(window_, &outW, &outH);
-    const int height = aspect_ == Aspect::Monitor ? kMonitorHeight : render::kHeight;
-    const int scale = std::min(outW / render::kWidth, outH / height);
-    if (scale >= 1) {
-        w = render::kWidth * scale;
-        h = height * scale;
-    } else {
-        // A window made smaller than the picture: the largest that fits, in proportion.
-        w = std::min(outW, outH * render::kWidth / height);
-        h = w * height / render::kWidth;
-    }
-    x = (outW - w) / 2;
-    y = (outH - h) / 2;
+    return FitPicture(outW, outH, aspect_);
 }
 
 WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
@@ -302,8 +371,8 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    int x, y, w, h;
-    Destination(x, y, w, h);
+    const Fit fit = Destination();
+    const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     // The picture's lines firstLine..endLine, scaled nearest-neighbour into
     // the window's own pixels: only those go to the display.
@@ -311,10 +380,11 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     const int bottom = y + (endLine * h + render::kHeight - 1) / render::kHeight;
     // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
     if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w) {
-        if (static_cast<int>(columnOf_.size()) != w) {
+        if (static_cast<int>(columnOf_.size()) != w || columnsEightDots_ != fit.eightDots) {
             columnOf_.resize(static_cast<std::size_t>(w));
             for (int dx = 0; dx < w; ++dx)
-                columnOf_[static_cast<std::size_t>(dx)] = dx * render::kWidth / w;
+                columnOf_[static_cast<std::size_t>(dx)] = PictureColumn(fit, dx);
+            columnsEightDots_ = fit.eightDots;
         }
         render::Rgb last = 0;
         Uint32 mapped = SDL_MapRGB(surface->format, 0, 0, 0);
@@ -356,8 +426,8 @@ bool WindowHost::ReadBack(render::Image& image, bool whole) {
     if (!active_) return false;
     Present(NowUs(), whole);
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    int x, y, w, h;
-    Destination(x, y, w, h);
+    const Fit fit = Destination();
+    const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
     if (surface == nullptr || w != render::kWidth || h != render::kHeight) return false;
     image.width = w;
     image.height = h;
@@ -404,8 +474,8 @@ void WindowHost::MouseAt(int windowX, int windowY) {
     SDL_GetWindowSize(window_, &winW, &winH);
     SDL_GetWindowSizeInPixels(window_, &outW, &outH);
     const int px = windowX * outW / std::max(1, winW), py = windowY * outH / std::max(1, winH);
-    int x, y, w, h;
-    Destination(x, y, w, h);
+    const Fit fit = Destination();
+    const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
     const ScreenView screen = CurrentScreen();
     const int column =
         std::clamp((px - x) * screen.columns / std::max(1, w), 0, screen.columns - 1);
@@ -422,7 +492,9 @@ void WindowHost::Key(const SDL_Event& event, bool press) {
     if (key == SDL_SCANCODE_F11 || key == SDL_SCANCODE_F12) return;
     if (press && key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)
         return ToggleFullscreen();
-    const SDL_Keymod mod = SDL_GetModState();
+    // The modifiers as they were at this key, not as they are now: behind a
+    // backlog of events (a child flooding the screen) they differ.
+    const auto mod = static_cast<SDL_Keymod>(event.key.keysym.mod);
     ShiftState state;
     state.shift = (mod & KMOD_SHIFT) != 0;
     state.ctrl = (mod & KMOD_CTRL) != 0;
@@ -483,7 +555,7 @@ void WindowHost::HandleEvents() {
         HostKeyEvent(repeating_);
         nextRepeatUs_ = now + kRepeatEveryUs;
     }
-    if (closed_) throw HostStop{};
+    if (closed_ || gCaught != 0) throw HostStop{};
 }
 
 std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) const {
@@ -496,7 +568,7 @@ std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) const {
 }
 
 void WindowHost::Pump() {
-    if (closed_) throw HostStop{};
+    if (closed_ || gCaught != 0) throw HostStop{};
     if (!active_) return;
     const std::uint64_t now = NowUs();
     if (now >= nextEventsUs_) {

@@ -17,6 +17,7 @@
 #include "platform/render/render.h"
 #include "platform/safe_point_alarm.h"
 #include "platform/settings.h"
+#include "platform/window/fit.h"
 #include "platform/window/keymap.h"
 
 struct SDL_Window;
@@ -55,8 +56,9 @@ class WindowHost final : public Host {
     bool RunChild(const ChildCommand& child, int& spawnError) override;
     void Shutdown() override;
 
-    // A closed window ends the run as a hang-up does in a terminal.
-    int EndSignal() const override { return closed_ ? SIGHUP : 0; }
+    // A closed window is the user's quit: no signal. SIGINT, SIGTERM, SIGHUP
+    // and SIGQUIT end the run and then the process, as in a terminal.
+    int EndSignal() const override;
 
     // Draws the screen now, whole or only what changed since the last frame,
     // and reads the window back at the picture's own size (for tests, which
@@ -90,8 +92,8 @@ class WindowHost final : public Host {
     void FitWindow();
     void ToggleFullscreen();
     void SaveScreenshot();
-    // The picture's rectangle in the window's pixels.
-    void Destination(int& x, int& y, int& w, int& h) const;
+    // The picture's place in the window's pixels.
+    Fit Destination() const;
     std::uint64_t NextPhaseUs(std::uint64_t nowUs) const;
 
     Aspect aspect_;
@@ -116,6 +118,7 @@ class WindowHost final : public Host {
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
     std::vector<int> columnOf_;  // the picture's column for each of the window's
+    bool columnsEightDots_ = false;
     // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
     KeyEvent repeating_{};
     std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/pty/sequence_guard.h"
+
+namespace {
+
+std::string Guarded(const std::string& bytes) {
+    pc::pty::SequenceGuard guard;
+    std::string out;
+    pc::pty::GuardSequences(guard, bytes, out);
+    return out;
+}
+
+const std::string k15(15, ';'), k40(40, ';');
+
+TEST(SequenceGuard, WhatLibvtermCannotTakeIsLeftOut) {
+    struct Case {
+        const char* what;
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"what libvterm holds stays", "\x1b[1;31;44m\x1b[?1049h\x1b[38:2::1:2:3m",
+         "\x1b[1;31;44m\x1b[?1049h\x1b[38:2::1:2:3m"},
+        {"separators past the 15th", "\x1b[" + k40 + "m", "\x1b[" + k15 + "m"},
+        {"colons count as separators", "\x1b[" + std::string(20, ':') + "5m",
+         "\x1b[" + std::string(15, ':') + "5m"},
+        {"digits past the fifth", "\x1b[1234567;99999999H", "\x1b[12345;99999H"},
+        {"text after the sequence is text", "\x1b[1m" + k40 + "1234567", "\x1b[1m" + k40 + "1234567"},
+        {"a control inside keeps the count", "\x1b[" + k15 + "\r;;m", "\x1b[" + k15 + "\rm"},
+        {"ESC starts afresh", "\x1b[" + k15 + "\x1b[" + k15 + "m", "\x1b[" + k15 + "\x1b[" + k15 + "m"},
+        {"CAN ends it", "\x1b[" + k15 + "\x18" + k15, "\x1b[" + k15 + "\x18" + k15},
+        {"a leader only comes first", "\x1b[1?" + k40, "\x1b[1?" + k40},
+        {"intermediates end the arguments", "\x1b[1 " + k40, "\x1b[1 " + k40},
+        {"'[' after an escape's intermediate", "\x1b([" + k40 + "m", "\x1b([" + k15 + "m"},
+        {"in a string, ESC [ is a CSI too", "\x1b]0;t\x1b[" + k40 + "m", "\x1b]0;t\x1b[" + k15 + "m"},
+        {"a separator left out does not end the digits", "\x1b[" + k15 + ";12;345678m",
+         "\x1b[" + k15 + "12345m"},
+        {"C1 characters", "a\xc2\x94" "b\xc2\x80\xc2\x9f\xc2\xa0", "ab\xc2\xa0"},
+        {"requests libvterm answers", "\x1bP$qm\x1b\\\x1bP$q q\x07\x1bP$q\"q\x1b\\",
+         "\x1bP$qm\x1b\\\x1bP$q q\x07\x1bP$q\"q\x1b\\"},
+        {"a request it does not know", "\x1bP$qx\x1b\\\x1bP$q\x1b\\z", "\x1bP\x1b\\\x1bP\x1b\\z"},
+        {"a long request, and a second $q in it", "\x1bP$qmmmmm$qx\x07z", "\x1bP\x07z"},
+        {"a control inside a request", "\x1bP$q\rm\x1b\\", "\x1bP\r$qm\x1b\\"},
+        {"CAN ends a request", "\x1bP$qm\x18m", "\x1bP\x18m"},
+        {"other DCS strings", "\x1bPq#0;2;0;0;0\x1b\\\x1bP$x\x1b\\", "\x1bPq#0;2;0;0;0\x1b\\\x1bP$x\x1b\\"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Guarded(c.in), c.out) << c.what;
+}
+
+TEST(SequenceGuard, ASequenceSplitBetweenReadsIsTakenWhole) {
+    const std::string in = "a\x1b[" + k40 + "123456789m\x1bP$q q\x1b\\\x1bP$qzz\x07b";
+    const std::string whole = Guarded(in);
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        pc::pty::SequenceGuard guard;
+        std::string out;
+        pc::pty::GuardSequences(guard, in.substr(0, cut), out);
+        pc::pty::GuardSequences(guard, in.substr(cut), out);
+        EXPECT_EQ(out, whole) << "cut at " << cut;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The picture's place in the window and the window's size on the screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+#include <string>
+
+#include "platform/render/render.h"
+#include "platform/window/display_probe.h"
+#include "platform/window/fit.h"
+
+namespace {
+
+using pc::Aspect;
+using pc::window::FitPicture;
+
+TEST(WindowFit, TheLargestWholeScaleElseEightDotCellsElseInProportion) {
+    struct Case {
+        const char* what;
+        int areaW, areaH;
+        Aspect aspect;
+        int w, h;
+        bool eightDots;
+    };
+    const Case cases[] = {
+        {"exactly the picture", 720, 400, Aspect::Square, 720, 400, false},
+        {"1920 x 1080", 1920, 1080, Aspect::Square, 1440, 800, false},
+        {"4:3 on 1920 x 1080 takes scale 2", 1920, 1080, Aspect::Monitor, 1440, 1080, false},
+        {"4:3 on 1366 x 768", 1366, 768, Aspect::Monitor, 720, 540, false},
+        {"a 640 x 480 screen", 640, 480, Aspect::Square, 640, 400, true},
+        {"4:3 on a 640 x 480 screen", 640, 480, Aspect::Monitor, 640, 480, true},
+        {"a 640 x 480 screen less a panel", 640, 450, Aspect::Square, 640, 400, true},
+        {"narrower than 640", 600, 480, Aspect::Square, 600, 333, false},
+        {"lower than 400", 720, 300, Aspect::Square, 540, 300, false},
+    };
+    for (const Case& c : cases) {
+        const pc::window::Fit fit = FitPicture(c.areaW, c.areaH, c.aspect);
+        EXPECT_EQ(fit.w, c.w) << c.what;
+        EXPECT_EQ(fit.h, c.h) << c.what;
+        EXPECT_EQ(fit.eightDots, c.eightDots) << c.what;
+        EXPECT_EQ(fit.x, (c.areaW - c.w) / 2) << c.what;
+        EXPECT_EQ(fit.y, (c.areaH - c.h) / 2) << c.what;
+    }
+}
+
+// Every dot of every glyph reaches the screen: at a whole scale each column
+// of the picture shows the same number of times, and in 8-dot cells each of
+// a cell's first eight dots once (the ninth, the gap or a line's copy of the
+// eighth, is the one left out). In proportion, columns go missing.
+TEST(WindowFit, NoColumnOfAGlyphIsLostWhereThePictureFits) {
+    for (const auto& [w, h] : {std::pair{720, 400}, {1440, 800}, {2160, 1200}, {640, 480}}) {
+        const pc::window::Fit fit = FitPicture(w, h, Aspect::Square);
+        std::vector<int> shown(pc::render::kWidth, 0);
+        for (int dx = 0; dx < fit.w; ++dx) ++shown[pc::window::PictureColumn(fit, dx)];
+        for (int column = 0; column < pc::render::kWidth; ++column) {
+            const int expected = fit.eightDots ? (column % 9 == 8 ? 0 : 1) : fit.w / 720;
+            ASSERT_EQ(shown[column], expected) << w << " x " << h << ", column " << column;
+        }
+    }
+}
+
+// A virtual X server with a screen of the given size, for as long as it
+// lives, on a display number no other server has: one that another test
+// running beside this one took first ends the server at once, or its lock
+// file names another process.
+class Xvfb {
+  public:
+    explicit Xvfb(const std::string& screen) {
+        for (int n = 150 + ::getpid() % 500; n < 1000 && display_.empty(); ++n) {
+            const std::string name = ":" + std::to_string(n);
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (std::filesystem::exists(lock)) continue;
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                         "tcp", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            for (int i = 0; i < 400 && display_.empty(); ++i) {
+                if (::waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // the number was taken
+                pid_t owner = 0;
+                std::ifstream(lock) >> owner;
+                if (owner == pid_ &&
+                    pc::window::AskX11Display(name, 100) == pc::window::DisplayAnswer::Answered)
+                    display_ = name;
+                else
+                    ::usleep(25'000);
+            }
+            if (display_.empty()) Stop();
+        }
+    }
+    ~Xvfb() { Stop(); }
+    const std::string& Display() const { return display_; }
+
+  private:
+    void Stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char line[256];
+    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) out += line;
+    if (pipe != nullptr) ::pclose(pipe);
+    return out;
+}
+
+// The viewer as a desktop starts it, on screens of several sizes.
+TEST(WindowFit, TheWindowFitsTheScreenItOpensOn) {
+    struct Case {
+        const char* screen;
+        const char* aspect;
+        const char* geometry;
+    };
+    const Case cases[] = {
+        {"640x480x24", "square", "640x400"},
+        {"640x480x24", "4:3", "640x480"},
+        {"1920x1080x24", "4:3", "1440x1080"},
+        {"1920x1080x24", "square", "1440x800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.aspect);
+        const Xvfb x(c.screen);
+        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+        const std::string env = "DISPLAY=" + x.Display() + " ANSIVIEW_ASPECT=" + c.aspect;
+        std::string command = "cd " ANSIVIEW_SOURCE_DIR "/gallery && ";
+        command += env;
+        command += " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY
+                   " </dev/null >/dev/null 2>&1 & app=$!; ";
+        command += env;
+        command += " timeout 20 xdotool search --sync --name '^ansiview$' getwindowgeometry 2>&1;"
+                   " kill $app; wait $app";
+        const std::string geometry = Output(command);
+        EXPECT_NE(geometry.find(std::string("Geometry: ") + c.geometry), std::string::npos)
+            << geometry;
+    }
+}
+
+}  // namespace
