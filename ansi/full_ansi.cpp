@@ -69,10 +69,12 @@ void ApplyAttribute() {
     int back = kPcColour[f.Back];
     bool high = f.Blink || f.BrightBack;
     std::uint32_t foreRgb = f.ForeRgb, backRgb = f.BackRgb;
+    // Reverse swaps the two colours and leaves the intensity and blink bits
+    // where they are, as ANSI.SYS and ansilove do: bold red on blue reversed
+    // is light blue on red.
     if (f.Reverse) {
-        fore = kPcColour[f.Back] | (f.BrightBack ? 8 : 0);
+        fore = kPcColour[f.Back] | (f.Bold ? 8 : 0);
         back = kPcColour[f.Fore];
-        high = f.Blink || f.Bold;
         std::swap(foreRgb, backRgb);
     }
     if (f.Conceal) {

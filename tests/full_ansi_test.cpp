@@ -111,6 +111,8 @@ TEST(FullAnsi, SequencesLeaveTheCells) {
         {E + "32;41m" + E + "39;49mX", 1, 1, 'X', 0x07},
         {E + "91;104mX", 1, 1, 'X', 0x9C},
         {E + "31;44;7mX", 1, 1, 'X', 0x41},
+        {E + "1;31;44;7mX", 1, 1, 'X', 0x49},  // the intensity stays the foreground's
+        {E + "31;104;7mX", 1, 1, 'X', 0xC1},   // and the bright background its own
         {E + "32;8mX", 1, 1, 'X', 0x00},
         {E + "2;31mX", 1, 1, 'X', 0x04},  // faint: no such attribute
         {E + "7;27;31mX", 1, 1, 'X', 0x04},

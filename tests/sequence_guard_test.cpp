@@ -15,6 +15,18 @@ std::string Guarded(const std::string& bytes) {
 
 const std::string k15(15, ';'), k40(40, ';');
 
+// A literal with its NUL bytes.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+std::string Times(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(SequenceGuard, WhatLibvtermCannotTakeIsLeftOut) {
     struct Case {
         const char* what;
@@ -43,14 +55,23 @@ TEST(SequenceGuard, WhatLibvtermCannotTakeIsLeftOut) {
         {"a request it does not know", "\x1bP$qx\x1b\\\x1bP$q\x1b\\z", "\x1bP\x1b\\\x1bP\x1b\\z"},
         {"a long request, and a second $q in it", "\x1bP$qmmmmm$qx\x07z", "\x1bP\x07z"},
         {"a control inside a request", "\x1bP$q\rm\x1b\\", "\x1bP\r$qm\x1b\\"},
+        {"an OSC is not held", "\x1b]0;title\x07", "\x1b]0;title\x07"},
         {"CAN ends a request", "\x1bP$qm\x18m", "\x1bP\x18m"},
-        {"other DCS strings", "\x1bPq#0;2;0;0;0\x1b\\\x1bP$x\x1b\\", "\x1bPq#0;2;0;0;0\x1b\\\x1bP$x\x1b\\"},
+        {"an ESC in a request answered goes into it unless ST follows",
+         Bytes("\x1bP$qr\x1b\x00\\\x1bP$qr\x1b\\"), Bytes("\x1bP\x1b\x00\\\x1bP$qr\x1b\\")},
+        {"BEL after an ESC in a string is a bell", "\x1bP$qx\x1b\x07$qm\x07", "\x1bP\x1b\x07$qm\x07"},
+        {"REP written out, at most 256 times", "a\xe3\x81\x82\x1b[3b\x1b[999b",
+         "a\xe3\x81\x82\x1b[3\x18\xe3\x81\x82\xe3\x81\x82\xe3\x81\x82\x1b[999\x18" + Times("\xe3\x81\x82", 256)},
+        {"REP of nothing, and not REP", "\x1b[b\x1b[?2bx\x1b]0;ab\x07\x1b[b",
+         "\x1b[\x18\x1b[?2bx\x1b]0;ab\x07\x1b[\x18x"},
+        {"other DCS strings", "\x1bPq#0;2;0;0;0\x1b\\\x1bP$x\x1b\\\x1bPP$qx\x1b\\", "\x1bP\x1b\\\x1bP\x1b\\\x1bP\x1b\\"},
     };
     for (const Case& c : cases) EXPECT_EQ(Guarded(c.in), c.out) << c.what;
 }
 
 TEST(SequenceGuard, ASequenceSplitBetweenReadsIsTakenWhole) {
-    const std::string in = "a\x1b[" + k40 + "123456789m\x1bP$q q\x1b\\\x1bP$qzz\x07b";
+    const std::string in =
+        "a\x1b[" + k40 + "123456789m\x1bP$q q\x1b\\\x1bP$qzz\x07b\xe3\x81\x82\x1b[4b\x1bP$qm\x1bz";
     const std::string whole = Guarded(in);
     for (std::size_t cut = 0; cut <= in.size(); ++cut) {
         pc::pty::SequenceGuard guard;

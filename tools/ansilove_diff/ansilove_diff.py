@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Full ANSI against Debian's ansilove, cell by cell.
 
-    tools/ansilove_diff/ansilove_diff.py [--build DIR] [FILE...]
+    tools/ansilove_diff/ansilove_diff.py [--build DIR] [--random N] [FILE...]
 
 Draws each file with `ansiview --png` (full ANSI) and with `ansilove`, cuts
 both pictures into cells and compares them. Without FILEs it uses the
-gallery's pictures and a set of fixtures of our own, one a rule. Prints how
+gallery's pictures and a set of fixtures of our own, one a rule; --random N
+adds N pictures of random colours, moves, line ends and text. Prints how
 many files agree, and for each that does not the cells that differ, the
 first of them, and whose fault it is likely to be: the sequences in the file
 that ansilove is known to draw otherwise than the editors (found on our own
-fixtures: it draws control strings and music as text, ignores ESC[K and 24-bit and
-256-colour forms, wraps a cursor move past the edge, moves TAB by 8 columns)
+fixtures: it draws control strings and music as text, ignores ESC[K, G, d, E, F,
+39, 49, 8, 22 and the 24-bit and 256-colour forms, toggles bold at a second 1, wraps a cursor move past the edge, moves TAB by 8 columns)
 are named; a difference with none of them is marked as ours to look at.
 
 Two cells agree when they have the same two colours and their pixels are the
@@ -20,6 +21,7 @@ nothing of how the file was read. Such cells are counted apart.
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -35,16 +37,71 @@ ANSILOVE_LIMITS = [
     (rb"\x1b[\]P_^X]", "a control string (OSC, DCS, APC, PM, SOS), which ansilove draws as text"),
     (rb"\x1b\[[0-9;]*[0-9;]*[34]8;[25];", "38/48 with ;2 or ;5, which ansilove cuts"),
     (rb"\x1b\[[01];\d+;\d+;\d+t", "PabloDraw's 24-bit t, which ansilove ignores"),
-    (rb"\x1b\[[0-9;]*(9[0-7]|10[0-7])[;m]", "bright 90-97/100-107, which ansilove ignores"),
+    (rb"\x1b\[([0-9;]*;)?(9[0-7]|10[0-7])(;[0-9;]*)?m", "bright 90-97/100-107, which ansilove ignores"),
     (rb"\x1b\[\?33[hl]", "ESC[?33h, iCE colours switched in the file"),
+    (rb"\x1b\[([0-9;]*;)?(39|49)(;[0-9;]*)?m", "39 or 49 (the default colours), which ansilove ignores"),
+    (rb"\x1b\[([0-9;]*;)?8(;[0-9;]*)?m", "8 (concealed), which ansilove ignores"),
+    (rb"\x1b\[([0-9;]*;)?2[12](;[0-9;]*)?m", "21 or 22 (bold off), which ansilove ignores"),
     (rb"\x1b\[[0-2]?K", "ESC[K, which ansilove ignores"),
-    (rb"\x1b\[\d{2,}C", "a cursor move that may pass the edge, which ansilove wraps"),
+    (rb"\x1b\[\d*[GdEF]", "G, d, E or F (to a column, a row, the next or last line), which ansilove ignores"),
+    (rb"\x1b\[\d*C", "a cursor move right, which ansilove wraps past the edge where the editors stop"),
     (rb"\t", "TAB, which ansilove moves 8 columns, not to the next multiple of 8"),
     (rb"\x1b\[(0+(;\d*)?|\d*;0+)[Hf]", "a 0 row or column, which ansilove puts outside the picture"),
 ]
 
+def bold_given_again(data):
+    """True when a colour sequence sets bold while it is set: ansilove
+    toggles it there (ESC[1m ESC[1m is normal intensity to it)."""
+    bold = False
+    for params in re.findall(rb"\x1b\[([0-9;]*)m", data):
+        for p in params.split(b";") if params else [b"0"]:
+            if p in (b"", b"0", b"21", b"22"):
+                bold = False
+            elif p == b"1":
+                if bold:
+                    return True
+                bold = True
+    return False
+
+
 E = b"\x1b["
 GLYPH_DOTS = 24
+
+
+def random_picture(seed):
+    """Colours, moves, line ends, blocks and text in random order."""
+    rnd = random.Random(seed)
+    out = bytearray()
+    for _ in range(300):
+        kind = rnd.randrange(10)
+        if kind == 0:
+            out += E + b"%d;%d;%dm" % (rnd.choice([0, 1, 5]), 30 + rnd.randrange(8), 40 + rnd.randrange(8))
+        elif kind == 1:
+            out += E + b"%d;%dH" % (1 + rnd.randrange(30), 1 + rnd.randrange(80))
+        elif kind == 2:
+            out += E + b"%d%s" % (1 + rnd.randrange(5), rnd.choice([b"A", b"B", b"D"]))
+        elif kind == 3:
+            out += rnd.choice([b"\r\n", b"\n", b"\r\r\n", b"\n\r"])
+        elif kind == 4:
+            out += rnd.choice([E + b"s", E + b"u"])
+        elif kind == 5:
+            out += bytes(rnd.choice(b"\xb0\xb1\xb2\xdb\xdc\xdf") for _ in range(rnd.randrange(90)))
+        elif kind == 6:
+            out += E + b"%dm" % rnd.choice([0, 5, 7, 25, 27])
+        elif kind == 7:
+            out += E + b"%d;%dm" % (40 + rnd.randrange(8), 30 + rnd.randrange(8))
+        else:
+            out += bytes(rnd.choice(b"abcdefghij .:") for _ in range(rnd.randrange(20)))
+    return bytes(out)
+
+
+def sauce(width, flags):
+    """An ANSi picture's SAUCE record behind the EOF byte."""
+    def field(text, n):
+        return (text + b" " * n)[:n]
+    return (b"\x1a" + b"SAUCE00" + field(b"fixture", 35) + field(b"ansiview", 20) + field(b"", 20) +
+            b"20270101" + b"\0" * 4 + b"\x01\x01" + bytes([width & 255, width >> 8]) +
+            b"\x19\0\0\0\0\0" + b"\0" + bytes([flags]) + b"\0" * 22)
 
 
 def fixtures():
@@ -66,6 +123,9 @@ def fixtures():
         "tab.ans": b"a\tb\tc\r\n12345678\tx\r\n",
         "erase.ans": E + b"44mAAAAAAAA" + E + b"1;4H" + E + b"K\r\n",
         "controls.ans": b"\x01\x02\x03\x07\x08 glyphs\r\n",
+        "sauce_wide.ans": b"".join(E + b"3%dm%03d" % (i % 8, i) for i in range(60)) + sauce(160, 0),
+        "sauce_ice.ans": E + b"5;44mbright blue behind" + E + b"0m\r\n" + sauce(80, 1),
+        "sauce_8dot.ans": E + b"1;36m\xc4\xc4\xc5\xc4\xdb\xdb letter spacing\r\n" + sauce(80, 2),
     }
 
 
@@ -127,6 +187,7 @@ def compare(ours, theirs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default="build")
+    parser.add_argument("--random", type=int, default=0)
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
     if shutil.which("ansilove") is None:
@@ -145,6 +206,11 @@ def main():
                 with open(path, "wb") as f:
                     f.write(data)
                 files.append(path)
+        for seed in range(args.random):
+            path = os.path.join(work, "random%03d.ans" % seed)
+            with open(path, "wb") as f:
+                f.write(random_picture(seed))
+            files.append(path)
         agree, theirs_fault, ours_to_see = 0, 0, 0
         for path in files:
             data, mine, other = draw(viewer, path, work)
@@ -156,6 +222,8 @@ def main():
                 print("agree    %s (%d rows%s)" % (name, rows_ours, glyph_note))
                 continue
             reasons = [why for pattern, why in ANSILOVE_LIMITS if re.search(pattern, data)]
+            if bold_given_again(data):
+                reasons.append("bold given while bold, which ansilove takes as bold off")
             if reasons:
                 theirs_fault += 1
             else:
