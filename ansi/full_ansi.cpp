@@ -40,7 +40,9 @@ constexpr std::uint8_t kMusic = 8;  // ESC [ M ... up to SO
 FullDisplayRecord& Full() { return App.FullDisplay; }
 
 
-pc::Canvas& Picture() { return pc::TheCanvas(); }
+// The machine's canvas, found once: the reader reaches it at every run of text.
+pc::Canvas& gPicture = pc::TheCanvas();
+pc::Canvas& Picture() { return gPicture; }
 
 // The rows the canvas let go from its top move every row number held.
 void FollowDroppedRows() {
@@ -54,6 +56,9 @@ void FollowDroppedRows() {
 }
 
 std::uint8_t* RowCells(std::size_t row) {
+    pc::Canvas& canvas = Picture();
+    if (row < canvas.rows)
+        return canvas.cells.data() + 2 * row * static_cast<std::size_t>(canvas.columns);
     std::uint8_t* cells = pc::CanvasCells(row);
     FollowDroppedRows();
     return cells;
@@ -391,11 +396,43 @@ void SequenceByte(char c) {
 std::size_t WholeSequence(const char* bytes, std::size_t left) {
     if (left < 3 || bytes[1] != '[') return 0;
     const std::size_t most = std::min(left - 2, kLongestFullSequence);
+    const char* body = bytes + 2;
+    // Digits and semicolons, the form nearly every sequence of art has, are
+    // read into the parameters on the way, as DecideFullSequence reads them.
+    std::vector<int>& params = gDecision.sequence.params;
+    params.clear();
+    bool plain = true;
+    int value = -1;
     std::size_t n = 0;
-    while (n < most && InSequenceBody(bytes[2 + n])) ++n;
+    for (; n < most && InSequenceBody(body[n]); ++n) {
+        const char c = body[n];
+        if (c >= '0' && c <= '9') {
+            value = std::min((value < 0 ? 0 : value) * 10 + (c - '0'), 65535);
+        } else if (c == ';') {
+            params.push_back(value);
+            value = -1;
+        } else {
+            plain = false;
+        }
+    }
     if (n == most) return 0;
+    const char final = body[n];
+    if (plain && final >= 0x40 && final <= 0x7E) {
+        if (n > 0) params.push_back(value);
+        FullSequence& s = gDecision.sequence;
+        s.final = final;
+        s.marker = 0;
+        s.intermediate = false;
+        if (final == 'M' && params.empty()) {
+            Full().Mode = kMusic;
+            Full().Pending.clear();
+        } else {
+            ActOnFullSequence(s);
+        }
+        return n + 3;
+    }
     Full().Mode = kSequence;
-    ActOnDecided(std::string_view(bytes + 2, n + 1));
+    ActOnDecided(std::string_view(body, n + 1));
     if (Full().Mode == kMusic) Full().Pending.clear();
     return n + 3;
 }

@@ -35,9 +35,9 @@ void ResetCodes() {
     App.DisplayState.BackCode = 40;
 }
 
-// SetAnsiColours inline where a colour form has just set the codes, so
-// they go on in registers and the console is called at once.
-[[gnu::always_inline]] inline void ColoursFromCodes(int type, int foreCode, int backCode) {
+// Inline where a colour form has just set the codes, so they go on in
+// registers and the console is called at once.
+[[gnu::always_inline]] inline void SetAnsiColours(int type, int foreCode, int backCode) {
     const int intensity = type == 1 ? 8 : type == 5 ? 128 : 0;
     const bool fore = foreCode >= 30 && foreCode <= 37;
     const bool back = backCode >= 40 && backCode <= 47;
@@ -47,8 +47,8 @@ void ResetCodes() {
 }
 
 [[gnu::always_inline]] inline void ApplyColours() {
-    ColoursFromCodes(App.DisplayState.AttrType, App.DisplayState.ForeCode,
-                     App.DisplayState.BackCode);
+    SetAnsiColours(App.DisplayState.AttrType, App.DisplayState.ForeCode,
+                   App.DisplayState.BackCode);
 }
 
 void SetType(int type) { App.DisplayState.AttrType = static_cast<std::int16_t>(type); }
@@ -327,10 +327,6 @@ std::uint32_t AnsiElements(std::uint32_t most, bool& more) {
         if (last) return done;
     }
     return done;
-}
-
-void SetAnsiColours(int type, int foreCode, int backCode) {
-    ColoursFromCodes(type, foreCode, backCode);
 }
 
 void ActOnSequence(const AnsiCommand& command) { Act(command); }

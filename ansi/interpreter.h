@@ -16,7 +16,6 @@ bool AnsiElement(std::uint16_t delayMs);
 // the caller's key poll falls where it would between single elements. The
 // count done; `more` false once the file has ended.
 std::uint32_t AnsiElements(std::uint32_t most, bool& more);
-void SetAnsiColours(int type, int foreCode, int backCode);
 // What the interpreter does for a decided sequence whose characters have
 // been taken: a move, a clear, a colour form, a mode, or a tune read on
 // from App.AnsiFile and played.

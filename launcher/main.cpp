@@ -90,8 +90,10 @@ void WriteEndWaitPicture(bool canvas) {
         // The picture whole, as wide and as tall as it is, in its own colours.
         const pc::Canvas& c = pc::TheCanvas();
         if (c.droppedRows > 0)
-            std::fprintf(stderr, "ansiview: %s: only the last %zu rows are drawn, %zu above them are not kept\n",
-                         gPng.line->pngFiles.at(gPng.written).c_str(), c.rows, c.droppedRows);
+            std::fprintf(stderr,
+                         "ansiview: %s: only the last %zu rows are drawn, %zu above them are not kept\n",
+                         pc::VisibleText(gPng.line->pngFiles.at(gPng.written)).c_str(), c.rows,
+                         c.droppedRows);
         picture.columns = c.columns;
         picture.rows = std::max<int>(1, static_cast<int>(c.rows));
         static const std::uint8_t kBlankRow[2 * pc::kMaxCanvasColumns] = {};

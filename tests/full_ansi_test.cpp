@@ -38,8 +38,10 @@ LaunchOptions Full() {
 }
 
 // Draws ART.ANS of the session as ShowAnsiFile starts a file, without its end wait.
-void DrawFile(harness::Session& s) {
-    s.Run(600'000, [] {
+// bytesPerStep 1: every sequence read a byte at a time, as one cut by the end
+// of a block is, not decided where it lies whole.
+void DrawFile(harness::Session& s, std::size_t bytesPerStep = kFullBlockBytes) {
+    s.Run(600'000, [bytesPerStep] {
         App = AppState{};
         StartConsole();
         SetTextMode(3);
@@ -47,7 +49,7 @@ void DrawFile(harness::Session& s) {
         if (Launch.fullAnsi) {
             StartFullDisplay("ART.ANS");
             std::size_t bytes = 0;
-            while (FullDisplayStep(kFullBlockBytes, 0, bytes)) {}
+            while (FullDisplayStep(bytesPerStep, 0, bytes)) {}
             EndFullDisplay();
         } else {
             OpenTextFile(App.AnsiFile, "ART.ANS");
@@ -57,10 +59,10 @@ void DrawFile(harness::Session& s) {
     });
 }
 
-void Draw(const std::string& art) {
+void Draw(const std::string& art, std::size_t bytesPerStep = kFullBlockBytes) {
     harness::Session s;
     s.WriteFile("art.ans", art);
-    DrawFile(s);
+    DrawFile(s, bytesPerStep);
 }
 
 using fixture::SauceRecordBytes;
@@ -193,6 +195,27 @@ TEST(FullAnsi, TheRulesOfTheEditors) {
         {"\x07\x01", 2, 1, '\x01', -1},
         {"AB\x1a" + std::string("CD"), 3, 1, ' ', -1},
     });
+}
+
+TEST(FullAnsi, ASequenceReadWholeOrAByteAtATimeIsTheSame) {
+    LaunchWith full(Full());
+    const std::string arts[] = {
+        E + "0;1;33;44mA" + E + "5;10HB" + E + "2A" + E + ";3fC" + E + "m" + E + "38;2;1;2;3mD",
+        E + "1;;2H" + E + ";m" + E + "65536;99999CX" + E + "?33h" + E + "5;104mY" + E + "?33l",
+        E + "1 qA" + E + ">1cB" + E + "12:34mC" + E + "3\x07D" + E + "0;200;100;50tE",
+        E + "s" + E + "3BF" + E + "u" + E + "KG" + E + "1;1H" + E + "0J" + E + "M nothing\x0eH",
+    };
+    for (const std::string& art : arts) {
+        SCOPED_TRACE(art);
+        Draw(art);
+        const pc::Canvas whole = pc::TheCanvas();
+        Draw(art, 1);
+        const pc::Canvas& bytes = pc::TheCanvas();
+        EXPECT_EQ(whole.rows, bytes.rows);
+        EXPECT_EQ(whole.cells, bytes.cells);
+        EXPECT_EQ(whole.colours, bytes.colours);
+        EXPECT_EQ(whole.ice, bytes.ice);
+    }
 }
 
 // A string that never ends is swallowed up to its bound, and the art behind it is drawn.

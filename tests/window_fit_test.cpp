@@ -72,7 +72,9 @@ class Xvfb {
   public:
     explicit Xvfb(const std::string& screen) {
         for (int n = 150 + ::getpid() % 500; n < 1000 && display_.empty(); ++n) {
-            const std::string name = ":" + std::to_string(n);
+            // Appended, not added: g++ 12's Release build takes "literal" +
+            // string&& for an overlapping copy and fails on it.
+            const std::string name = std::string(":").append(std::to_string(n));
             const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (std::filesystem::exists(lock)) continue;
             pid_ = ::fork();

@@ -19,8 +19,9 @@ files=$(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.js
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
+# A g++ build's flags may name warnings clang does not know: not findings.
 xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' \
-  <<<"$files" >"$log" 2>&1 || status=$?
+  --extra-arg=-Wno-unknown-warning-option <<<"$files" >"$log" 2>&1 || status=$?
 # Each file's count of what it found is noise beside the findings themselves.
 grep -v -E '^[0-9]+ (warning|error)s? (and [0-9]+ errors? )?generated\.$' "$log" || true
 if [[ $status -ne 0 ]]; then

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,9 +171,15 @@ bool WriteFile(const std::string& path, bool overwrite, int width, int height,
     std::string temp;
     const int fd = CreateBeside(path, temp);
     if (fd < 0) return false;
+    // Only a file that takes another's place is flushed to the disk before
+    // the rename: after a crash the old one is then whole or replaced whole.
+    // A new name loses nothing but itself, and a flush a file would make a
+    // batch of pictures two to three times as slow.
+    struct stat there {};
+    const bool replaces = overwrite && ::lstat(path.c_str(), &there) == 0;
     FILE* file = ::fdopen(fd, "wb");
     bool ok = file != nullptr && WriteTo(file, width, height, lineAt) && std::fflush(file) == 0 &&
-              ::fsync(fd) == 0;
+              (!replaces || ::fsync(fd) == 0);
     ok = (file != nullptr ? std::fclose(file) : ::close(fd)) == 0 && ok;
     ok = ok && TakeName(temp, path, overwrite);
     if (!ok) {

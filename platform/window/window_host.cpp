@@ -177,7 +177,8 @@ void GiveBackEndSignals() {
 
 }  // namespace
 
-WindowHost::WindowHost(Aspect aspect) : aspect_(aspect), epochNs_(MonotonicNs()) {}
+WindowHost::WindowHost(Aspect aspect)
+    : aspect_(aspect), epochNs_(MonotonicNs()), alarm_(epochNs_) {}
 
 WindowHost::~WindowHost() { Shutdown(); }
 
@@ -609,6 +610,11 @@ void WindowHost::Pump() {
 }
 
 void WindowHost::Idle(std::uint64_t deadlineUs) {
+    Wait(deadlineUs);
+    alarm_.Check(NowUs());
+}
+
+void WindowHost::Wait(std::uint64_t deadlineUs) {
     if (!active_) return;
     std::uint64_t now = NowUs();
     HandleEvents();

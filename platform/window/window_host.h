@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/render/render.h"
+#include "platform/safe_point_alarm.h"
 #include "platform/settings.h"
 #include "platform/window/fit.h"
 #include "platform/window/keymap.h"
@@ -41,6 +42,8 @@ class WindowHost final : public Host {
 
     std::uint64_t NowUs() override;
     void Pump() override;
+    bool TimesSafePoints() override { return true; }
+    void WakeSafePointsAt(std::uint64_t us) override { alarm_.At(us); }
     void Idle(std::uint64_t deadlineUs) override;
     bool CanWakeIdle() override;
     void WakeIdle() override;
@@ -66,6 +69,7 @@ class WindowHost final : public Host {
 
   private:
     void HandleEvents();
+    void Wait(std::uint64_t deadlineUs);
     void Handle(const SDL_Event& event);
     void Key(const SDL_Event& event, bool press);
     void MouseAt(int windowX, int windowY);
@@ -100,6 +104,7 @@ class WindowHost final : public Host {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<audio::Mixer> mixer_;
     std::uint64_t epochNs_ = 0;
+    SafePointAlarm alarm_;
     bool active_ = false;
     bool closed_ = false;
     bool fullscreen_ = false;
@@ -110,7 +115,7 @@ class WindowHost final : public Host {
     std::vector<CellColours> shownColours_;
     std::array<std::uint32_t, 16> shownPalette_ = kVgaColours;
     std::vector<render::CellRgb> drawnColours_;
-    bool exposed_ = true;     // the window needs drawing whatever changed
+    bool exposed_ = true;  // the window needs drawing whatever changed
     std::uint64_t nextFrameUs_ = 0;
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
