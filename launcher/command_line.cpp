@@ -393,8 +393,13 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
         const std::string out = Absolute(pngOut, cwd);
         const bool intoFolder = IsFolder(out);
         std::set<std::string> targets;
-        if (!intoFolder && o.files.size() > 1)
-            return Failure("--png " + pngOut + ": several files go into a folder");
+        if (!intoFolder && o.files.size() > 1) {
+            // A pack is several files though one was named: say what to do.
+            struct stat there {};
+            const bool missing = ::stat(out.c_str(), &there) != 0 && errno == ENOENT;
+            return Failure("--png " + pngOut + ": several files go into a folder" +
+                           (missing ? ": make " + pngOut + " first" : ""));
+        }
         for (const std::string& pngName : result.pngNames) {
             const std::string name = intoFolder ? Join(pngOut, pngName) : pngOut;
             const std::string target = intoFolder ? Join(out, pngName) : out;

@@ -150,7 +150,7 @@ TEST(CommandLine, FormsAndTheirErrors) {
         {{"--png", "out.png", "a.ans", "b.cap"},
          {},
          LaunchAction::Fail,
-         "ansiview: --png out.png: several files go into a folder"},
+         "ansiview: --png out.png: several files go into a folder: make out.png first"},
         {{"--png", "b.cap", "a.ans"},
          {},
          LaunchAction::Fail,
