@@ -465,3 +465,28 @@ TEST(Render, ALinkAtThePngsNameIsNeverWrittenThrough) {
 }
 
 }  // namespace
+
+TEST(Render, OnlyTheFortyColumnModesDoubleTheirDots) {
+    struct Case {
+        int columns;
+        std::uint8_t biosMode;
+        bool eightDots;
+        int width;
+    } cases[] = {
+        {40, 1, false, 720}, {40, 0, true, 640},  // the 40-column modes
+        {4, 3, false, 36},   {40, 3, false, 360},  // narrow pictures of a full-ANSI canvas
+        {160, 3, true, 1280},
+    };
+    for (const Case& c : cases) {
+        Cells picture(c.columns, 2, c.biosMode);
+        picture.screen.eightDotCells = c.eightDots;
+        picture.Put(0, 0, 0xDB, 0x0F);
+        Image image;
+        DrawPicture(picture.screen, 25, TheFonts(), Phases{}, image);
+        EXPECT_EQ(image.width, c.width) << c.columns << " columns in mode " << int(c.biosMode);
+        // The full block's dots: one cell's width lit on its first row.
+        int lit = 0;
+        for (int x = 0; x < image.width; ++x) lit += image.At(x, 0) != image.At(image.width - 1, 0);
+        EXPECT_EQ(lit, c.width / c.columns) << c.columns << " columns in mode " << int(c.biosMode);
+    }
+}

@@ -64,7 +64,7 @@ bool CursorLines(std::uint8_t start, std::uint8_t end, int cellHeight, int& firs
 void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, int r, Image& image) {
     const bool small = screen.rows > 25;
     const int cellHeight = CellPixelHeight(screen);
-    const int dot = screen.columns <= 40 ? 2 : 1;  // 40 columns: every dot twice as wide
+    const int dot = WideDots(screen) ? 2 : 1;
     const int dots = screen.eightDotCells ? 8 : 9;
     if (r < 0 || c < 0 || r >= std::min(screen.rows, image.height / cellHeight) ||
         c >= std::min(screen.columns, image.width / (dots * dot)))

@@ -117,8 +117,11 @@ inline int CellPixelHeight(const Screen& screen) {
     if (screen.glyphs != nullptr) return screen.glyphHeight;
     return screen.rows > 25 ? 8 : 16;
 }
+// The 40-column modes (0 and 1) draw every dot twice as wide; a picture of
+// few columns in another mode (a narrow XBin) keeps its dots.
+inline bool WideDots(const Screen& screen) { return screen.columns <= 40 && screen.biosMode <= 1; }
 inline int CellPixelWidth(const Screen& screen) {
-    return (screen.eightDotCells ? 8 : 9) * (screen.columns <= 40 ? 2 : 1);
+    return (screen.eightDotCells ? 8 : 9) * (WideDots(screen) ? 2 : 1);
 }
 // How wide DrawPicture draws a picture: 720 for 80 columns of 9 dots.
 inline int PictureWidth(const Screen& picture) { return picture.columns * CellPixelWidth(picture); }
