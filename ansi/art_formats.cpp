@@ -15,7 +15,8 @@ constexpr std::uint8_t kSauceXBin = 6;
 
 std::string LowerExtension(std::string_view fileName) {
     const std::size_t slash = fileName.find_last_of('/');
-    const std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::string_view base =
+        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
     const std::size_t dot = base.rfind('.');
     if (dot == std::string_view::npos) return "";
     std::string extension(base.substr(dot + 1));
@@ -31,11 +32,16 @@ ArtFormat ChooseArtFormat(std::string_view fileName, const ArtHints& hints) {
     if (hints.dataType == kSauceCharacter) {
         switch (hints.fileType) {
             case 1:
-            case 2: return ArtFormat::Ansi;  // ANSi, ANSiMation
-            case 4: return ArtFormat::PcBoard;
-            case 5: return ArtFormat::Avatar;
-            case 8: return ArtFormat::Tundra;
-            default: break;  // ASCII is what many tools write for any picture: the name decides
+            case 2:
+                return ArtFormat::Ansi;  // ANSi, ANSiMation
+            case 4:
+                return ArtFormat::PcBoard;
+            case 5:
+                return ArtFormat::Avatar;
+            case 8:
+                return ArtFormat::Tundra;
+            default:
+                break;  // ASCII is what many tools write for any picture: the name decides
         }
     }
     const std::string extension = LowerExtension(fileName);
@@ -53,15 +59,24 @@ ArtFormat ChooseArtFormat(std::string_view fileName, const ArtHints& hints) {
 
 const char* ArtFormatName(ArtFormat format) {
     switch (format) {
-        case ArtFormat::Ansi: return "ANSI";
-        case ArtFormat::XBin: return "XBin";
-        case ArtFormat::Bin: return "BIN";
-        case ArtFormat::Adf: return "Artworx ADF";
-        case ArtFormat::IceDraw: return "iCE Draw";
-        case ArtFormat::PcBoard: return "PCBoard";
-        case ArtFormat::Avatar: return "Avatar";
-        case ArtFormat::Tundra: return "TundraDraw";
-        case ArtFormat::PlainText: return "text";
+        case ArtFormat::Ansi:
+            return "ANSI";
+        case ArtFormat::XBin:
+            return "XBin";
+        case ArtFormat::Bin:
+            return "BIN";
+        case ArtFormat::Adf:
+            return "Artworx ADF";
+        case ArtFormat::IceDraw:
+            return "iCE Draw";
+        case ArtFormat::PcBoard:
+            return "PCBoard";
+        case ArtFormat::Avatar:
+            return "Avatar";
+        case ArtFormat::Tundra:
+            return "TundraDraw";
+        case ArtFormat::PlainText:
+            return "text";
     }
     return "ANSI";
 }
@@ -71,15 +86,24 @@ bool ReadArt(ArtFormat format, std::string_view bytes, const ArtHints& hints, Ar
     picture = ArtPicture{};
     picture.ice = hints.ice;
     switch (format) {
-        case ArtFormat::XBin: return ReadXBin(bytes, picture, error);
-        case ArtFormat::Bin: return ReadBin(bytes, hints, picture, error);
-        case ArtFormat::Adf: return ReadAdf(bytes, picture, error);
-        case ArtFormat::IceDraw: return ReadIceDraw(bytes, picture, error);
-        case ArtFormat::PcBoard: return ReadPcBoard(bytes, hints, picture, error);
-        case ArtFormat::Avatar: return ReadAvatar(bytes, hints, picture, error);
-        case ArtFormat::Tundra: return ReadTundra(bytes, picture, error);
-        case ArtFormat::PlainText: return ReadPlainText(bytes, hints, picture, error);
-        case ArtFormat::Ansi: break;
+        case ArtFormat::XBin:
+            return ReadXBin(bytes, picture, error);
+        case ArtFormat::Bin:
+            return ReadBin(bytes, hints, picture, error);
+        case ArtFormat::Adf:
+            return ReadAdf(bytes, picture, error);
+        case ArtFormat::IceDraw:
+            return ReadIceDraw(bytes, picture, error);
+        case ArtFormat::PcBoard:
+            return ReadPcBoard(bytes, hints, picture, error);
+        case ArtFormat::Avatar:
+            return ReadAvatar(bytes, hints, picture, error);
+        case ArtFormat::Tundra:
+            return ReadTundra(bytes, picture, error);
+        case ArtFormat::PlainText:
+            return ReadPlainText(bytes, hints, picture, error);
+        case ArtFormat::Ansi:
+            break;
     }
     error = "ANSI is drawn by the interpreter, not read as a picture";
     return false;
@@ -88,7 +112,8 @@ bool ReadArt(ArtFormat format, std::string_view bytes, const ArtHints& hints, Ar
 // The pieces the readers share.
 
 int MostArtRows(int columns) {
-    return static_cast<int>(std::min<std::size_t>(kMaxArtRows, kMaxArtCells / static_cast<std::size_t>(columns)));
+    return static_cast<int>(
+        std::min<std::size_t>(kMaxArtRows, kMaxArtCells / static_cast<std::size_t>(columns)));
 }
 
 bool EnsureArtRow(ArtPicture& picture, int row) {
@@ -97,7 +122,8 @@ bool EnsureArtRow(ArtPicture& picture, int row) {
         return false;
     }
     if (row < picture.rows) return true;
-    const std::size_t cells = static_cast<std::size_t>(row + 1) * static_cast<std::size_t>(picture.columns);
+    const std::size_t cells =
+        static_cast<std::size_t>(row + 1) * static_cast<std::size_t>(picture.columns);
     for (std::size_t i = picture.cells.size() / 2; i < cells; ++i) {
         picture.cells.push_back(' ');
         picture.cells.push_back(0x07);

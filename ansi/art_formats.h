@@ -63,8 +63,8 @@ struct ArtPicture {
     std::array<std::uint32_t, 16> palette{};
     std::vector<std::uint8_t> font;  // glyphs of fontHeight bytes (a bit a dot), or none
     int fontHeight = 0;
-    int fontGlyphs = 0;  // 256, or 512 for an XBin that asks
-    bool ice = false;    // attribute bit 7 brightens the background, never blinks
+    int fontGlyphs = 0;        // 256, or 512 for an XBin that asks
+    bool ice = false;          // attribute bit 7 brightens the background, never blinks
     bool rowsDropped = false;  // the picture had more than kMaxArtRows rows
 };
 

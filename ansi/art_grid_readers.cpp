@@ -80,11 +80,14 @@ std::string ExpandXBinRuns(std::string_view data, std::size_t cells) {
 
 }  // namespace
 
-bool ReadBin(std::string_view bytes, const ArtHints& hints, ArtPicture& picture, std::string& error) {
+bool ReadBin(std::string_view bytes, const ArtHints& hints, ArtPicture& picture,
+             std::string& error) {
     // BinaryText keeps half its width in the file type; a character type, in TInfo1.
     std::uint32_t columns = kDefaultBinColumns;
-    if (hints.dataType == 5 && hints.fileType != 0) columns = 2u * hints.fileType;
-    else if (hints.width != 0) columns = hints.width;
+    if (hints.dataType == 5 && hints.fileType != 0)
+        columns = 2u * hints.fileType;
+    else if (hints.width != 0)
+        columns = hints.width;
     if (!SetColumns(picture, columns, error)) return false;
     LayCells(picture, bytes);
     return true;
@@ -159,7 +162,9 @@ bool ReadAdf(std::string_view bytes, ArtPicture& picture, std::string& error) {
 bool ReadIceDraw(std::string_view bytes, ArtPicture& picture, std::string& error) {
     // "\x04" "1.4", the window x1 y1 x2 y2, runs of cells, then a VGA font and the palette.
     constexpr std::size_t kHeader = 12;
-    if (bytes.substr(0, 4) != std::string_view("\x04" "1.4", 4) ||
+    if (bytes.substr(0, 4) != std::string_view("\x04"
+                                               "1.4",
+                                               4) ||
         bytes.size() < kHeader + kVgaFontBytes + kPaletteBytes) {
         error = "not an iCE Draw 1.4 file";
         return false;
@@ -179,8 +184,8 @@ bool ReadIceDraw(std::string_view bytes, ArtPicture& picture, std::string& error
         if (data[at] == 1 && data[at + 1] == 0) {
             const std::uint32_t count = ArtWordLe(data, at + 2);
             if (at + 5 >= data.size()) break;
-            const std::size_t room =
-                2u * static_cast<std::size_t>(MostArtRows(picture.columns)) * static_cast<std::size_t>(picture.columns);
+            const std::size_t room = 2u * static_cast<std::size_t>(MostArtRows(picture.columns)) *
+                                     static_cast<std::size_t>(picture.columns);
             for (std::uint32_t i = 0; i < count && cells.size() < room; ++i) {
                 cells.push_back(data[at + 4]);
                 cells.push_back(data[at + 5]);

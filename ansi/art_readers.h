@@ -7,7 +7,8 @@
 #include "ansi/art_formats.h"
 
 bool ReadXBin(std::string_view bytes, ArtPicture& picture, std::string& error);
-bool ReadBin(std::string_view bytes, const ArtHints& hints, ArtPicture& picture, std::string& error);
+bool ReadBin(std::string_view bytes, const ArtHints& hints, ArtPicture& picture,
+             std::string& error);
 bool ReadAdf(std::string_view bytes, ArtPicture& picture, std::string& error);
 bool ReadIceDraw(std::string_view bytes, ArtPicture& picture, std::string& error);
 bool ReadPcBoard(std::string_view bytes, const ArtHints& hints, ArtPicture& picture,

@@ -19,11 +19,20 @@ int StreamColumns(const ArtHints& hints) {
 // line: CR only goes back to the first column.
 bool LineControl(std::uint8_t byte, ArtPen& pen, bool& ended) {
     switch (byte) {
-        case kCarriageReturn: pen.column = 0; return true;
-        case kLineFeed: NewArtLine(pen); return true;
-        case kTab: pen.column = (pen.column / 8 + 1) * 8; return true;
-        case kEndOfFile: ended = true; return true;
-        default: return false;
+        case kCarriageReturn:
+            pen.column = 0;
+            return true;
+        case kLineFeed:
+            NewArtLine(pen);
+            return true;
+        case kTab:
+            pen.column = (pen.column / 8 + 1) * 8;
+            return true;
+        case kEndOfFile:
+            ended = true;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -41,8 +50,9 @@ bool StartsWith(std::string_view bytes, std::size_t at, std::string_view prefix)
 void ClearToLineEnd(ArtPicture& picture, const ArtPen& pen) {
     if (!EnsureArtRow(picture, pen.row)) return;
     for (int x = pen.column; x < picture.columns; ++x) {
-        const std::size_t cell = static_cast<std::size_t>(pen.row) * static_cast<std::size_t>(picture.columns) +
-                                 static_cast<std::size_t>(x);
+        const std::size_t cell =
+            static_cast<std::size_t>(pen.row) * static_cast<std::size_t>(picture.columns) +
+            static_cast<std::size_t>(x);
         picture.cells[2 * cell] = ' ';
         picture.cells[2 * cell + 1] = pen.attribute;
     }
@@ -50,13 +60,14 @@ void ClearToLineEnd(ArtPicture& picture, const ArtPen& pen) {
 
 // Fills a rectangle from the pen (Avatar's area commands), rows and columns
 // counted from it, kept inside the picture's width.
-void FillArea(ArtPicture& picture, const ArtPen& pen, std::uint8_t character, std::uint8_t attribute,
-              int rows, int columns) {
+void FillArea(ArtPicture& picture, const ArtPen& pen, std::uint8_t character,
+              std::uint8_t attribute, int rows, int columns) {
     for (int y = pen.row; y < pen.row + rows; ++y) {
         if (!EnsureArtRow(picture, y)) return;
         for (int x = pen.column; x < std::min(pen.column + columns, picture.columns); ++x) {
             const std::size_t cell =
-                static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.columns) + static_cast<std::size_t>(x);
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.columns) +
+                static_cast<std::size_t>(x);
             picture.cells[2 * cell] = character;
             picture.cells[2 * cell + 1] = attribute;
         }
@@ -65,7 +76,8 @@ void FillArea(ArtPicture& picture, const ArtPen& pen, std::uint8_t character, st
 
 }  // namespace
 
-bool ReadPlainText(std::string_view bytes, const ArtHints& hints, ArtPicture& picture, std::string&) {
+bool ReadPlainText(std::string_view bytes, const ArtHints& hints, ArtPicture& picture,
+                   std::string&) {
     picture.columns = StreamColumns(hints);
     ArtPen pen;
     bool ended = false;
@@ -84,9 +96,10 @@ bool ReadPcBoard(std::string_view bytes, const ArtHints& hints, ArtPicture& pict
         const std::uint8_t byte = static_cast<std::uint8_t>(bytes[at]);
         if (byte == '@') {
             // @X<background><foreground>: the attribute in two hex digits.
-            if (StartsWith(bytes, at + 1, "X") && at + 3 < bytes.size() && HexDigit(bytes[at + 2]) >= 0 &&
-                HexDigit(bytes[at + 3]) >= 0) {
-                pen.attribute = static_cast<std::uint8_t>(HexDigit(bytes[at + 2]) << 4 | HexDigit(bytes[at + 3]));
+            if (StartsWith(bytes, at + 1, "X") && at + 3 < bytes.size() &&
+                HexDigit(bytes[at + 2]) >= 0 && HexDigit(bytes[at + 3]) >= 0) {
+                pen.attribute = static_cast<std::uint8_t>(HexDigit(bytes[at + 2]) << 4 |
+                                                          HexDigit(bytes[at + 3]));
                 at += 3;
                 continue;
             }
@@ -101,8 +114,10 @@ bool ReadPcBoard(std::string_view bytes, const ArtHints& hints, ArtPicture& pict
                 int column = 0;
                 bool digits = close != std::string_view::npos && close > at + 5 && close - at <= 9;
                 for (std::size_t i = at + 5; digits && i < close; ++i) {
-                    if (bytes[i] < '0' || bytes[i] > '9') digits = false;
-                    else column = column * 10 + (bytes[i] - '0');
+                    if (bytes[i] < '0' || bytes[i] > '9')
+                        digits = false;
+                    else
+                        column = column * 10 + (bytes[i] - '0');
                 }
                 if (digits) {
                     pen.column = std::clamp(column - 1, 0, picture.columns - 1);
@@ -141,41 +156,66 @@ bool ReadAvatar(std::string_view bytes, const ArtHints& hints, ArtPicture& pictu
             const std::uint8_t command = byteAt(at + 1);
             at += 1;
             switch (command) {
-                case 1: pen.attribute = byteAt(at + 1); at += 1; break;  // ^V^A attribute
-                case 2: pen.attribute |= 0x80; break;                 // blink on
-                case 3: pen.row = std::max(0, pen.row - 1); break;
-                case 4: ++pen.row; break;
-                case 5: pen.column = std::max(0, pen.column - 1); break;
-                case 6: pen.column = std::min(picture.columns - 1, pen.column + 1); break;
-                case 7: ClearToLineEnd(picture, pen); break;
+                case 1:
+                    pen.attribute = byteAt(at + 1);
+                    at += 1;
+                    break;  // ^V^A attribute
+                case 2:
+                    pen.attribute |= 0x80;
+                    break;  // blink on
+                case 3:
+                    pen.row = std::max(0, pen.row - 1);
+                    break;
+                case 4:
+                    ++pen.row;
+                    break;
+                case 5:
+                    pen.column = std::max(0, pen.column - 1);
+                    break;
+                case 6:
+                    pen.column = std::min(picture.columns - 1, pen.column + 1);
+                    break;
+                case 7:
+                    ClearToLineEnd(picture, pen);
+                    break;
                 case 8:  // ^V^H row column, from 1
                     pen.row = std::max(0, static_cast<int>(byteAt(at + 1)) - 1);
-                    pen.column = std::clamp(static_cast<int>(byteAt(at + 2)) - 1, 0, picture.columns - 1);
+                    pen.column =
+                        std::clamp(static_cast<int>(byteAt(at + 2)) - 1, 0, picture.columns - 1);
                     at += 2;
                     break;
-                case 9: break;  // insert mode: a picture read once has nothing to insert into
+                case 9:
+                    break;  // insert mode: a picture read once has nothing to insert into
                 case 10:
-                case 11: at += 5; break;  // scrolling an area: not drawn
-                case 12:                  // ^V^L attribute rows columns: clear an area
-                    FillArea(picture, pen, ' ', byteAt(at + 1), byteAt(at + 2) + 1, byteAt(at + 3) + 1);
+                case 11:
+                    at += 5;
+                    break;  // scrolling an area: not drawn
+                case 12:    // ^V^L attribute rows columns: clear an area
+                    FillArea(picture, pen, ' ', byteAt(at + 1), byteAt(at + 2) + 1,
+                             byteAt(at + 3) + 1);
                     at += 3;
                     break;
                 case 13:  // ^V^M attribute character rows columns: fill an area
-                    FillArea(picture, pen, byteAt(at + 2), byteAt(at + 1), byteAt(at + 3) + 1, byteAt(at + 4) + 1);
+                    FillArea(picture, pen, byteAt(at + 2), byteAt(at + 1), byteAt(at + 3) + 1,
+                             byteAt(at + 4) + 1);
                     at += 4;
                     break;
-                case 14: break;  // delete a character: as insert mode
-                case 25: {       // ^V^Y length pattern count: repeat a pattern
+                case 14:
+                    break;  // delete a character: as insert mode
+                case 25: {  // ^V^Y length pattern count: repeat a pattern
                     const std::size_t length = byteAt(at + 1);
-                    const std::string_view pattern = bytes.substr(std::min(bytes.size(), at + 2), length);
+                    const std::string_view pattern =
+                        bytes.substr(std::min(bytes.size(), at + 2), length);
                     const std::uint32_t count = byteAt(at + 2 + length);
                     for (std::uint32_t i = 0; i < count; ++i)
                         for (const char c : pattern)
-                            if (!PutArtCharacter(picture, pen, static_cast<std::uint8_t>(c))) return true;
+                            if (!PutArtCharacter(picture, pen, static_cast<std::uint8_t>(c)))
+                                return true;
                     at += 2 + length;
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             continue;
         }

@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    constexpr ArtFormat kFormats[] = {ArtFormat::XBin,    ArtFormat::Bin,    ArtFormat::Adf,
-                                      ArtFormat::IceDraw, ArtFormat::PcBoard, ArtFormat::Avatar,
+    constexpr ArtFormat kFormats[] = {ArtFormat::XBin,    ArtFormat::Bin,      ArtFormat::Adf,
+                                      ArtFormat::IceDraw, ArtFormat::PcBoard,  ArtFormat::Avatar,
                                       ArtFormat::Tundra,  ArtFormat::PlainText};
     const ArtFormat format = kFormats[data[0] % 8];
     ArtHints hints;
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) std::abort();
         return 0;
     }
-    const std::size_t cells = static_cast<std::size_t>(picture.rows) * static_cast<std::size_t>(picture.columns);
+    const std::size_t cells =
+        static_cast<std::size_t>(picture.rows) * static_cast<std::size_t>(picture.columns);
     if (picture.columns < 1 || picture.columns > kMaxArtColumns) std::abort();
     if (picture.rows > MostArtRows(picture.columns)) std::abort();
     if (picture.cells.size() != 2 * cells) std::abort();

@@ -25,4 +25,12 @@ void WriteAll(int fd, const void* data, std::size_t length) {
     }
 }
 
+std::vector<char*> ExecPointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 }  // namespace pc

@@ -2,6 +2,8 @@
 // Small POSIX pieces every host needs alike.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pc {
 
@@ -12,5 +14,9 @@ std::uint64_t MonotonicNs();
 // retried on EINTR, given up on an error. Async-signal-safe, so a signal
 // handler may put a terminal back with it.
 void WriteAll(int fd, const void* data, std::size_t length);
+
+// The null-ended array of pointers into strings that exec and spawn take as
+// argv or envp; valid while the strings are.
+std::vector<char*> ExecPointers(std::vector<std::string>& strings);
 
 }  // namespace pc

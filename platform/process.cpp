@@ -24,6 +24,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/posix.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/timer.h"
@@ -149,14 +150,6 @@ void SetUpEmulator(Child& child, const std::string& host, const EmulatorHome& ho
     child.quiet = true;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    out.reserve(strings.size() + 1);
-    for (auto& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 // The terminal the program runs in, when it holds it in the foreground, so
 // a child can be handed it; -1 otherwise.
 int ForegroundTerminal() {
@@ -224,8 +217,8 @@ int SpawnAndWait(Child& child, const std::string& folder) {
     ::sigaction(SIGINT, &ignore, &oldInt);
     ::sigaction(SIGQUIT, &ignore, &oldQuit);
 
-    auto argv = Pointers(child.argv);
-    auto envp = Pointers(child.environment);
+    auto argv = pc::ExecPointers(child.argv);
+    auto envp = pc::ExecPointers(child.environment);
     pid_t pid = -1;
     const int spawned =
         ::posix_spawn(&pid, child.program.c_str(), &actions, &attributes, argv.data(),

@@ -17,7 +17,8 @@ std::string Bytes(std::initializer_list<int> values) {
 std::string RowText(const ArtPicture& p, int row) {
     std::string text;
     for (int x = 0; x < p.columns; ++x)
-        text.push_back(static_cast<char>(p.cells[2 * (static_cast<std::size_t>(row) * p.columns + x)]));
+        text.push_back(
+            static_cast<char>(p.cells[2 * (static_cast<std::size_t>(row) * p.columns + x)]));
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -39,19 +40,29 @@ TEST(ArtFormats, SauceTypeFirstThenTheExtension) {
         int dataType, fileType;
         ArtFormat format;
     } cases[] = {
-        {"a.ans", 0, 0, ArtFormat::Ansi},        {"A.XB", 0, 0, ArtFormat::XBin},
-        {"a.bin", 0, 0, ArtFormat::Bin},         {"a.adf", 0, 0, ArtFormat::Adf},
-        {"a.idf", 0, 0, ArtFormat::IceDraw},     {"a.pcb", 0, 0, ArtFormat::PcBoard},
-        {"a.avt", 0, 0, ArtFormat::Avatar},      {"a.tnd", 0, 0, ArtFormat::Tundra},
+        {"a.ans", 0, 0, ArtFormat::Ansi},
+        {"A.XB", 0, 0, ArtFormat::XBin},
+        {"a.bin", 0, 0, ArtFormat::Bin},
+        {"a.adf", 0, 0, ArtFormat::Adf},
+        {"a.idf", 0, 0, ArtFormat::IceDraw},
+        {"a.pcb", 0, 0, ArtFormat::PcBoard},
+        {"a.avt", 0, 0, ArtFormat::Avatar},
+        {"a.tnd", 0, 0, ArtFormat::Tundra},
         {"dir.v1/file.NFO", 0, 0, ArtFormat::PlainText},
-        {"a.diz", 0, 0, ArtFormat::PlainText},   {"a.asc", 0, 0, ArtFormat::PlainText},
-        {"a.txt", 0, 0, ArtFormat::PlainText},   {"noext", 0, 0, ArtFormat::Ansi},
+        {"a.diz", 0, 0, ArtFormat::PlainText},
+        {"a.asc", 0, 0, ArtFormat::PlainText},
+        {"a.txt", 0, 0, ArtFormat::PlainText},
+        {"noext", 0, 0, ArtFormat::Ansi},
         // SAUCE outranks the name...
-        {"a.txt", 1, 1, ArtFormat::Ansi},        {"a.ans", 5, 80, ArtFormat::Bin},
-        {"a.ans", 6, 0, ArtFormat::XBin},        {"a.ans", 1, 4, ArtFormat::PcBoard},
-        {"a.ans", 1, 5, ArtFormat::Avatar},      {"a.ans", 1, 8, ArtFormat::Tundra},
+        {"a.txt", 1, 1, ArtFormat::Ansi},
+        {"a.ans", 5, 80, ArtFormat::Bin},
+        {"a.ans", 6, 0, ArtFormat::XBin},
+        {"a.ans", 1, 4, ArtFormat::PcBoard},
+        {"a.ans", 1, 5, ArtFormat::Avatar},
+        {"a.ans", 1, 8, ArtFormat::Tundra},
         // ...but ASCII, which tools write for anything, leaves it to the name.
-        {"a.ans", 1, 0, ArtFormat::Ansi},        {"a.nfo", 1, 0, ArtFormat::PlainText},
+        {"a.ans", 1, 0, ArtFormat::Ansi},
+        {"a.nfo", 1, 0, ArtFormat::PlainText},
     };
     for (const Case& c : cases) {
         ArtHints hints;
@@ -66,7 +77,13 @@ TEST(ArtFormats, BinTakesItsWidthFromSauceOr160) {
     ArtHints binary;
     binary.dataType = 5;
     binary.fileType = 2;  // half the width: 4 columns
-    const ArtPicture four = Read(ArtFormat::Bin, "A\x1" "B\x2" "C\x3" "D\x4" "E\x5", binary);
+    const ArtPicture four = Read(ArtFormat::Bin,
+                                 "A\x1"
+                                 "B\x2"
+                                 "C\x3"
+                                 "D\x4"
+                                 "E\x5",
+                                 binary);
     EXPECT_EQ(four.columns, 4);
     ASSERT_EQ(four.rows, 2);
     EXPECT_EQ(RowText(four, 0), "ABCD");
@@ -83,7 +100,11 @@ TEST(ArtFormats, XBinWithPaletteFontAndIceUncompressed) {
     std::string file = std::string("XBIN\x1A", 5) + Bytes({2, 0, 2, 0, 8, 1 | 2 | 8});
     for (int i = 0; i < 16; ++i) file += Bytes({i == 1 ? 63 : 0, i == 1 ? 21 : 0, i == 1 ? 42 : 0});
     file += std::string(256 * 8, '\x55');
-    file += "ab" "cd" "ef" "gh";
+    file +=
+        "ab"
+        "cd"
+        "ef"
+        "gh";
     const ArtPicture p = Read(ArtFormat::XBin, file);
     EXPECT_EQ(p.columns, 2);
     ASSERT_EQ(p.rows, 2);
@@ -100,10 +121,10 @@ TEST(ArtFormats, XBinWithPaletteFontAndIceUncompressed) {
 
 TEST(ArtFormats, XBinRunsOfEveryKindAcrossRows) {
     std::string file = std::string("XBIN\x1A", 5) + Bytes({3, 0, 3, 0, 16, 4});
-    file += Bytes({0x01, 'A', 1, 'B', 2});          // plain: two cells
-    file += Bytes({0x42, 'C', 3, 4, 5});            // one character, three attributes
-    file += Bytes({0x81, 6, 'D', 'E'});             // one attribute, two characters
-    file += Bytes({0xC1, 'F', 7});                  // one cell twice
+    file += Bytes({0x01, 'A', 1, 'B', 2});  // plain: two cells
+    file += Bytes({0x42, 'C', 3, 4, 5});    // one character, three attributes
+    file += Bytes({0x81, 6, 'D', 'E'});     // one attribute, two characters
+    file += Bytes({0xC1, 'F', 7});          // one cell twice
     const ArtPicture p = Read(ArtFormat::XBin, file);
     ASSERT_EQ(p.rows, 3);
     EXPECT_EQ(RowText(p, 0), "ABC");
@@ -124,10 +145,14 @@ TEST(ArtFormats, BrokenHeadersAreRefusedWithAReason) {
         std::string bytes;
         const char* reason;
     } cases[] = {
-        {ArtFormat::XBin, "XBIM\x1A" "0123456", "XBIN header"},
+        {ArtFormat::XBin,
+         "XBIM\x1A"
+         "0123456",
+         "XBIN header"},
         {ArtFormat::XBin, std::string("XBIN\x1A", 5) + Bytes({0, 0, 1, 0, 16, 0}), "width of 0"},
         {ArtFormat::XBin, std::string("XBIN\x1A", 5) + Bytes({1, 0, 1, 0, 0, 2}), "0 lines high"},
-        {ArtFormat::XBin, std::string("XBIN\x1A", 5) + Bytes({1, 0, 1, 0, 16, 1}) + "short", "palette cut short"},
+        {ArtFormat::XBin, std::string("XBIN\x1A", 5) + Bytes({1, 0, 1, 0, 16, 1}) + "short",
+         "palette cut short"},
         {ArtFormat::Adf, "\x01short", "Artworx"},
         {ArtFormat::IceDraw, std::string(5000, 'x'), "iCE Draw"},
         {ArtFormat::Tundra, "\x18TUNDRA23", "TUNDRA24"},
@@ -144,7 +169,9 @@ TEST(ArtFormats, ArtworxPicksItsSixteenColoursFromTheEgaSixtyFour) {
     std::string file = "\x01";
     for (int i = 0; i < 64; ++i) file += Bytes({i == 20 ? 42 : 0, i == 20 ? 21 : 0, 0});
     file += std::string(4096, '\0');
-    file += "Hi" "!\x4f";
+    file +=
+        "Hi"
+        "!\x4f";
     const ArtPicture p = Read(ArtFormat::Adf, file);
     EXPECT_EQ(p.columns, 80);
     EXPECT_EQ(RowText(p, 0), "H!");
@@ -155,7 +182,10 @@ TEST(ArtFormats, ArtworxPicksItsSixteenColoursFromTheEgaSixtyFour) {
 }
 
 TEST(ArtFormats, IceDrawRunsThenItsFontAndPalette) {
-    std::string file = "\x04" "1.4" + Bytes({0, 0, 0, 0, 3, 0, 0, 0});  // x2 = 3: 4 columns
+    std::string file =
+        "\x04"
+        "1.4" +
+        Bytes({0, 0, 0, 0, 3, 0, 0, 0});  // x2 = 3: 4 columns
     file += "A\x1f";
     file += Bytes({1, 0, 5, 0, 'z', 0x2e});  // a run of five
     file += "B\x03";
@@ -184,11 +214,11 @@ TEST(ArtFormats, PcBoardCodes) {
 }
 
 TEST(ArtFormats, AvatarCodes) {
-    std::string file = Bytes({12}) + "a";                      // clear: attribute 3
-    file += Bytes({22, 1, 0x1E}) + Bytes({25, '-', 3});        // attribute, then a run of three
-    file += Bytes({22, 8, 2, 3}) + "B";                        // to row 2, column 3
-    file += Bytes({22, 25, 2, 'x', 'y', 2});                   // the pattern "xy" twice
-    file += Bytes({22, 8, 1, 1}) + Bytes({22, 7});             // home, then clear the line
+    std::string file = Bytes({12}) + "a";                // clear: attribute 3
+    file += Bytes({22, 1, 0x1E}) + Bytes({25, '-', 3});  // attribute, then a run of three
+    file += Bytes({22, 8, 2, 3}) + "B";                  // to row 2, column 3
+    file += Bytes({22, 25, 2, 'x', 'y', 2});             // the pattern "xy" twice
+    file += Bytes({22, 8, 1, 1}) + Bytes({22, 7});       // home, then clear the line
     const ArtPicture p = Read(ArtFormat::Avatar, file);
     ASSERT_EQ(p.rows, 2);
     EXPECT_EQ(RowText(p, 0), "");
@@ -202,9 +232,9 @@ TEST(ArtFormats, AvatarCodes) {
 
 TEST(ArtFormats, TundraColoursAndMoves) {
     std::string file = "\x18TUNDRA24";
-    file += Bytes({2, 'R', 0, 0xFF, 0x10, 0x20});               // foreground, then R
-    file += Bytes({6, 'S', 0, 1, 2, 3, 0, 4, 5, 6});            // both, then S
-    file += Bytes({1, 0, 0, 0, 2, 0, 0, 0, 78}) + "TUV";        // row 2, column 78: wraps
+    file += Bytes({2, 'R', 0, 0xFF, 0x10, 0x20});         // foreground, then R
+    file += Bytes({6, 'S', 0, 1, 2, 3, 0, 4, 5, 6});      // both, then S
+    file += Bytes({1, 0, 0, 0, 2, 0, 0, 0, 78}) + "TUV";  // row 2, column 78: wraps
     const ArtPicture p = Read(ArtFormat::Tundra, file);
     ASSERT_EQ(p.rows, 4);
     EXPECT_EQ(RowText(p, 0), "RS");
@@ -238,7 +268,8 @@ TEST(ArtFormats, AStreamStopsAtTheRowBoundAndSaysSo) {
     EXPECT_TRUE(p.rowsDropped);
     ArtHints narrow;
     narrow.width = 2;
-    const ArtPicture tall = Read(ArtFormat::PlainText, std::string(2 * (kMaxArtRows + 5), 'x'), narrow);
+    const ArtPicture tall =
+        Read(ArtFormat::PlainText, std::string(2 * (kMaxArtRows + 5), 'x'), narrow);
     EXPECT_EQ(tall.rows, kMaxArtRows);
     EXPECT_TRUE(tall.rowsDropped);
 }

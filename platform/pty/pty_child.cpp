@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/posix.h"
 #include "platform/pty/child_terminal.h"
 #include "platform/timer.h"
 
@@ -91,20 +92,12 @@ std::vector<std::string> EnvironmentFor(const ChildCommand& child) {
     return env;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    out.reserve(strings.size() + 1);
-    for (auto& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 // Forks the child onto a new pseudo-terminal; the errno why it could not start, or 0.
 int Start(Session& s, const ChildCommand& child) {
     std::vector<std::string> args = child.argv;
     std::vector<std::string> env = EnvironmentFor(child);
-    auto argv = Pointers(args);
-    auto envp = Pointers(env);
+    auto argv = ExecPointers(args);
+    auto envp = ExecPointers(env);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return errno;
     winsize size{};
