@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,21 +56,10 @@ struct Batch {
     }
 };
 
-struct Ran {
-    int status = -1;
-    std::string output;
-};
+using harness::Ran;
 
 Ran Shell(const Batch& batch, const std::string& arguments) {
-    const std::string line =
-        "cd '" + batch.dir.string() + "' && " ANSIVIEW_BINARY " " + arguments + " 2>&1";
-    Ran run;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-    run.status = ::pclose(pipe);
-    return run;
+    return harness::ShellIn(batch.dir, ANSIVIEW_BINARY " " + arguments);
 }
 
 TEST(PngJobs, ThePicturesMessagesAndExitAreOneProcesssOwn) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/render/render.h"
+#include "tests/harness/shell.h"
 
 namespace {
 
@@ -46,22 +47,10 @@ struct Folder {
     }
 };
 
-struct Ran {
-    int status = -1;
-    std::string output;
-};
+using harness::Ran;
 
 // Runs the binary in the folder through sh, with its messages.
-Ran Shell(const Folder& folder, const std::string& command) {
-    const std::string line = "cd '" + folder.dir.string() + "' && " + command + " 2>&1";
-    Ran run;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-    run.status = ::pclose(pipe);
-    return run;
-}
+Ran Shell(const Folder& folder, const std::string& command) { return harness::ShellIn(folder.dir, command); }
 
 TEST(PngRun, PastAFileSizeLimitTheRunFailsAndTheOldPictureStays) {
     const Folder folder;

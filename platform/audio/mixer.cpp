@@ -1,11 +1,11 @@
 #include "platform/audio/mixer.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/audio/quiet_stderr.h"
 
 namespace pc::audio {
 namespace {
@@ -14,34 +14,11 @@ constexpr std::int16_t kSpeakerAmplitude = 6000;
 
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
 
-// ALSA writes its complaints about a missing card straight to stderr, which
-// would land on the full-screen display: stderr points elsewhere meanwhile.
-class QuietStderr {
-  public:
-    QuietStderr() : saved_(::dup(STDERR_FILENO)) {
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, STDERR_FILENO);
-            ::close(null);
-        }
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_;
-};
-
 }  // namespace
 
 Mixer::Mixer() {
     SDL_LogSetOutputFunction(DiscardLog, nullptr);
-    QuietStderr quiet;
+    const QuietStderr quiet(false);  // ALSA on a machine with no card, whatever the setting
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = 48000;
@@ -67,7 +44,7 @@ void ReleaseThreadState() { SDL_TLSCleanup(); }
 
 Mixer::~Mixer() {
     if (device_ == 0) return;
-    QuietStderr quiet;
+    const QuietStderr quiet(false);
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

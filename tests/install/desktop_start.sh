@@ -7,16 +7,8 @@
 set -u
 ansiview=$1
 entry=$2
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../window/xvfb.sh
+source "$(dirname "$0")/../window/xvfb.sh"
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/../window/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$work" || fail "no work folder"
 echo "picture" >a.ans
@@ -41,14 +33,7 @@ screen=$(HOME=$work XDG_CONFIG_HOME=$work/none ANSIVIEW_HOST=headless ANSIVIEW_H
     "$ansiview" "${words[@]:1}" </dev/null 2>&1)
 grep -q "Change Directory" <<<"$screen" || fail "the entry's command shows no title screen: $screen"
 
-# Xvfb takes a free display number itself, so runs side by side never share one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=:$(head -1 "$work/display")
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb
 
 # No configuration file and no arguments: the program ends at once with code
 # 1 (it printed its error before any screen), and the box with that error

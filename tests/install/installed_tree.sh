@@ -6,16 +6,8 @@
 set -u
 build=$1
 gallery=$2
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../window/xvfb.sh
+source "$(dirname "$0")/../window/xvfb.sh"
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -38,14 +30,7 @@ grep -q "Artist:Vortex Mara" <<<"$screen" || fail "no artist from the installed 
 
 # The window: the module comes from PREFIX/lib/ansiview, not from beside the binary.
 [ -e "$prefix/bin/ansiview-sdl.so" ] && fail "the module was installed beside the binary"
-# Xvfb takes a free display number itself, so runs side by side never share one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=:$(head -1 "$work/display")
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb
 ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy "$bin" VXDUSK.ANS </dev/null >"$work/window.out" 2>&1 &
 app_pid=$!
 wid=$(timeout 10 xdotool search --sync --name '^ansiview$' | head -1)

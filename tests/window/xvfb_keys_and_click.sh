@@ -7,29 +7,12 @@ ansiview=$1
 gallery=$2
 # A sanitized build: the desktop libraries' own leaks are not ours.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 
-# Xvfb picks a free display itself and writes its number once it takes
-# clients: two of these tests at once cannot take the same one.
-# Its screen is a file too (-fbdir), which tells when the program has drawn.
-mkfifo "$work/display"
+# The screen is a file too (-fbdir), which tells when the program has drawn.
 mkdir "$work/fb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -fbdir "$work/fb" 3>"$work/display" \
-    >/dev/null 2>&1 &
-xvfb_pid=$!
-number=
-read -r -t 20 number <"$work/display"
-[ -n "$number" ] || fail "Xvfb did not start"
-export DISPLAY=":$number"
+start_xvfb -fbdir "$work/fb"
 
 cp "$gallery/kq-zr495.cfg" "$work/"
 (cd "$work" && unset ANSIVIEW_HOST && SDL_AUDIODRIVER=dummy exec "$ansiview" </dev/null >"$work/out" 2>&1) &
