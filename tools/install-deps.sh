@@ -6,7 +6,9 @@ packages=(cmake g++ ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev lib
           libarchive-dev zlib1g-dev console-data dpkg-dev)
 if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the fonts of an error box under Xvfb; x11-utils: xwininfo finds it.
-  packages+=(clang clang-tidy libclang-rt-dev libgtest-dev tmux xvfb xdotool x11-utils xfonts-base lintian)
+  # man-db and groff-base: the man page is read and checked as man reads it.
+  packages+=(clang clang-tidy libclang-rt-dev libgtest-dev tmux xvfb xdotool x11-utils xfonts-base lintian
+             man-db groff-base)
 fi
 missing=()
 for p in "${packages[@]}"; do
