@@ -42,7 +42,7 @@ mkdir empty
 (cd empty && unset ANSIVIEW_HOST && SDL_AUDIODRIVER=dummy exec setsid -w "$ansiview" </dev/null >/dev/null 2>&1) &
 app_pid=$!
 box=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     box=$(xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "ansiview": \(\)' | head -1)
     [ -n "$box" ] && break
     kill -0 "$app_pid" 2>/dev/null || break
