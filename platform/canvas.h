@@ -77,9 +77,27 @@ void BlankCanvasCells(std::size_t row, int from, int to, std::uint8_t attr);
 // How many rows went from the top since the canvas was reset.
 inline std::size_t CanvasRowsDropped() { return TheCanvas().droppedRows; }
 
+// Drawn over the first row of the view of a picture whose top rows went.
+inline constexpr std::uint8_t kNoticeAttribute = 0x70;
+
+// The part of the canvas the screen shows, for a host that draws the picture
+// itself (the window: every column, in its letter spacing, aspect and font):
+// canvas rows top .. top + the screen's rows - 1. Video memory holds columns
+// left .. of them; screen is what the display wrote there, so a host can
+// tell when something else (the screen saver) has drawn over it since.
+struct CanvasView {
+    bool shown = false;
+    std::size_t top = 0;
+    int left = 0;
+    std::string notice;                // over the view's first row from its left, kNoticeAttribute
+    std::vector<std::uint8_t> screen;  // video memory as the display left it
+    std::uint64_t drawn = 0;           // counts the times the display showed the canvas
+};
+
 // What a screenful of the canvas brings to the screen beside video memory:
-// the cell's own colours and the picture's palette. Inactive (and empty)
-// unless the full mode shows a picture that needs it.
+// the cell's own colours and the picture's palette, and the canvas view.
+// Inactive (and empty) unless the full mode shows a picture that needs more
+// than video memory shows.
 struct ScreenColourPlane {
     bool active = false;
     std::array<std::uint32_t, 16> palette = kVgaColours;
@@ -89,6 +107,7 @@ struct ScreenColourPlane {
     std::vector<std::uint8_t> font;
     int fontHeight = 0;
     std::string fontName;
+    CanvasView view;
 };
 ScreenColourPlane& TheScreenColours();
 // Back to inactive: every mode set and the boot do this.
