@@ -367,8 +367,12 @@ void WindowHost::Present(std::uint64_t nowUs, bool force) {
                        look.canvas != shown_.canvas || look.width != shown_.width ||
                        look.lines != shown_.lines || look.stretched != shown_.stretched ||
                        look.glyphs != shown_.glyphs || !SameColours(frame);
-    if (look.canvas != shown_.canvas || look.width != shown_.width || look.lines != shown_.lines ||
-        look.stretched != shown_.stretched)
+    // The saver over a picture leaves the window as the picture has it.
+    const ScreenColourPlane* plane = CurrentScreen().colours;
+    const bool overPicture = !frame.canvas && plane != nullptr && plane->view.shown;
+    if ((look.canvas != shown_.canvas || look.width != shown_.width || look.lines != shown_.lines ||
+         look.stretched != shown_.stretched) &&
+        !overPicture)
         RoomFor(frame.shape);
     shape_ = frame.shape;
     int top = screen.rows, bottom = -1;
