@@ -495,6 +495,53 @@ namespace {
 
 using namespace pc::render;
 
+// A font of 512 glyphs whose 'A' is the left half of the cell in the first
+// map and the right half in the second.
+std::vector<std::uint8_t> TwoMapFont() {
+    std::vector<std::uint8_t> font(512 * 16);
+    for (int y = 0; y < 16; ++y) {
+        font['A' * 16 + y] = 0xF0;
+        font[(256 + 'A') * 16 + y] = 0x0F;
+    }
+    return font;
+}
+
+// Of 512 glyphs, attribute bit 3 picks the map and leaves the foreground 8
+// colours; the same bytes as a font of 256 keep bit 3 as intensity.
+TEST(Render, FiveHundredTwelveGlyphsAreTwoCharacterMaps) {
+    struct Case {
+        std::uint8_t attr;
+        int glyphCount;
+        bool secondMap;
+        Rgb fore, back;
+    };
+    const Case cases[] = {
+        {0x07, 512, false, 0xAAAAAA, 0x000000}, {0x0F, 512, true, 0xAAAAAA, 0x000000},
+        {0x1C, 512, true, 0xAA0000, 0x0000AA},  {0x14, 512, false, 0xAA0000, 0x0000AA},
+        {0xCE, 512, true, 0xAA5500, 0xAA0000},  {0x0F, 256, false, 0xFFFFFF, 0x000000},
+        {0x1C, 256, false, 0xFF5555, 0x0000AA},
+    };
+    const std::vector<std::uint8_t> font = TwoMapFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << int(c.attr) << " of " << std::dec << c.glyphCount << " glyphs");
+        Cells cells(80, 25);
+        cells.Put(0, 0, 'A', c.attr);
+        cells.screen.glyphs = font.data();
+        cells.screen.glyphHeight = 16;
+        cells.screen.glyphCount = c.glyphCount;
+        const Image image = cells.Draw(Phases{true, false});
+        const Rgb left = c.secondMap ? c.back : c.fore, right = c.secondMap ? c.fore : c.back;
+        for (const int y : {0, 15}) {
+            EXPECT_EQ(image.At(0, y), left);
+            EXPECT_EQ(image.At(3, y), left);
+            EXPECT_EQ(image.At(4, y), right);
+            EXPECT_EQ(image.At(7, y), right);
+            EXPECT_EQ(image.At(8, y), c.back) << "the ninth dot";
+        }
+    }
+}
+
 // The bytes of a PNG file, and the same with another size in its header
 // (the header's checksum made good, so only the size is wrong).
 std::string FileBytes(const std::string& path) {

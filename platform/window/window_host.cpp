@@ -65,10 +65,8 @@ render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
         s.palette = &view.colours->palette;
         if (colours.size() >= static_cast<std::size_t>(view.columns * view.rows))
             s.colours = colours.data();
-        if (const render::Font* font = PictureFont(*view.colours, view.rows > 25 ? 8 : 16)) {
-            s.glyphs = font->glyphs.data();
-            s.glyphHeight = font->height;
-        }
+        if (const render::Font* font = PictureFont(*view.colours, view.rows > 25 ? 8 : 16))
+            render::DrawIn(*font, s);
     }
     s.biosMode = view.biosMode;
     s.columns = view.columns;
