@@ -676,8 +676,7 @@ void DrawArtPicture(ArtFormat format) {
     SetBlinkEnabled(!canvas.ice);
     if (picture.hasPalette) canvas.palette = picture.palette;
     if (!picture.font.empty() && picture.fontGlyphs >= 256) {
-        canvas.font.assign(picture.font.begin(),
-                           picture.font.begin() + 256 * static_cast<std::ptrdiff_t>(picture.fontHeight));
+        canvas.font = picture.font;
         canvas.fontHeight = picture.fontHeight;
     }
     const auto columns = static_cast<std::size_t>(picture.columns);

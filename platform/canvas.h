@@ -55,8 +55,9 @@ struct Canvas {
     bool squarePixels = true;    // false: drawn for a 4:3 screen, 400 lines to 540
     std::size_t droppedRows = 0;  // rows let go from the top beyond CanvasRowsKept
     // The picture's own font (an XBin's, an ADF's, an iCE Draw's): 256 glyphs
-    // of fontHeight lines, a byte a line; empty: the font SAUCE names
-    // (fontName, platform/font_names.h), else the screen's.
+    // of fontHeight lines, a byte a line, or an XBin's 512 (attribute bit 3
+    // picks the second 256, as the VGA's second character map); empty: the
+    // font SAUCE names (fontName, platform/font_names.h), else the screen's.
     std::vector<std::uint8_t> font;
     int fontHeight = 0;
     std::string fontName;
@@ -102,8 +103,9 @@ struct ScreenColourPlane {
     bool active = false;
     std::array<std::uint32_t, 16> palette = kVgaColours;
     std::vector<CellColours> cells;  // rows x columns of the screen
-    // The picture's font, for a host that draws glyphs: its own (256 glyphs
-    // of fontHeight lines), else the one SAUCE names; empty: the screen's.
+    // The picture's font, for a host that draws glyphs: its own (256 or 512
+    // glyphs of fontHeight lines, as Canvas.font), else the one SAUCE names;
+    // empty: the screen's.
     std::vector<std::uint8_t> font;
     int fontHeight = 0;
     std::string fontName;

@@ -29,9 +29,7 @@ const render::Font* FontOf(const std::vector<std::uint8_t>& own, int ownHeight,
 }
 
 void UseFont(const render::Font* font, render::Screen& s) {
-    if (font == nullptr) return;
-    s.glyphs = font->glyphs.data();
-    s.glyphHeight = font->height;
+    if (font != nullptr) render::DrawIn(*font, s);
 }
 
 void CommonParts(const ScreenView& view, render::Screen& s) {
