@@ -187,6 +187,24 @@ TEST(WindowPicture, TheRowsInViewAndWhatDrawsOverThem) {
     });
 }
 
+// The top of a picture taller than the canvas keeps says so across the window too.
+TEST(WindowPicture, TheNoticeOfRowsNotKept) {
+    const std::size_t kept = pc::CanvasRowsKept(1000);
+    pc::window::Frame frame;
+    DrawFull(std::string(kept + kept / 10 + 5, '\n') + "X\x1a" + SauceRecordBytes("N", 0, 0, 1000), [&frame] {
+        ShowCanvasAt(0, 0);
+        pc::window::ComposeFrame(pc::CurrentScreen(), pc::TheCanvas(), pc::MousePointer{},
+                                 pc::Aspect::Square, frame);
+    });
+    ASSERT_TRUE(frame.canvas);
+    std::string first;
+    for (int c = 0; c < 40; ++c) first += static_cast<char>(frame.cells[2 * c]);
+    EXPECT_EQ(first.substr(0, first.find(" kept") + 6), " " + std::to_string(pc::CanvasRowsDropped()) +
+                                                         " rows above these are not kept ");
+    EXPECT_EQ(frame.cells[1], pc::kNoticeAttribute);
+    EXPECT_EQ(frame.screen.columns, 1000);
+}
+
 // A picture of colours of its own keeps them at every column.
 TEST(WindowPicture, ColoursAndPaletteAcrossTheWholeWidth) {
     const std::string E = "\x1b[";
@@ -239,8 +257,8 @@ TEST(WindowFit, APictureOfItsOwnShape) {
 // The window itself (SDL's offscreen driver): a picture of 160 columns is
 // drawn whole across it, in proportion.
 pc::window::WindowHost* gWindow = nullptr;
-Image gShown;
-bool gRead = false;
+Image gShown, gShownChanged, gShownWhole;
+bool gRead = false, gReadChanged = false;
 
 TEST(WindowPicture, AWidePictureWholeAcrossTheWindow) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -270,6 +288,9 @@ TEST(WindowPicture, AWidePictureWholeAcrossTheWindow) {
             while (FullDisplayStep(kFullBlockBytes, 0, done)) {}
             EndFullDisplay();
             gRead = gWindow->ReadBack(gShown);
+            // Scrolled a row: what is drawn of the change alone is what is drawn whole.
+            ShowCanvasAt(1, 0);
+            gReadChanged = gWindow->ReadBack(gShownChanged, false) && gWindow->ReadBack(gShownWhole, true);
         });
     }
     gWindow = nullptr;
@@ -283,6 +304,9 @@ TEST(WindowPicture, AWidePictureWholeAcrossTheWindow) {
     EXPECT_TRUE(white(gShown.width - 2, 0) && white(gShown.width - cellW / 2, cellH / 2)) << "the last";
     EXPECT_FALSE(white(gShown.width / 2, cellH / 2)) << "nothing between";
     EXPECT_FALSE(white(0, cellH + 1)) << "one row high";
+    ASSERT_TRUE(gReadChanged);
+    EXPECT_TRUE(gShownChanged.pixels == gShownWhole.pixels) << "drawn in part";
+    EXPECT_FALSE(gShownChanged.At(0, 0) == 0xFFFFFFu) << "the row below at the top";
 }
 
 }  // namespace
