@@ -517,7 +517,10 @@ void ShowView() {
     pc::ScreenColourPlane& plane = pc::TheScreenColours();
     const bool coloured = !canvas.colours.empty() || canvas.palette != pc::kVgaColours;
     const bool font = !canvas.font.empty() || !canvas.fontName.empty();
-    plane.active = coloured || font;
+    // A picture of other columns, spacing or aspect than the screen's is
+    // drawn by the window from the canvas itself.
+    const bool shape = canvas.columns != view.columns || canvas.eightDotCells || !canvas.squarePixels;
+    plane.active = coloured || font || shape;
     plane.palette = canvas.palette;
     if (plane.font != canvas.font) plane.font = canvas.font;
     plane.fontHeight = canvas.fontHeight;
@@ -545,6 +548,13 @@ void ShowView() {
     const long row = static_cast<long>(f.Row) - static_cast<long>(f.ViewTop) + 1;
     MoveCursor(std::clamp(column, 1, view.columns),
                static_cast<int>(std::clamp<long>(row, 1, view.rows)));
+    pc::CanvasView& shown = plane.view;
+    shown.shown = plane.active;
+    shown.top = f.ViewTop;
+    shown.left = f.ViewLeft;
+    shown.notice.clear();
+    shown.screen.assign(screen, screen + 2 * view.columns * view.rows);
+    ++shown.drawn;
 }
 
 // The view as little moved as holds the cursor.
@@ -666,8 +676,7 @@ void DrawArtPicture(ArtFormat format) {
     SetBlinkEnabled(!canvas.ice);
     if (picture.hasPalette) canvas.palette = picture.palette;
     if (!picture.font.empty() && picture.fontGlyphs >= 256) {
-        canvas.font.assign(picture.font.begin(),
-                           picture.font.begin() + 256 * static_cast<std::ptrdiff_t>(picture.fontHeight));
+        canvas.font = picture.font;
         canvas.fontHeight = picture.fontHeight;
     }
     const auto columns = static_cast<std::size_t>(picture.columns);
@@ -867,8 +876,11 @@ void ShowCanvasAt(std::size_t top, int left) {
             std::min<std::size_t>(notice.size(), static_cast<std::size_t>(pc::CurrentScreen().columns));
         for (std::size_t i = 0; i < shown; ++i) {
             cells[2 * i] = static_cast<std::uint8_t>(notice[i]);
-            cells[2 * i + 1] = 0x70;
+            cells[2 * i + 1] = pc::kNoticeAttribute;
         }
+        pc::CanvasView& view = pc::TheScreenColours().view;
+        view.notice = notice;
+        std::copy_n(cells, 2 * shown, view.screen.begin());
     }
     WriteConsole("");  // a safe point, so the host presents the new rows
 }

@@ -107,10 +107,7 @@ void WriteEndWaitPicture(bool canvas) {
             std::fprintf(stderr, "ansiview: %s: no font \"%s\" here, drawn in IBM VGA\n",
                          gPng.line->pngFiles.at(gPng.written).c_str(),
                          pc::VisibleText(c.fontName).c_str());
-        if (const pc::render::Font* font = PictureFont(c)) {
-            picture.glyphs = font->glyphs.data();
-            picture.glyphHeight = font->height;
-        }
+        if (const pc::render::Font* font = PictureFont(c)) pc::render::DrawIn(*font, picture);
         stretched = Launch.stretched;
     }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.

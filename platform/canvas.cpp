@@ -97,6 +97,8 @@ void ClearScreenColours() {
     gScreenColours.active = false;
     gScreenColours.palette = kVgaColours;
     gScreenColours.cells.clear();
+    gScreenColours.view.shown = false;
+    gScreenColours.view.notice.clear();
 }
 
 }  // namespace pc

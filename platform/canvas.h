@@ -55,8 +55,9 @@ struct Canvas {
     bool squarePixels = true;    // false: drawn for a 4:3 screen, 400 lines to 540
     std::size_t droppedRows = 0;  // rows let go from the top beyond CanvasRowsKept
     // The picture's own font (an XBin's, an ADF's, an iCE Draw's): 256 glyphs
-    // of fontHeight lines, a byte a line; empty: the font SAUCE names
-    // (fontName, platform/font_names.h), else the screen's.
+    // of fontHeight lines, a byte a line, or an XBin's 512 (attribute bit 3
+    // picks the second 256, as the VGA's second character map); empty: the
+    // font SAUCE names (fontName, platform/font_names.h), else the screen's.
     std::vector<std::uint8_t> font;
     int fontHeight = 0;
     std::string fontName;
@@ -77,18 +78,38 @@ void BlankCanvasCells(std::size_t row, int from, int to, std::uint8_t attr);
 // How many rows went from the top since the canvas was reset.
 inline std::size_t CanvasRowsDropped() { return TheCanvas().droppedRows; }
 
+// Drawn over the first row of the view of a picture whose top rows went.
+inline constexpr std::uint8_t kNoticeAttribute = 0x70;
+
+// The part of the canvas the screen shows, for a host that draws the picture
+// itself (the window: every column, in its letter spacing, aspect and font):
+// canvas rows top .. top + the screen's rows - 1. Video memory holds columns
+// left .. of them; screen is what the display wrote there, so a host can
+// tell when something else (the screen saver) has drawn over it since.
+struct CanvasView {
+    bool shown = false;
+    std::size_t top = 0;
+    int left = 0;
+    std::string notice;                // over the view's first row from its left, kNoticeAttribute
+    std::vector<std::uint8_t> screen;  // video memory as the display left it
+    std::uint64_t drawn = 0;           // counts the times the display showed the canvas
+};
+
 // What a screenful of the canvas brings to the screen beside video memory:
-// the cell's own colours and the picture's palette. Inactive (and empty)
-// unless the full mode shows a picture that needs it.
+// the cell's own colours and the picture's palette, and the canvas view.
+// Inactive (and empty) unless the full mode shows a picture that needs more
+// than video memory shows.
 struct ScreenColourPlane {
     bool active = false;
     std::array<std::uint32_t, 16> palette = kVgaColours;
     std::vector<CellColours> cells;  // rows x columns of the screen
-    // The picture's font, for a host that draws glyphs: its own (256 glyphs
-    // of fontHeight lines), else the one SAUCE names; empty: the screen's.
+    // The picture's font, for a host that draws glyphs: its own (256 or 512
+    // glyphs of fontHeight lines, as Canvas.font), else the one SAUCE names;
+    // empty: the screen's.
     std::vector<std::uint8_t> font;
     int fontHeight = 0;
     std::string fontName;
+    CanvasView view;
 };
 ScreenColourPlane& TheScreenColours();
 // Back to inactive: every mode set and the boot do this.

@@ -80,7 +80,7 @@ TEST(FullAnsiPng, APictureOfMoreThanAMillionLines) {
     const std::string command = "cd '" + dir.string() + "' && " + ANSIVIEW_BINARY +
                                 " --png tall.png tall.ans </dev/null >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    // Read back by its header: libpng's reader holds to the million lines.
+    // Read back by its header: the whole picture would be 2.9 GB of pixels.
     std::ifstream in(dir / "tall.png", std::ios::binary);
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);

@@ -490,3 +490,133 @@ TEST(Render, OnlyTheFortyColumnModesDoubleTheirDots) {
         EXPECT_EQ(lit, c.width / c.columns) << c.columns << " columns in mode " << int(c.biosMode);
     }
 }
+
+namespace {
+
+using namespace pc::render;
+
+// A font of 512 glyphs whose 'A' is the left half of the cell in the first
+// map and the right half in the second.
+std::vector<std::uint8_t> TwoMapFont() {
+    std::vector<std::uint8_t> font(512 * 16);
+    for (int y = 0; y < 16; ++y) {
+        font['A' * 16 + y] = 0xF0;
+        font[(256 + 'A') * 16 + y] = 0x0F;
+    }
+    return font;
+}
+
+// Of 512 glyphs, attribute bit 3 picks the map and leaves the foreground 8
+// colours; the same bytes as a font of 256 keep bit 3 as intensity.
+TEST(Render, FiveHundredTwelveGlyphsAreTwoCharacterMaps) {
+    struct Case {
+        std::uint8_t attr;
+        int glyphCount;
+        bool secondMap;
+        Rgb fore, back;
+    };
+    const Case cases[] = {
+        {0x07, 512, false, 0xAAAAAA, 0x000000}, {0x0F, 512, true, 0xAAAAAA, 0x000000},
+        {0x1C, 512, true, 0xAA0000, 0x0000AA},  {0x14, 512, false, 0xAA0000, 0x0000AA},
+        {0xCE, 512, true, 0xAA5500, 0xAA0000},  {0x0F, 256, false, 0xFFFFFF, 0x000000},
+        {0x1C, 256, false, 0xFF5555, 0x0000AA},
+    };
+    const std::vector<std::uint8_t> font = TwoMapFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << int(c.attr) << " of " << std::dec << c.glyphCount << " glyphs");
+        Cells cells(80, 25);
+        cells.Put(0, 0, 'A', c.attr);
+        cells.screen.glyphs = font.data();
+        cells.screen.glyphHeight = 16;
+        cells.screen.glyphCount = c.glyphCount;
+        const Image image = cells.Draw(Phases{true, false});
+        const Rgb left = c.secondMap ? c.back : c.fore, right = c.secondMap ? c.fore : c.back;
+        for (const int y : {0, 15}) {
+            EXPECT_EQ(image.At(0, y), left);
+            EXPECT_EQ(image.At(3, y), left);
+            EXPECT_EQ(image.At(4, y), right);
+            EXPECT_EQ(image.At(7, y), right);
+            EXPECT_EQ(image.At(8, y), c.back) << "the ninth dot";
+        }
+    }
+}
+
+// The bytes of a PNG file, and the same with another size in its header
+// (the header's checksum made good, so only the size is wrong).
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+std::string Resized(std::string png, std::uint32_t width, std::uint32_t height) {
+    const auto put = [&png](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put(16, width);  // IHDR's data follows the signature, its length and its type
+    put(20, height);
+    put(29, Crc32(png.substr(12, 17)));
+    return png;
+}
+
+// Past the million lines libpng's reader holds to unless told: a narrow
+// picture of 70,000 rows (1.12 million lines) comes back as it was drawn.
+TEST(Render, APngOfMoreThanAMillionLinesReadsBackWhole) {
+    const TempDir temp;
+    constexpr int kRows = 70'000;
+    Cells picture(1, kRows);
+    for (int y = 0; y < kRows; ++y) picture.Put(0, y, y % 7 == 0 ? 'Z' : 0xDB, 1 + y % 15);
+    Image drawn;
+    DrawPicture(picture.screen, 25, TheFonts(), Phases{}, drawn);
+    const std::string path = temp / "tall.png";
+    ASSERT_TRUE(WritePicturePng(picture.screen, 25, TheFonts(), Phases{}, path, false));
+    Image back;
+    ASSERT_TRUE(ReadPng(path, back));
+    EXPECT_EQ(back.width, 9);
+    EXPECT_EQ(back.height, kRows * 16);
+    EXPECT_TRUE(back.pixels == drawn.pixels);
+}
+
+// A header may claim any size: past the bound it is refused before anything
+// is read, and a claim the data does not bear out fails without a picture.
+TEST(Render, APngHeaderThatClaimsTooMuchIsRefused) {
+    const TempDir temp;
+    Image small;
+    small.width = 9;
+    small.height = 2;
+    small.pixels.assign(18, 0x123456);
+    const std::string path = temp / "small.png";
+    ASSERT_TRUE(WritePng(small, path));
+    const std::string png = FileBytes(path);
+    struct Case {
+        const char* what;
+        std::uint32_t width, height;
+        bool read;
+    };
+    const Case cases[] = {
+        {"as written", 9, 2, true},
+        {"1.6 million lines the data does not hold", 9, 1'600'000, false},
+        {"wider than any picture", 70'000, 2, false},
+        {"more pixels than the bound", 65'536, 20'000, false},
+        {"PNG's own most lines", 1, 0x7FFFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string claimed = temp / "claimed.png";
+        std::ofstream(claimed, std::ios::binary) << Resized(png, c.width, c.height);
+        Image back;
+        EXPECT_EQ(ReadPng(claimed, back), c.read);
+        if (c.read) {
+            EXPECT_EQ(back.pixels, small.pixels);
+        }
+    }
+}
+
+}  // namespace

@@ -11,7 +11,9 @@
 #include "app/state/appstate.h"
 #include "platform/boot.h"
 #include "platform/console.h"
+#include "platform/font_names.h"
 #include "platform/render/render.h"
+#include "platform/render/sauce_fonts.h"
 #include "platform/window/window_host.h"
 #include "tests/sauce_fixture.h"
 
@@ -86,8 +88,17 @@ TEST(WindowFont, ThePicturesOwnFontAndTheOneSauceNames) {
     ASSERT_EQ(cp850.size(), 16u);
     EXPECT_NE(cp850, vga);
     EXPECT_EQ(cp850[7], 0xDE);  // a line of the slashed o: ##.####.
-    // A font of another height keeps the window's own.
-    EXPECT_EQ(FirstCell(art + "\x1a" + fixture::SauceRecordBytes("T", 0, 0, 80, "IBM EGA 850")), vga);
+    // A font of another height makes the cells as high as its glyphs: the
+    // EGA's 14 lines, the next row's below them.
+    const std::vector<int> ega = FirstCell(art + "\x1a" + fixture::SauceRecordBytes("T", 0, 0, 80, "IBM EGA 850"));
+    const pc::FontSource source = pc::SauceFontSource("IBM EGA 850");
+    pc::render::Font egaFont;
+    std::string why;
+    ASSERT_TRUE(pc::render::LoadFontFile(pc::kConsoleFontFolder + source.file, 14, source.vga437, egaFont, why)) << why;
+    std::vector<int> glyph(16, 0);
+    for (int y = 0; y < 14; ++y) glyph[static_cast<std::size_t>(y)] = egaFont.glyphs[0x9B * 14 + y];
+    EXPECT_EQ(ega, glyph);
+    EXPECT_NE(ega, cp850);
 }
 
 }  // namespace

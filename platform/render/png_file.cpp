@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -191,6 +193,77 @@ bool WriteFile(const std::string& path, bool overwrite, int width, int height,
     return ok;
 }
 
+// A picture read back is held whole, 4 bytes a pixel; its header may claim
+// anything. The tallest that --png draws of an 80-column canvas (100,000
+// rows of 16 lines, past libpng's default of a million) is the bound: 4.6 GB
+// at most, and only as far as the file really holds rows, since the memory
+// is reserved at once but filled a row at a time.
+constexpr png_uint_32 kMostWidth = 1u << 16;  // 4096 columns of 9 dots are 36,864
+constexpr std::uint64_t kMostPixels = 720ull * 1'600'000;
+
+struct PngSize {
+    png_uint_32 width = 0, height = 0;
+    bool interlaced = false;
+};
+
+// The header, and every picture turned into 0x00RRGGBB words as they lie in
+// memory: a palette, grey and 16 bits to 8-bit RGB, alpha dropped.
+bool ReadHeader(png_structp png, png_infop info, FILE* file, PngSize& size) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    png_set_user_limits(png, kMostWidth, PNG_UINT_31_MAX);
+    png_read_info(png, info);
+    size.width = png_get_image_width(png, info);
+    size.height = png_get_image_height(png, info);
+    if (std::uint64_t{size.width} * size.height > kMostPixels) return false;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_alpha(png);
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    } else {
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    }
+    size.interlaced = png_set_interlace_handling(png) > 1;
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == std::size_t{size.width} * sizeof(Rgb);
+}
+
+// Nothing here may need a destructor: a libpng error jumps back to the setjmp.
+// rows: every row's place, for an interlaced picture; null: a row at a time.
+bool ReadRows(png_structp png, const PngSize& size, png_bytepp rows, std::vector<Rgb>& pixels) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    if (rows != nullptr) {
+        png_read_image(png, rows);
+    } else {
+        for (png_uint_32 y = 0; y < size.height; ++y) {
+            pixels.resize(pixels.size() + size.width);
+            png_read_row(png,
+                         reinterpret_cast<png_bytep>(pixels.data() + pixels.size() - size.width),
+                         nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// The rows into pixels. A picture in one pass brings its rows into memory
+// as they come, so a header that claims more rows than the file holds costs
+// only address space; an interlaced one needs every row from its first pass.
+bool ReadPixels(png_structp png, const PngSize& size, std::vector<Rgb>& pixels) {
+    const std::size_t width = size.width;
+    pixels.reserve(width * size.height);
+    std::vector<png_bytep> rows;
+    if (size.interlaced) {
+        pixels.resize(width * size.height);
+        for (std::size_t y = 0; y < size.height; ++y)
+            rows.push_back(reinterpret_cast<png_bytep>(pixels.data() + y * width));
+    }
+    return ReadRows(png, size, size.interlaced ? rows.data() : nullptr, pixels);
+}
+
 LineAt LinesOf(const Image& image) {
     return
         [&image](int y) { return image.pixels.data() + static_cast<std::size_t>(y) * image.width; };
@@ -232,18 +305,22 @@ void RemovePartialPng() {
 }
 
 bool ReadPng(const std::string& path, Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) return false;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = static_cast<Rgb>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
-    return true;
+    FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    PngSize size;
+    bool ok = info != nullptr && ReadHeader(png, info, file, size);
+    if (ok) {
+        image.width = static_cast<int>(size.width);
+        image.height = static_cast<int>(size.height);
+        image.pixels.clear();
+        image.pixels.shrink_to_fit();
+        ok = ReadPixels(png, size, image.pixels);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return ok;
 }
 
 }  // namespace pc::render

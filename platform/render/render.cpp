@@ -78,6 +78,11 @@ void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, in
     // The driver's default text pointer: screen mask 77FFh, cursor mask 7700h.
     if (c == screen.pointerColumn && r == screen.pointerRow)
         attr = static_cast<std::uint8_t>((attr & 0x77) ^ 0x77);
+    // Two character maps: bit 3 picks the map and so no longer brightens the foreground.
+    const bool twoMaps = screen.glyphs != nullptr && screen.glyphCount == 512;
+    const std::size_t glyph = ch + (twoMaps && (attr & 0x08) != 0 ? 256u : 0u);
+    const std::uint8_t* lines = font + glyph * static_cast<std::size_t>(cellHeight);
+    if (twoMaps) attr &= 0xF7;
     const std::size_t at = static_cast<std::size_t>(r * screen.columns + c);
     const CellLook look =
         screen.biosMode == 7
@@ -91,7 +96,7 @@ void DrawCell(const Screen& screen, const Fonts& fonts, Phases phases, int c, in
     if (phases.cursorOn && c == screen.cursorX && r == screen.cursorY)
         CursorLines(screen.cursorStart, screen.cursorEnd, cellHeight, cursorFirst, cursorLast);
     for (int y = 0; y < cellHeight; ++y) {
-        std::uint16_t bits = static_cast<std::uint16_t>(font[ch * cellHeight + y] << 1);
+        std::uint16_t bits = static_cast<std::uint16_t>(lines[y] << 1);
         if (lineGraphic) bits |= (bits >> 1) & 1;
         if (look.underline && y == cellHeight - kUnderlineFromBottom) bits = 0x1FF;
         if (y >= cursorFirst && y <= cursorLast) bits = 0x1FF;

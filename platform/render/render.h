@@ -66,9 +66,12 @@ struct Screen {
     const std::array<Rgb, 16>* palette = nullptr;
     bool eightDotCells = false;
     // The picture's own font, 256 glyphs of glyphHeight lines (null: the
-    // screen's); a cell is as high as its glyphs.
+    // screen's); a cell is as high as its glyphs. 512 glyphs (an XBin's) are
+    // the VGA's two character maps: attribute bit 3 picks the map, so the
+    // foreground keeps 8 colours.
     const std::uint8_t* glyphs = nullptr;
     int glyphHeight = 0;
+    int glyphCount = 256;
 };
 
 // Blink runs off the VGA's 70 Hz frames: characters 16 frames on and 16

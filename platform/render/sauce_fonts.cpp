@@ -73,12 +73,20 @@ bool LoadFontFile(const std::string& path, int height, bool vga437, Font& font,
     return true;
 }
 
+void DrawIn(const Font& font, Screen& screen) {
+    screen.glyphs = font.glyphs.data();
+    screen.glyphHeight = font.height;
+    screen.glyphCount =
+        font.glyphs.size() >= 512u * static_cast<std::size_t>(font.height) ? 512 : 256;
+}
+
 const Font* PictureFont(const std::vector<std::uint8_t>& own, int ownHeight,
                         const std::string& path, int height, bool vga437, int cellHeight) {
     static Font ownFont;
     static std::map<std::string, std::optional<Font>> files;
     if (!own.empty()) {
-        const std::size_t bytes = 256u * static_cast<std::size_t>(std::max(0, ownHeight));
+        const std::size_t glyph = static_cast<std::size_t>(std::max(0, ownHeight));
+        const std::size_t bytes = (own.size() >= 512 * glyph ? 512 : 256) * glyph;
         if (ownHeight <= 0 || own.size() < bytes || (cellHeight != 0 && ownHeight != cellHeight))
             return nullptr;
         if (ownFont.height != ownHeight || ownFont.glyphs.size() != bytes ||

@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/render.h"
+
 namespace pc::render {
 
-// 256 glyphs of any height, one byte a row, bit 7 the leftmost dot.
+// 256 glyphs of any height, one byte a row, bit 7 the leftmost dot; a
+// picture's own may have 512 (Screen.glyphCount).
 struct Font {
     int height = 16;
     std::vector<std::uint8_t> glyphs;
 };
+// The screen drawn in that font.
+void DrawIn(const Font& font, Screen& screen);
 
 // A PSF font file of that cell height; vga437: a file that stands for code
 // page 437 at that height gets our glyphs where its own page differs (or,
@@ -20,7 +25,7 @@ struct Font {
 bool LoadFontFile(const std::string& path, int height, bool vga437, Font& font,
                   std::string& why);
 
-// The font a picture is drawn in: its own glyphs (256 of ownHeight lines),
+// The font a picture is drawn in: its own glyphs (256 or 512 of ownHeight lines),
 // else the font file (path empty: none), read once a path; null for the
 // screen's font: none given, a file that cannot be read, or a height that is
 // not cellHeight when one is asked (0: any).

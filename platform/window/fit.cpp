@@ -2,42 +2,49 @@
 
 #include <algorithm>
 
-#include "platform/render/render.h"
-
 namespace pc::window {
-namespace {
 
-constexpr int kEightDotWidth = 640;  // 80 cells of 8 dots
-
-int LinesFor(int width, Aspect aspect) {
-    return aspect == Aspect::Monitor ? width * 3 / 4 : render::kHeight;
+int ShownLines(const Shape& shape, bool eightDots) {
+    if (!shape.stretched) return shape.lines;
+    // The screen's width in the dots drawn: 8 of every 9 in 8-dot cells.
+    const long screenWidth = eightDots && shape.nineDots ? shape.screenWidth * 8L / 9 : shape.screenWidth;
+    return static_cast<int>(static_cast<long>(shape.lines) * screenWidth * 3 /
+                            (4L * std::max(1, shape.screenLines)));
 }
 
-}  // namespace
-
-Fit FitPicture(int areaW, int areaH, Aspect aspect) {
+Fit FitPicture(int areaW, int areaH, const Shape& shape) {
     Fit fit;
-    const int lines = LinesFor(render::kWidth, aspect);
-    const int scale = std::min(areaW / render::kWidth, areaH / lines);
+    fit.pictureWidth = shape.width;
+    fit.pictureLines = shape.lines;
+    const int lines = ShownLines(shape, false);
+    const int scale = std::min(areaW / shape.width, areaH / lines);
+    const int eightDotWidth = shape.width / 9 * 8;
     if (scale >= 1) {
-        fit.w = render::kWidth * scale;
+        fit.w = shape.width * scale;
         fit.h = lines * scale;
-    } else if (areaW >= kEightDotWidth && areaH >= LinesFor(kEightDotWidth, aspect)) {
-        fit.w = kEightDotWidth;
-        fit.h = LinesFor(kEightDotWidth, aspect);
+    } else if (shape.nineDots && shape.width % 9 == 0 && areaW >= eightDotWidth &&
+               areaH >= ShownLines(shape, true)) {
+        fit.w = eightDotWidth;
+        fit.h = ShownLines(shape, true);
         fit.eightDots = true;
     } else {
-        fit.w = std::max(1, std::min(areaW, areaH * render::kWidth / lines));
-        fit.h = std::max(1, fit.w * lines / render::kWidth);
+        fit.w = std::max(1, std::min(areaW, static_cast<int>(static_cast<long>(areaH) * shape.width / lines)));
+        fit.h = std::max(1, static_cast<int>(static_cast<long>(fit.w) * lines / shape.width));
     }
     fit.x = (areaW - fit.w) / 2;
     fit.y = (areaH - fit.h) / 2;
     return fit;
 }
 
+Fit FitPicture(int areaW, int areaH, Aspect aspect) {
+    Shape screen;
+    screen.stretched = aspect == Aspect::Monitor;
+    return FitPicture(areaW, areaH, screen);
+}
+
 int PictureColumn(const Fit& fit, int dx) {
     if (fit.eightDots) return dx / 8 * 9 + dx % 8;
-    return dx * render::kWidth / fit.w;
+    return static_cast<int>(static_cast<long>(dx) * fit.pictureWidth / fit.w);
 }
 
 }  // namespace pc::window

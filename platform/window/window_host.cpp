@@ -20,12 +20,10 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/console.h"
-#include "platform/font_names.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/posix.h"
 #include "platform/pty/pty_child.h"
-#include "platform/render/sauce_fonts.h"
 #include "platform/settings.h"
 #include "platform/window/fit.h"
 
@@ -37,53 +35,20 @@ constexpr std::uint64_t kEventsEveryUs = 1'000;
 constexpr std::uint64_t kRepeatDelayUs = 500'000;
 constexpr std::uint64_t kRepeatEveryUs = 91'743;  // 10.9 a second
 
-bool AnyBlinking(const ScreenView& screen) {
-    return screen.blink && AnyBlinkBit(screen, 0, 0, screen.columns, screen.rows);
+// The frame has a blinking character (whatever the blink switch says).
+bool AnyBlinking(const render::Screen& screen) {
+    if (!screen.blink) return false;
+    const std::size_t cells = static_cast<std::size_t>(screen.columns * screen.rows);
+    for (std::size_t i = 0; i < cells; ++i)
+        if ((screen.cells[2 * i + 1] & 0x80) != 0) return true;
+    return false;
 }
 
-// The screen's colour plane as the renderer takes it: the same colours, its own type.
-void DrawnColours(const ScreenView& view, std::vector<render::CellRgb>& out) {
-    out.clear();
-    if (view.colours == nullptr) return;
-    out.reserve(view.colours->cells.size());
-    for (const CellColours& own : view.colours->cells) out.push_back({own.fore, own.back});
-}
-
-// The picture's font when it is as high as the window's cells (a font of
-// another height would change the window's lines); null for the screen's.
-const render::Font* PictureFont(const ScreenColourPlane& plane, int cellHeight) {
-    const FontSource source = SauceFontSource(plane.fontName);
-    return render::PictureFont(plane.font, plane.fontHeight,
-                               source.file.empty() ? "" : kConsoleFontFolder + source.file,
-                               source.height, source.vga437, cellHeight);
-}
-
-render::Screen RenderScreen(const ScreenView& view, const MousePointer& pointer,
-                            const std::vector<render::CellRgb>& colours) {
-    render::Screen s;
-    if (view.colours != nullptr) {
-        s.palette = &view.colours->palette;
-        if (colours.size() >= static_cast<std::size_t>(view.columns * view.rows))
-            s.colours = colours.data();
-        if (const render::Font* font = PictureFont(*view.colours, view.rows > 25 ? 8 : 16)) {
-            s.glyphs = font->glyphs.data();
-            s.glyphHeight = font->height;
-        }
-    }
-    s.biosMode = view.biosMode;
-    s.columns = view.columns;
-    s.rows = view.rows;
-    s.cells = view.cells;
-    s.cursorX = view.cursorX;
-    s.cursorY = view.cursorY;
-    s.cursorStart = view.cursor.start;
-    s.cursorEnd = view.cursor.end;
-    s.blink = view.blink;
-    if (pointer.visible) {
-        s.pointerColumn = render::PointerColumn(pointer.x, view.columns);
-        s.pointerRow = render::PointerRow(pointer.y);
-    }
-    return s;
+bool SameRgb(const std::vector<render::CellRgb>& a, const std::vector<render::CellRgb>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const render::CellRgb& x, const render::CellRgb& y) {
+                          return x.fore == y.fore && x.back == y.back;
+                      });
 }
 
 // Long enough for a display on a loaded machine or across a network, short
@@ -242,16 +207,56 @@ void WindowHost::FitWindow() {
     // The largest picture the desktop has room for, its panels and the
     // window's frame left out: a screen smaller than 720 x 400 gets a window
     // that fits it, not one cut off.
+    const Place room = DesktopRoom();
+    const Fit fit = FitPicture(room.w, room.h, aspect_);
+    SDL_SetWindowSize(window_, fit.w, fit.h);
+    SDL_SetWindowMinimumSize(window_, std::min(fit.w, render::kWidth / 2),
+                             std::min(fit.h, render::kHeight / 2));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// The usable part of the desktop for the window's picture: its panels and
+// the window's frame left out.
+WindowHost::Place WindowHost::DesktopRoom() const {
     SDL_Rect usable{0, 0, render::kWidth, render::kHeight};
     SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
         top = left = bottom = right = 0;
-    const Fit fit = FitPicture(usable.w - left - right, usable.h - top - bottom, aspect_);
-    SDL_SetWindowSize(window_, fit.w, fit.h);
-    SDL_SetWindowMinimumSize(window_, std::min(fit.w, render::kWidth / 2),
-                             std::min(fit.h, render::kHeight / 2));
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return Place{usable.x, usable.y, usable.w - left - right, usable.h - top - bottom};
+}
+
+// A picture the window cannot show at scale 1 (one wider than the screen)
+// makes the window as large as the desktop lets it be for that picture, so
+// its glyphs stay legible; the window takes its own place and size again
+// for the next one, unless it was moved or sized meanwhile.
+void WindowHost::RoomFor(const Shape& shape) {
+    if (fullscreen_ || window_ == nullptr) return;
+    Place now;
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    SDL_GetWindowSize(window_, &now.w, &now.h);
+    Place target = now;
+    if (grown_ && now.x == grownTo_.x && now.y == grownTo_.y && now.w == grownTo_.w &&
+        now.h == grownTo_.h)
+        target = grownFrom_;
+    grown_ = false;
+    if (FitPicture(target.w, target.h, shape).w < shape.width) {
+        const Place room = DesktopRoom();
+        const Fit fit = FitPicture(room.w, room.h, shape);
+        if (fit.w > target.w || fit.h > target.h) {
+            grownFrom_ = target;
+            target.w = std::max(target.w, fit.w);
+            target.h = std::max(target.h, fit.h);
+            target.x = room.x + (room.w - target.w) / 2;
+            target.y = room.y + (room.h - target.h) / 2;
+            grown_ = true;
+        }
+    }
+    if (target.w != now.w || target.h != now.h) SDL_SetWindowSize(window_, target.w, target.h);
+    if (target.x != now.x || target.y != now.y) SDL_SetWindowPosition(window_, target.x, target.y);
+    if (grown_) SDL_GetWindowPosition(window_, &grownTo_.x, &grownTo_.y);
+    if (grown_) SDL_GetWindowSize(window_, &grownTo_.w, &grownTo_.h);
+    exposed_ = true;
 }
 
 void WindowHost::Shutdown() {
@@ -303,75 +308,93 @@ void WindowHost::AwaitInput() {
 Fit WindowHost::Destination() const {
     int outW = render::kWidth, outH = render::kHeight;
     SDL_GetWindowSizeInPixels(window_, &outW, &outH);
-    return FitPicture(outW, outH, aspect_);
+    return FitPicture(outW, outH, shape_);
 }
 
-WindowHost::Look WindowHost::LookAt(std::uint64_t nowUs) const {
+const Frame& WindowHost::Compose() {
+    ComposeFrame(CurrentScreen(), TheCanvas(), CurrentMousePointer(), aspect_, frame_);
+    return frame_;
+}
+
+WindowHost::Look WindowHost::LookAt(const Frame& frame, std::uint64_t nowUs) const {
     const ScreenView screen = CurrentScreen();
-    const render::Screen drawn = RenderScreen(screen, CurrentMousePointer(), {});
+    const render::Screen& drawn = frame.screen;
     const render::Phases phases = render::PhasesAt(nowUs);
     Look look;
     look.mode = screen.mode;
-    look.columns = screen.columns;
-    look.rows = screen.rows;
+    look.columns = drawn.columns;
+    look.rows = drawn.rows;
     look.blink = screen.blink;
+    look.canvas = frame.canvas;
+    look.width = frame.shape.width;
+    look.lines = frame.shape.lines;
+    look.stretched = frame.shape.stretched;
+    look.glyphs = drawn.glyphs;
     look.pointerColumn = drawn.pointerColumn;
     look.pointerRow = drawn.pointerRow;
     int first = 0, last = 0;
     // The cursor's place matters only while it shows, the blink phase only while something blinks.
     if (phases.cursorOn && render::CursorLines(drawn.cursorStart, drawn.cursorEnd,
                                                render::CellPixelHeight(drawn), first, last))
-        look.cursor = {screen.cursorX, screen.cursorY, first, last};
-    look.blinkOn = phases.blinkOn && AnyBlinking(screen);
+        look.cursor = {drawn.cursorX, drawn.cursorY, first, last};
+    look.blinkOn = phases.blinkOn && AnyBlinking(drawn);
     return look;
 }
 
 // A picture's own colours changed: seldom, and then the whole screen is drawn again.
-bool WindowHost::SameColours(const ScreenView& screen) const {
-    if (screen.colours == nullptr) return shownColours_.empty() && shownPalette_ == kVgaColours;
-    return screen.colours->cells == shownColours_ && screen.colours->palette == shownPalette_;
+bool WindowHost::SameColours(const Frame& frame) const {
+    const std::array<std::uint32_t, 16>& palette =
+        frame.screen.palette != nullptr ? *frame.screen.palette : kVgaColours;
+    return SameRgb(frame.colours, shownColours_) && palette == shownPalette_;
 }
 
-bool WindowHost::Unchanged(std::uint64_t nowUs) const {
-    const ScreenView screen = CurrentScreen();
-    const std::size_t bytes = static_cast<std::size_t>(2 * screen.columns * screen.rows);
-    return !exposed_ && shownCells_.size() == bytes &&
-           std::memcmp(shownCells_.data(), screen.cells, bytes) == 0 && SameColours(screen) &&
-           LookAt(nowUs) == shown_;
+bool WindowHost::Unchanged(std::uint64_t nowUs) {
+    const Frame& frame = Compose();
+    return !exposed_ && frame.cells == shownCells_ && SameColours(frame) &&
+           LookAt(frame, nowUs) == shown_;
 }
 
 void WindowHost::Present(std::uint64_t nowUs, bool force) {
     if (!active_) return;
     nextFrameUs_ = nowUs + kFrameUs;
-    const ScreenView view = CurrentScreen();
-    DrawnColours(view, drawnColours_);
-    const render::Screen screen = RenderScreen(view, CurrentMousePointer(), drawnColours_);
+    const Frame& frame = Compose();
+    const render::Screen& screen = frame.screen;
     const render::Phases phases = render::PhasesAt(nowUs);
-    const std::size_t bytes = static_cast<std::size_t>(2 * view.columns * view.rows);
-    const Look look = LookAt(nowUs);
-    const bool whole = force || exposed_ || shownCells_.size() != bytes ||
+    const Look look = LookAt(frame, nowUs);
+    const bool whole = force || exposed_ || shownCells_.size() != frame.cells.size() ||
                        look.mode != shown_.mode || look.columns != shown_.columns ||
-                       look.rows != shown_.rows || look.blink != shown_.blink || !SameColours(view);
-    int top = view.rows, bottom = -1;
+                       look.rows != shown_.rows || look.blink != shown_.blink ||
+                       look.canvas != shown_.canvas || look.width != shown_.width ||
+                       look.lines != shown_.lines || look.stretched != shown_.stretched ||
+                       look.glyphs != shown_.glyphs || !SameColours(frame);
+    // The saver over a picture leaves the window as the picture has it.
+    const ScreenColourPlane* plane = CurrentScreen().colours;
+    const bool overPicture = !frame.canvas && plane != nullptr && plane->view.shown;
+    if ((look.canvas != shown_.canvas || look.width != shown_.width || look.lines != shown_.lines ||
+         look.stretched != shown_.stretched) &&
+        !overPicture)
+        RoomFor(frame.shape);
+    shape_ = frame.shape;
+    int top = screen.rows, bottom = -1;
     if (whole) {
-        render::Draw(screen, fonts_, phases, image_);
+        DrawFrame(frame, fonts_, phases, image_);
         top = 0;
-        bottom = view.rows - 1;
+        bottom = screen.rows - 1;
     } else {
         // Only the cells whose picture changed: an animation or a blink of a
         // few cells costs a few cells.
         auto redraw = [&](int c, int r) {
-            if (c < 0 || r < 0 || c >= view.columns || r >= view.rows) return;
+            if (c < 0 || r < 0 || c >= screen.columns || r >= screen.rows) return;
             render::DrawCell(screen, fonts_, phases, c, r, image_);
             top = std::min(top, r);
             bottom = std::max(bottom, r);
         };
         const bool blinkTurned = look.blinkOn != shown_.blinkOn;
-        for (int r = 0; r < view.rows; ++r)
-            for (int c = 0; c < view.columns; ++c) {
-                const std::size_t at = static_cast<std::size_t>(2 * (r * view.columns + c));
-                if (std::memcmp(&shownCells_[at], view.cells + at, 2) != 0 ||
-                    (blinkTurned && (view.cells[at + 1] & 0x80) != 0))
+        for (int r = 0; r < screen.rows; ++r)
+            for (int c = 0; c < screen.columns; ++c) {
+                const std::size_t at = static_cast<std::size_t>(2 * (r * screen.columns + c));
+                if (std::memcmp(&shownCells_[at], screen.cells + at, 2) != 0 ||
+                    (blinkTurned && (screen.cells[at + 1] & 0x80) != 0))
                     redraw(c, r);
             }
         if (look.pointerColumn != shown_.pointerColumn || look.pointerRow != shown_.pointerRow) {
@@ -384,14 +407,9 @@ void WindowHost::Present(std::uint64_t nowUs, bool force) {
         }
     }
     shown_ = look;
-    shownCells_.assign(reinterpret_cast<const char*>(view.cells), bytes);
-    if (view.colours != nullptr) {
-        shownColours_ = view.colours->cells;
-        shownPalette_ = view.colours->palette;
-    } else {
-        shownColours_.clear();
-        shownPalette_ = kVgaColours;
-    }
+    shownCells_ = frame.cells;
+    shownColours_ = frame.colours;
+    shownPalette_ = screen.palette != nullptr ? *screen.palette : kVgaColours;
     exposed_ = false;
     if (bottom < 0) return;
     const int cellHeight = render::CellPixelHeight(screen);
@@ -404,18 +422,22 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const Fit fit = Destination();
     const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
+    const int lines = image_.height;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     // The picture's lines firstLine..endLine, scaled nearest-neighbour into
     // the window's own pixels: only those go to the display.
-    const int top = y + (firstLine * h + render::kHeight - 1) / render::kHeight;
-    const int bottom = y + (endLine * h + render::kHeight - 1) / render::kHeight;
+    const int top = y + (firstLine * h + lines - 1) / lines;
+    const int bottom = y + (endLine * h + lines - 1) / lines;
     // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
-    if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w) {
-        if (static_cast<int>(columnOf_.size()) != w || columnsEightDots_ != fit.eightDots) {
+    if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w &&
+        fit.pictureWidth == image_.width && fit.pictureLines == lines) {
+        if (static_cast<int>(columnOf_.size()) != w || columnsEightDots_ != fit.eightDots ||
+            columnsFrom_ != fit.pictureWidth) {
             columnOf_.resize(static_cast<std::size_t>(w));
             for (int dx = 0; dx < w; ++dx)
                 columnOf_[static_cast<std::size_t>(dx)] = PictureColumn(fit, dx);
             columnsEightDots_ = fit.eightDots;
+            columnsFrom_ = fit.pictureWidth;
         }
         render::Rgb last = 0;
         Uint32 mapped = SDL_MapRGB(surface->format, 0, 0, 0);
@@ -425,12 +447,12 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
             auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
                                                   static_cast<std::size_t>(dy) * surface->pitch) +
                         x;
-            const int sy = (dy - y) * render::kHeight / h;
+            const int sy = static_cast<int>(static_cast<long>(dy - y) * lines / h);
             if (sy == lastLine) {
                 std::memcpy(out, lastRow, static_cast<std::size_t>(w) * 4);
                 continue;
             }
-            const render::Rgb* src = &image_.pixels[static_cast<std::size_t>(sy) * render::kWidth];
+            const render::Rgb* src = &image_.pixels[static_cast<std::size_t>(sy) * image_.width];
             for (int dx = 0; dx < w; ++dx) {
                 const render::Rgb c = src[columnOf_[static_cast<std::size_t>(dx)]];
                 if (c != last) {
@@ -459,7 +481,7 @@ bool WindowHost::ReadBack(render::Image& image, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     const Fit fit = Destination();
     const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
-    if (surface == nullptr || w != render::kWidth || h != render::kHeight) return false;
+    if (surface == nullptr || x < 0 || y < 0 || x + w > surface->w || y + h > surface->h) return false;
     image.width = w;
     image.height = h;
     image.pixels.assign(static_cast<std::size_t>(w) * h, 0);
@@ -589,10 +611,10 @@ void WindowHost::HandleEvents() {
     if (closed_ || gCaught != 0) throw HostStop{};
 }
 
-std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) const {
+std::uint64_t WindowHost::NextPhaseUs(std::uint64_t nowUs) {
     const ScreenView screen = CurrentScreen();
     std::uint64_t next = UINT64_MAX;
-    if (AnyBlinking(screen)) next = (nowUs / render::kBlinkHalfUs + 1) * render::kBlinkHalfUs;
+    if (AnyBlinking(Compose().screen)) next = (nowUs / render::kBlinkHalfUs + 1) * render::kBlinkHalfUs;
     if (!screen.cursor.Hidden())
         next = std::min(next, (nowUs / render::kCursorHalfUs + 1) * render::kCursorHalfUs);
     return next;

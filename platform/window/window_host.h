@@ -18,6 +18,7 @@
 #include "platform/safe_point_alarm.h"
 #include "platform/settings.h"
 #include "platform/window/fit.h"
+#include "platform/window/frame.h"
 #include "platform/window/keymap.h"
 
 struct SDL_Window;
@@ -63,8 +64,8 @@ class WindowHost final : public Host {
     int EndSignal() const override;
 
     // Draws the screen now, whole or only what changed since the last frame,
-    // and reads the window back at the picture's own size (for tests, which
-    // compare it with other pictures).
+    // and reads the picture back from the window at the size it is drawn
+    // there (for tests, which compare it with other pictures).
     bool ReadBack(render::Image& image, bool whole = true);
 
   private:
@@ -84,19 +85,29 @@ class WindowHost final : public Host {
     struct Look {
         int mode = -1, columns = 0, rows = 0;
         bool blink = true;  // the BIOS's switch
+        bool canvas = false;
+        int width = 0, lines = 0;  // the picture's dots
+        bool stretched = false;
+        const std::uint8_t* glyphs = nullptr;
         int pointerColumn = -1, pointerRow = -1;
         CursorLook cursor;
         bool blinkOn = false;
         bool operator==(const Look&) const = default;
     };
-    Look LookAt(std::uint64_t nowUs) const;
-    bool Unchanged(std::uint64_t nowUs) const;
+    const Frame& Compose();
+    Look LookAt(const Frame& frame, std::uint64_t nowUs) const;
+    bool Unchanged(std::uint64_t nowUs);
     void FitWindow();
+    struct Place {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Place DesktopRoom() const;
+    void RoomFor(const Shape& shape);
     void ToggleFullscreen();
     void SaveScreenshot();
     // The picture's place in the window's pixels.
     Fit Destination() const;
-    std::uint64_t NextPhaseUs(std::uint64_t nowUs) const;
+    std::uint64_t NextPhaseUs(std::uint64_t nowUs);
 
     Aspect aspect_;
     render::Fonts fonts_;
@@ -108,19 +119,24 @@ class WindowHost final : public Host {
     bool active_ = false;
     bool closed_ = false;
     bool fullscreen_ = false;
-    bool SameColours(const ScreenView& screen) const;
+    bool SameColours(const Frame& frame) const;
+    Frame frame_;   // composed for the next frame, or to see whether one is needed
+    Shape shape_;   // of the picture drawn in image_
     Look shown_;
-    std::string shownCells_;  // video memory as the last frame showed it
-    // The full mode's colours of the cells as the last frame showed them, and as drawn.
-    std::vector<CellColours> shownColours_;
+    std::vector<std::uint8_t> shownCells_;  // the cells as the last frame showed them
+    // The full mode's colours of the cells as the last frame showed them.
+    std::vector<render::CellRgb> shownColours_;
     std::array<std::uint32_t, 16> shownPalette_ = kVgaColours;
-    std::vector<render::CellRgb> drawnColours_;
+    // The window's place before a wide picture made it larger, and what it became.
+    bool grown_ = false;
+    Place grownFrom_, grownTo_;
     bool exposed_ = true;  // the window needs drawing whatever changed
     std::uint64_t nextFrameUs_ = 0;
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
     std::vector<int> columnOf_;  // the picture's column for each of the window's
     bool columnsEightDots_ = false;
+    int columnsFrom_ = 0;  // the picture's width they were made for
     // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
     KeyEvent repeating_{};
     std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat

@@ -1,0 +1,151 @@
+#include "platform/window/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/font_names.h"
+#include "platform/render/sauce_fonts.h"
+
+namespace pc::window {
+namespace {
+
+std::vector<render::CellRgb>& DrawnColours(const std::vector<CellColours>& from,
+                                           std::vector<render::CellRgb>& out) {
+    out.clear();
+    out.reserve(from.size());
+    for (const CellColours& own : from) out.push_back({own.fore, own.back});
+    return out;
+}
+
+// The picture's font when it is as high as the screen's cells (cellHeight;
+// 0: any height), else null for the screen's own.
+const render::Font* FontOf(const std::vector<std::uint8_t>& own, int ownHeight,
+                           const std::string& name, int cellHeight) {
+    const FontSource source = SauceFontSource(name);
+    // The VGA font is the screen's own, at 8 x 16 or, at 50 rows, 8 x 8.
+    const bool screens = source.file.empty() || (cellHeight == 0 && source.vga437 && source.height == 16);
+    return render::PictureFont(own, ownHeight, screens ? "" : kConsoleFontFolder + source.file,
+                               source.height, source.vga437, cellHeight);
+}
+
+void UseFont(const render::Font* font, render::Screen& s) {
+    if (font != nullptr) render::DrawIn(*font, s);
+}
+
+void CommonParts(const ScreenView& view, render::Screen& s) {
+    s.biosMode = view.biosMode;
+    s.rows = view.rows;
+    s.cursorStart = view.cursor.start;
+    s.cursorEnd = view.cursor.end;
+    s.blink = view.blink;
+}
+
+void ComposeScreen(const ScreenView& view, const MousePointer& pointer, Aspect aspect, Frame& f) {
+    render::Screen& s = f.screen;
+    CommonParts(view, s);
+    s.columns = view.columns;
+    const std::size_t cells = static_cast<std::size_t>(view.columns * view.rows);
+    f.cells.assign(view.cells, view.cells + 2 * cells);
+    f.colours.clear();
+    // A plane the display set up belongs to its screen only; over anything
+    // drawn since, video memory is all there is.
+    const ScreenColourPlane* plane = view.colours;
+    if (plane != nullptr && !plane->view.shown) {
+        s.palette = &plane->palette;
+        if (plane->cells.size() >= cells) s.colours = DrawnColours(plane->cells, f.colours).data();
+        UseFont(FontOf(plane->font, plane->fontHeight, plane->fontName, view.rows > 25 ? 8 : 16), s);
+    }
+    s.cursorX = view.cursorX;
+    s.cursorY = view.cursorY;
+    if (pointer.visible) {
+        s.pointerColumn = render::PointerColumn(pointer.x, view.columns);
+        s.pointerRow = render::PointerRow(pointer.y);
+    }
+    f.shape = Shape{};
+    f.shape.stretched = aspect == Aspect::Monitor;
+}
+
+void ComposeCanvas(const ScreenView& view, const Canvas& canvas, const MousePointer& pointer,
+                   Aspect aspect, Frame& f) {
+    const ScreenColourPlane& plane = *view.colours;
+    const CanvasView& shown = plane.view;
+    render::Screen& s = f.screen;
+    CommonParts(view, s);
+    s.columns = canvas.columns;
+    const auto columns = static_cast<std::size_t>(canvas.columns);
+    const std::size_t cells = columns * static_cast<std::size_t>(view.rows);
+    f.cells.resize(2 * cells);
+    f.colours.clear();
+    if (!canvas.colours.empty()) f.colours.assign(cells, render::CellRgb{});
+    for (std::size_t r = 0; r < static_cast<std::size_t>(view.rows); ++r) {
+        std::uint8_t* out = f.cells.data() + 2 * r * columns;
+        const std::size_t row = shown.top + r;
+        if (row >= canvas.rows) {
+            for (std::size_t c = 0; c < columns; ++c) {
+                out[2 * c] = ' ';
+                out[2 * c + 1] = kBlankAttribute;
+            }
+            continue;
+        }
+        std::memcpy(out, canvas.cells.data() + 2 * row * columns, 2 * columns);
+        if (f.colours.empty()) continue;
+        const CellColours* own = canvas.colours.data() + row * columns;
+        for (std::size_t c = 0; c < columns; ++c) f.colours[r * columns + c] = {own[c].fore, own[c].back};
+    }
+    for (std::size_t i = 0; i < std::min(shown.notice.size(), columns); ++i) {
+        f.cells[2 * i] = static_cast<std::uint8_t>(shown.notice[i]);
+        f.cells[2 * i + 1] = kNoticeAttribute;
+        if (!f.colours.empty()) f.colours[i] = {};
+    }
+    if (!f.colours.empty()) s.colours = f.colours.data();
+    s.palette = &plane.palette;
+    s.eightDotCells = canvas.eightDotCells;
+    UseFont(FontOf(plane.font, plane.fontHeight, plane.fontName, 0), s);
+    s.cursorX = view.cursorX + shown.left;
+    s.cursorY = view.cursorY;
+    // The driver's pointer moves over the screen's columns; the picture's
+    // are as many across the same width.
+    if (pointer.visible) {
+        s.pointerColumn = render::PointerColumn(pointer.x, view.columns) * canvas.columns / view.columns;
+        s.pointerRow = render::PointerRow(pointer.y);
+    }
+    render::Screen screenShape = s;
+    screenShape.columns = view.columns;
+    f.shape.width = render::PictureWidth(s);
+    f.shape.lines = view.rows * render::CellPixelHeight(s);
+    f.shape.nineDots = !s.eightDotCells;
+    f.shape.stretched = aspect == Aspect::Monitor || !canvas.squarePixels;
+    // Its cells as tall as the screen's, which filled a 4:3 monitor.
+    f.shape.screenWidth = render::PictureWidth(screenShape);
+    f.shape.screenLines = f.shape.lines;
+}
+
+}  // namespace
+
+bool ShowsCanvas(const ScreenView& view) {
+    if (view.colours == nullptr || !view.colours->view.shown) return false;
+    const std::vector<std::uint8_t>& screen = view.colours->view.screen;
+    return screen.size() == static_cast<std::size_t>(2 * view.columns * view.rows) &&
+           std::memcmp(screen.data(), view.cells, screen.size()) == 0;
+}
+
+void ComposeFrame(const ScreenView& view, const Canvas& canvas, const MousePointer& pointer,
+                  Aspect aspect, Frame& frame) {
+    frame.screen = render::Screen{};
+    frame.canvas = ShowsCanvas(view);
+    if (frame.canvas)
+        ComposeCanvas(view, canvas, pointer, aspect, frame);
+    else
+        ComposeScreen(view, pointer, aspect, frame);
+    frame.screen.cells = frame.cells.data();
+}
+
+void DrawFrame(const Frame& frame, const render::Fonts& fonts, render::Phases phases,
+               render::Image& image) {
+    if (frame.canvas)
+        render::DrawPicture(frame.screen, frame.screen.rows, fonts, phases, image);
+    else
+        render::Draw(frame.screen, fonts, phases, image);
+}
+
+}  // namespace pc::window
