@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/pty/sequence_guard.h"
+#include "platform/pty/utf8_repair.h"
 
 namespace {
 
@@ -62,6 +65,8 @@ TEST(SequenceGuard, WhatLibvtermCannotTakeIsLeftOut) {
         {"BEL after an ESC in a string is a bell", "\x1bP$qx\x1b\x07$qm\x07", "\x1bP\x1b\x07$qm\x07"},
         {"REP written out, at most 256 times", "a\xe3\x81\x82\x1b[3b\x1b[999b",
          "a\xe3\x81\x82\x1b[3\x18\xe3\x81\x82\xe3\x81\x82\xe3\x81\x82\x1b[999\x18" + Times("\xe3\x81\x82", 256)},
+        {"REP repeats the last printable character, past DEL and controls",
+         "ab\x7f\r\x1b[2b\xe3\x81\x82\n\x1b[b", "ab\x7f\r\x1b[2\x18" "bb\xe3\x81\x82\n\x1b[\x18\xe3\x81\x82"},
         {"REP of nothing, and not REP", "\x1b[b\x1b[?2bx\x1b]0;ab\x07\x1b[b",
          "\x1b[\x18\x1b[?2bx\x1b]0;ab\x07\x1b[\x18x"},
         {"other DCS strings", "\x1bPq#0;2;0;0;0\x1b\\\x1bP$x\x1b\\\x1bPP$qx\x1b\\", "\x1bP\x1b\\\x1bP\x1b\\\x1bP\x1b\\"},
@@ -79,6 +84,38 @@ TEST(SequenceGuard, ASequenceSplitBetweenReadsIsTakenWhole) {
         pc::pty::GuardSequences(guard, in.substr(0, cut), out);
         pc::pty::GuardSequences(guard, in.substr(cut), out);
         EXPECT_EQ(out, whole) << "cut at " << cut;
+    }
+}
+
+// Output made of the pieces the guard tells apart, repaired and guarded as
+// the terminal takes it: in reads of a few bytes it comes out as it does
+// whole, so a run of text taken at once is taken as byte after byte would be.
+TEST(SequenceGuard, GeneratedOutputComesOutTheSameInReadsOfAnySize) {
+    const std::vector<std::string> pieces = {
+        "plain text ", "\r\n", "\x7f", "\x1b[", "\x1b[3b", "\x1b[?1b", "\x1b[" + k40 + "m", "123456789",
+        ";", "\x1bP$qm\x1b\\", "\x1bP$qzz\x1b\\", "\x1bP$q", "\x1b]0;title\x07", "\x07", "\x18",
+        "\x1a", "\xc2\x85", "\xe3\x81\x82", "\xed\xa0", "\x1b", "\\", "b", "q", "\x00",
+    };
+    for (int seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        std::string in;
+        for (int i = 0; i < 60; ++i) in += pieces[random() % pieces.size()];
+        const auto feed = [&](std::size_t most) {
+            pc::pty::Utf8Carry carry;
+            pc::pty::SequenceGuard guard;
+            std::string out;
+            for (std::size_t at = 0; at < in.size();) {
+                const std::size_t length = most >= in.size() ? in.size() : 1 + random() % most;
+                std::string repaired;
+                pc::pty::RepairUtf8(carry, std::string_view(in).substr(at, length), repaired);
+                pc::pty::GuardSequences(guard, repaired, out);
+                at += length;
+            }
+            return out;
+        };
+        const std::string whole = feed(in.size());
+        ASSERT_EQ(feed(1), whole) << "seed " << seed;
+        ASSERT_EQ(feed(7), whole) << "seed " << seed;
     }
 }
 

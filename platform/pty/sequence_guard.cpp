@@ -129,11 +129,36 @@ bool Step(SequenceGuard& g, char ch, std::string& out) {
     return true;
 }
 
+// Where text runs from `at`: ASCII and the controls that leave the state as
+// it is, most of a listing or a log, taken in one append. Its last printable
+// byte is what REP would repeat.
+std::size_t TextRunEnd(SequenceGuard& g, std::string_view in, std::size_t at) {
+    std::size_t end = at, printable = std::string_view::npos;
+    for (; end < in.size(); ++end) {
+        const auto c = static_cast<std::uint8_t>(in[end]);
+        if (c >= 0x20 && c < 0x7F)
+            printable = end;
+        else if (c >= 0x80 || c == kEsc || c == kCan || c == kSub)
+            break;
+    }
+    if (printable != std::string_view::npos) {
+        g.last.assign(1, in[printable]);
+        g.pending.clear();
+    }
+    return end;
+}
+
 }  // namespace
 
 void GuardSequences(SequenceGuard& g, std::string_view in, std::string& out) {
     out.reserve(out.size() + in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
+        if (g.state == State::Text) {
+            const std::size_t end = TextRunEnd(g, in, i);
+            out.append(in.substr(i, end - i));
+            i = end;
+            if (i == in.size()) break;
+        }
         const char ch = in[i];
         const auto c = static_cast<std::uint8_t>(ch);
         // Well-formed input: a C1 character's two bytes come in the same read.

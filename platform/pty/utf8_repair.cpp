@@ -9,7 +9,16 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 void RepairUtf8(Utf8Carry& c, std::string_view in, std::string& out) {
     out.reserve(out.size() + in.size());
-    for (const char ch : in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        // ASCII between sequences, most of any output, goes in one append.
+        if (c.need == 0) {
+            std::size_t end = i;
+            while (end < in.size() && static_cast<std::uint8_t>(in[end]) < 0x80) ++end;
+            out.append(in.substr(i, end - i));
+            i = end;
+            if (i == in.size()) break;
+        }
+        const char ch = in[i];
         const auto b = static_cast<std::uint8_t>(ch);
         if (c.need > 0) {
             if (b >= c.low && b <= c.high) {
