@@ -207,8 +207,7 @@ TEST(WindowPicture, TheNoticeOfRowsNotKept) {
 
 // A picture of colours of its own keeps them at every column.
 TEST(WindowPicture, ColoursAndPaletteAcrossTheWholeWidth) {
-    const std::string E = "\x1b[";
-    DrawFull(std::string(150, ' ') + E + "48;2;18;52;86m " + E + "0m" + E + "31mR\x1b]4;1;#ABCDEF\a" + '\x1a' +
+    DrawFull(std::string(150, ' ') + "\x1b[48;2;18;52;86m \x1b[0m\x1b[31mR\x1b]4;1;#ABCDEF\a\x1a" +
              SauceRecordBytes("C", 0, 0, 160));
     pc::window::Frame frame;
     Image image;
