@@ -229,16 +229,15 @@ WindowHost::Place WindowHost::DesktopRoom() const {
 // A picture the window cannot show at scale 1 (one wider than the screen)
 // makes the window as large as the desktop lets it be for that picture, so
 // its glyphs stay legible; the window takes its own place and size again
-// for the next one, unless it was moved or sized meanwhile.
+// for the next one, unless it was sized meanwhile. (Its place alone is no
+// sign: a window manager may put a window elsewhere than asked.)
 void WindowHost::RoomFor(const Shape& shape) {
     if (fullscreen_ || window_ == nullptr) return;
     Place now;
     SDL_GetWindowPosition(window_, &now.x, &now.y);
     SDL_GetWindowSize(window_, &now.w, &now.h);
     Place target = now;
-    if (grown_ && now.x == grownTo_.x && now.y == grownTo_.y && now.w == grownTo_.w &&
-        now.h == grownTo_.h)
-        target = grownFrom_;
+    if (grown_ && now.w == grownTo_.w && now.h == grownTo_.h) target = grownFrom_;
     grown_ = false;
     if (FitPicture(target.w, target.h, shape).w < shape.width) {
         const Place room = DesktopRoom();
@@ -254,7 +253,6 @@ void WindowHost::RoomFor(const Shape& shape) {
     }
     if (target.w != now.w || target.h != now.h) SDL_SetWindowSize(window_, target.w, target.h);
     if (target.x != now.x || target.y != now.y) SDL_SetWindowPosition(window_, target.x, target.y);
-    if (grown_) SDL_GetWindowPosition(window_, &grownTo_.x, &grownTo_.y);
     if (grown_) SDL_GetWindowSize(window_, &grownTo_.w, &grownTo_.h);
     exposed_ = true;
 }

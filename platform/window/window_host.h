@@ -127,7 +127,7 @@ class WindowHost final : public Host {
     // The full mode's colours of the cells as the last frame showed them.
     std::vector<render::CellRgb> shownColours_;
     std::array<std::uint32_t, 16> shownPalette_ = kVgaColours;
-    // The window's place before a wide picture made it larger, and what it became.
+    // The window's place before a wide picture made it larger, and the size it became.
     bool grown_ = false;
     Place grownFrom_, grownTo_;
     bool exposed_ = true;  // the window needs drawing whatever changed
