@@ -4,6 +4,8 @@
 // which a machine busy with other work changes less. The
 // text is lines of varied length and colour, as a build log or a listing
 // scrolls by. On the display in DISPLAY, or SDL's offscreen driver without one.
+// With "--window N" it runs N rounds in the window alone and prints each,
+// for a profiler (perf record) to watch the viewer and nothing else.
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -103,7 +105,8 @@ Run InTmux(const fs::path& dir, const std::string& socket, const std::string& se
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int windowOnly = argc == 3 && std::string(argv[1]) == "--window" ? std::atoi(argv[2]) : 0;
     if (std::getenv("DISPLAY") == nullptr) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     const fs::path dir = fs::temp_directory_path() / ("child_flood_" + std::to_string(::getpid()));
@@ -111,6 +114,14 @@ int main() {
     WriteText(dir / "flood.txt");
     std::ofstream(dir / "flood.sh") << "#!/bin/sh\ncat " << (dir / "flood.txt").string() << "\n";
     ::chmod((dir / "flood.sh").c_str(), 0755);
+    if (windowOnly > 0) {
+        for (int round = 0; round < windowOnly; ++round) {
+            const Run w = InTheWindow(dir);
+            std::printf("window %.3f s, processor %.3f s\n", w.seconds, w.cpu);
+        }
+        fs::remove_all(dir);
+        return 0;
+    }
     const std::string socket = "child-flood-" + std::to_string(::getpid());
     if (Shell("tmux -L " + socket + " -f /dev/null new-session -d -x 80 -y 25") != 0) {
         std::printf("no tmux\n");

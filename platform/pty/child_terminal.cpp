@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/posix.h"
+#include "platform/pty/child_screen.h"
 #include "platform/pty/sequence_guard.h"
 #include "platform/pty/utf8_repair.h"
 #include "platform/render/render.h"
@@ -23,11 +24,10 @@ namespace pc::pty {
 
 struct ChildTerminal {
     VTerm* vt = nullptr;
-    VTermScreen* screen = nullptr;
+    VTermState* state = nullptr;
+    ChildScreen screen;
     int output = -1;
     int rows = 25, columns = 80;
-    bool damaged = false;
-    VTermRect damage{0, 0, 0, 0};
     Utf8Carry carry;
     SequenceGuard guard;
     std::string repaired, guarded;  // kept to save two allocations a read
@@ -57,7 +57,7 @@ std::uint8_t Cp437Of(std::uint32_t ch) {
         t[' '] = ' ';
         return t;
     }();
-    if (ch == 0 || ch == 0xFFFFFFFFu) return ' ';
+    if (ch == 0 || ch == kWideRightHalf) return ' ';
     const auto it = table.find(ch);
     return it != table.end() ? it->second : '?';
 }
@@ -79,24 +79,25 @@ int NearestVgaColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return best;
 }
 
-int PcColour(VTermScreen* screen, VTermColor colour, int fallback) {
+int PcColour(const VTermState* state, VTermColor colour, int fallback) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
     if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
         const int idx = colour.indexed.idx;
         return kAnsiOfPc[static_cast<std::size_t>(idx & 7)] | (idx & 8);
     }
-    vterm_screen_convert_color_to_rgb(screen, &colour);
+    vterm_state_convert_color_to_rgb(state, &colour);
     return NearestVgaColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
-std::uint8_t Attribute(VTermScreen* screen, const VTermScreenCell& cell, bool blinkSwitch) {
-    int fg = PcColour(screen, cell.fg, 7);
-    int bg = PcColour(screen, cell.bg, 0);
-    if (cell.attrs.bold && fg < 8) fg |= 8;
-    if (cell.attrs.reverse) std::swap(fg, bg);
+std::uint8_t Attribute(const VTermState* state, const ChildCell& cell, bool reverseScreen,
+                       bool blinkSwitch) {
+    int fg = PcColour(state, cell.fg, 7);
+    int bg = PcColour(state, cell.bg, 0);
+    if (cell.bold && fg < 8) fg |= 8;
+    if (cell.reverse != reverseScreen) std::swap(fg, bg);
     if (blinkSwitch) {
         bg &= 7;
-        if (cell.attrs.blink) bg |= 8;
+        if (cell.blink) bg |= 8;
     }
     return static_cast<std::uint8_t>(bg << 4 | fg);
 }
@@ -124,20 +125,6 @@ std::string SeedOf(const ScreenView& view) {
     return seed + buf;
 }
 
-int OnDamage(VTermRect rect, void* user) {
-    auto& s = *static_cast<ChildTerminal*>(user);
-    if (!s.damaged) {
-        s.damage = rect;
-        s.damaged = true;
-    } else {
-        s.damage.start_row = std::min(s.damage.start_row, rect.start_row);
-        s.damage.start_col = std::min(s.damage.start_col, rect.start_col);
-        s.damage.end_row = std::max(s.damage.end_row, rect.end_row);
-        s.damage.end_col = std::max(s.damage.end_col, rect.end_col);
-    }
-    return 1;
-}
-
 // The terminal's answers (cursor reports, device attributes) and the bytes of typed keys.
 void ToChild(const char* bytes, std::size_t length, void* user) {
     WriteAll(static_cast<ChildTerminal*>(user)->output, bytes, length);
@@ -145,24 +132,26 @@ void ToChild(const char* bytes, std::size_t length, void* user) {
 
 // What the terminal shows, into video memory and the BIOS cursor.
 void Show(ChildTerminal& s) {
-    vterm_screen_flush_damage(s.screen);
     const ScreenView view = CurrentScreen();
     if (view.columns != s.columns || view.rows != s.rows) return;  // the child's mode is its own
     std::uint8_t* cells = view.biosMode == 7 ? MonoVideoMemory() : TextVideoMemory();
-    if (s.damaged) {
-        for (int y = s.damage.start_row; y < s.damage.end_row && y < s.rows; ++y)
-            for (int x = s.damage.start_col; x < s.damage.end_col && x < s.columns; ++x) {
-                VTermScreenCell cell{};
-                vterm_screen_get_cell(s.screen, VTermPos{y, x}, &cell);
-                std::uint8_t* at = cells + 2 * (y * s.columns + x);
-                at[0] = Cp437Of(cell.chars[0]);
-                at[1] = Attribute(s.screen, cell, view.blink);
-            }
-        s.damaged = false;
+    bool any = false;
+    for (int y = 0; y < s.rows; ++y) {
+        if (!s.screen.changed[static_cast<std::size_t>(y)]) continue;
+        any = true;
+        for (int x = 0; x < s.columns; ++x) {
+            const ChildCell& cell = CellAt(s.screen, y, x);
+            std::uint8_t* at = cells + 2 * (y * s.columns + x);
+            at[0] = Cp437Of(cell.ch);
+            at[1] = Attribute(s.state, cell, s.screen.reverseScreen, view.blink);
+        }
+    }
+    if (any) {
+        ClearChanges(s.screen);
         MarkWork();
     }
     VTermPos cursor{};
-    vterm_state_get_cursorpos(vterm_obtain_state(s.vt), &cursor);
+    vterm_state_get_cursorpos(s.state, &cursor);
     if (cursor.col != view.cursorX || cursor.row != view.cursorY) {
         // The cursor in the program's text window, as its console counts it.
         const int left = view.cursorX - CursorColumn() + 1;
@@ -249,18 +238,13 @@ ChildTerminal* OpenChildTerminal() {
     s->vt = vterm_new(s->rows, s->columns);
     vterm_set_utf8(s->vt, 1);
     vterm_output_set_callback(s->vt, ToChild, s);
-    s->screen = vterm_obtain_screen(s->vt);
-    static VTermScreenCallbacks callbacks{};
-    callbacks.damage = OnDamage;
-    vterm_screen_set_callbacks(s->screen, &callbacks, s);
-    // Full-screen programs (less, vim) draw on a screen of their own, so
+    s->state = vterm_obtain_state(s->vt);
+    // Full-screen programs (less, vim) draw on the screen's alternate one, so
     // quitting them brings the shell's back, as xterm does.
-    vterm_screen_enable_altscreen(s->screen, 1);
-    vterm_screen_reset(s->screen, 1);
+    AttachChildScreen(s->screen, s->state, s->rows, s->columns);
     const std::string seed = SeedOf(view);
     vterm_input_write(s->vt, seed.data(), seed.size());
-    vterm_screen_flush_damage(s->screen);
-    s->damaged = false;
+    ClearChanges(s->screen);  // what the seed drew is on the screen already
     return s;
 }
 
