@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ansi/display.h"
 #include "ansi/full_ansi.h"
@@ -218,6 +219,26 @@ TEST(WindowPicture, ColoursAndPaletteAcrossTheWholeWidth) {
     for (int x = 151 * 9; x < 152 * 9; ++x)
         for (int y = 0; y < 16; ++y) ownRed |= image.At(x, y) == 0xABCDEFu;
     EXPECT_TRUE(ownRed) << "red is the picture's own";
+}
+
+TEST(WindowPicture, APictureSmallerThanItsDotsIsTheirMean) {
+    Image picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.pixels = {0xFF0000, 0x0000FF, 0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF, 0x000000, 0xFFFFFF};
+    pc::window::Fit half;
+    half.w = 2;
+    half.h = 1;
+    half.pictureWidth = 4;
+    half.pictureLines = 2;
+    std::vector<pc::render::Rgb> line;
+    pc::window::ShrinkLine(picture, half, 0, line);
+    EXPECT_EQ(line, (std::vector<pc::render::Rgb>{0x800080, 0x808080}));
+    pc::window::Fit narrow = half;
+    narrow.w = 3;  // not a whole number of dots a pixel: none left out
+    narrow.h = 2;
+    pc::window::ShrinkLine(picture, narrow, 1, line);
+    EXPECT_EQ(line, (std::vector<pc::render::Rgb>{0xFF0000, 0x0000FF, 0x808080}));
 }
 
 TEST(WindowFit, APictureOfItsOwnShape) {

@@ -137,6 +137,7 @@ class WindowHost final : public Host {
     std::vector<int> columnOf_;  // the picture's column for each of the window's
     bool columnsEightDots_ = false;
     int columnsFrom_ = 0;  // the picture's width they were made for
+    std::vector<render::Rgb> shrunkLine_;
     // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
     KeyEvent repeating_{};
     std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat
