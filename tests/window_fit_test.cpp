@@ -155,4 +155,29 @@ TEST(WindowFit, TheWindowFitsTheScreenItOpensOn) {
     }
 }
 
+// A picture wider than the window has room for at scale 1 makes the window
+// as large as the desktop lets it be: 160 columns on 1366 x 768 are 1280 x
+// 400 in 8-dot cells, where the screen's window was 720 x 400.
+TEST(WindowFit, AWidePictureGetsTheRoomTheDesktopHas) {
+    const Xvfb x("1366x768x24");
+    ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+    const auto dir = std::filesystem::temp_directory_path() / ("wide_window_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string record = "SAUCE00" + std::string(75, ' ') + "20270102" + std::string(4, '\0');
+    record += std::string{'\x01', '\x01', '\xA0', '\0', '\x19', '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
+    record += std::string(22, '\0');
+    std::ofstream(dir / "wide.ans", std::ios::binary) << "wide\x1a" + record;
+    const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + x.Display();
+    std::string command = "cd " + dir.string() + " && " + env +
+                          " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY
+                          " wide.ans </dev/null >/dev/null 2>&1 & app=$!; ";
+    // The window opens at the screen's size and grows when the picture shows.
+    command += "for i in $(seq 200); do g=$(" + env +
+               " xdotool search --name '^ansiview$' getwindowgeometry 2>&1); "
+               "case $g in *1280x400*) break;; esac; sleep 0.1; done; echo \"$g\"; kill $app; wait $app";
+    const std::string geometry = Output(command);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(geometry.find("Geometry: 1280x400"), std::string::npos) << geometry;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ansi/display.h"
 #include "ansi/full_ansi.h"
@@ -207,8 +208,7 @@ TEST(WindowPicture, TheNoticeOfRowsNotKept) {
 
 // A picture of colours of its own keeps them at every column.
 TEST(WindowPicture, ColoursAndPaletteAcrossTheWholeWidth) {
-    const std::string E = "\x1b[";
-    DrawFull(std::string(150, ' ') + E + "48;2;18;52;86m " + E + "0m" + E + "31mR\x1b]4;1;#ABCDEF\a" + '\x1a' +
+    DrawFull(std::string(150, ' ') + "\x1b[48;2;18;52;86m \x1b[0m\x1b[31mR\x1b]4;1;#ABCDEF\a\x1a" +
              SauceRecordBytes("C", 0, 0, 160));
     pc::window::Frame frame;
     Image image;
@@ -219,6 +219,26 @@ TEST(WindowPicture, ColoursAndPaletteAcrossTheWholeWidth) {
     for (int x = 151 * 9; x < 152 * 9; ++x)
         for (int y = 0; y < 16; ++y) ownRed |= image.At(x, y) == 0xABCDEFu;
     EXPECT_TRUE(ownRed) << "red is the picture's own";
+}
+
+TEST(WindowPicture, APictureSmallerThanItsDotsIsTheirMean) {
+    Image picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.pixels = {0xFF0000, 0x0000FF, 0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF, 0x000000, 0xFFFFFF};
+    pc::window::Fit half;
+    half.w = 2;
+    half.h = 1;
+    half.pictureWidth = 4;
+    half.pictureLines = 2;
+    std::vector<pc::render::Rgb> line;
+    pc::window::ShrinkLine(picture, half, 0, line);
+    EXPECT_EQ(line, (std::vector<pc::render::Rgb>{0x800080, 0x808080}));
+    pc::window::Fit narrow = half;
+    narrow.w = 3;  // not a whole number of dots a pixel: none left out
+    narrow.h = 2;
+    pc::window::ShrinkLine(picture, narrow, 1, line);
+    EXPECT_EQ(line, (std::vector<pc::render::Rgb>{0xFF0000, 0x0000FF, 0x808080}));
 }
 
 TEST(WindowFit, APictureOfItsOwnShape) {

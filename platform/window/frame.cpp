@@ -148,4 +148,26 @@ void DrawFrame(const Frame& frame, const render::Fonts& fonts, render::Phases ph
         render::Draw(frame.screen, fonts, phases, image);
 }
 
+void ShrinkLine(const render::Image& picture, const Fit& fit, int dy, std::vector<render::Rgb>& line) {
+    line.assign(static_cast<std::size_t>(fit.w), 0);
+    const long width = picture.width, lines = picture.height;
+    const int top = static_cast<int>(dy * lines / fit.h);
+    const int end = std::max(top + 1, static_cast<int>((dy + 1L) * lines / fit.h));
+    for (int dx = 0; dx < fit.w; ++dx) {
+        const int left = static_cast<int>(dx * width / fit.w);
+        const int right = std::max(left + 1, static_cast<int>((dx + 1L) * width / fit.w));
+        std::uint32_t red = 0, green = 0, blue = 0;
+        for (int sy = top; sy < end; ++sy)
+            for (int sx = left; sx < right; ++sx) {
+                const render::Rgb c = picture.At(sx, sy);
+                red += c >> 16 & 0xFF;
+                green += c >> 8 & 0xFF;
+                blue += c & 0xFF;
+            }
+        const auto dots = static_cast<std::uint32_t>((end - top) * (right - left));
+        line[static_cast<std::size_t>(dx)] =
+            (red + dots / 2) / dots << 16 | (green + dots / 2) / dots << 8 | (blue + dots / 2) / dots;
+    }
+}
+
 }  // namespace pc::window

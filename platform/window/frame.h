@@ -37,4 +37,9 @@ void ComposeFrame(const ScreenView& view, const Canvas& canvas, const MousePoint
 void DrawFrame(const Frame& frame, const render::Fonts& fonts, render::Phases phases,
                render::Image& image);
 
+// A picture drawn smaller than its dots (a wide one in proportion): each
+// pixel of line dy (0 .. fit.h - 1) of the fit is the mean of the dots it
+// covers, so the picture shows in small rather than as one dot of every few.
+void ShrinkLine(const render::Image& picture, const Fit& fit, int dy, std::vector<render::Rgb>& line);
+
 }  // namespace pc::window

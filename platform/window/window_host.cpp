@@ -229,16 +229,15 @@ WindowHost::Place WindowHost::DesktopRoom() const {
 // A picture the window cannot show at scale 1 (one wider than the screen)
 // makes the window as large as the desktop lets it be for that picture, so
 // its glyphs stay legible; the window takes its own place and size again
-// for the next one, unless it was moved or sized meanwhile.
+// for the next one, unless it was sized meanwhile. (Its place alone is no
+// sign: a window manager may put a window elsewhere than asked.)
 void WindowHost::RoomFor(const Shape& shape) {
     if (fullscreen_ || window_ == nullptr) return;
     Place now;
     SDL_GetWindowPosition(window_, &now.x, &now.y);
     SDL_GetWindowSize(window_, &now.w, &now.h);
     Place target = now;
-    if (grown_ && now.x == grownTo_.x && now.y == grownTo_.y && now.w == grownTo_.w &&
-        now.h == grownTo_.h)
-        target = grownFrom_;
+    if (grown_ && now.w == grownTo_.w && now.h == grownTo_.h) target = grownFrom_;
     grown_ = false;
     if (FitPicture(target.w, target.h, shape).w < shape.width) {
         const Place room = DesktopRoom();
@@ -254,7 +253,6 @@ void WindowHost::RoomFor(const Shape& shape) {
     }
     if (target.w != now.w || target.h != now.h) SDL_SetWindowSize(window_, target.w, target.h);
     if (target.x != now.x || target.y != now.y) SDL_SetWindowPosition(window_, target.x, target.y);
-    if (grown_) SDL_GetWindowPosition(window_, &grownTo_.x, &grownTo_.y);
     if (grown_) SDL_GetWindowSize(window_, &grownTo_.w, &grownTo_.h);
     exposed_ = true;
 }
@@ -424,13 +422,29 @@ void WindowHost::Show(int firstLine, int endLine, bool whole) {
     const int x = fit.x, y = fit.y, w = fit.w, h = fit.h;
     const int lines = image_.height;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    // The picture's lines firstLine..endLine, scaled nearest-neighbour into
-    // the window's own pixels: only those go to the display.
-    const int top = y + (firstLine * h + lines - 1) / lines;
+    // The picture's lines firstLine..endLine, scaled into the window's own
+    // pixels: only those go to the display. A full-ANSI picture smaller than
+    // its dots is shrunk, each pixel the mean of what it covers; otherwise,
+    // and always for the screen, the nearest dot is taken.
+    const bool shrunk = shown_.canvas && !fit.eightDots && (w < fit.pictureWidth || h < lines);
+    const int top = shrunk ? y + static_cast<int>(static_cast<long>(firstLine) * h / lines)
+                           : y + (firstLine * h + lines - 1) / lines;
     const int bottom = y + (endLine * h + lines - 1) / lines;
-    // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
-    if (surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w &&
-        fit.pictureWidth == image_.width && fit.pictureLines == lines) {
+    const bool drawable = surface->format->BytesPerPixel == 4 && x >= 0 && x + w <= surface->w &&
+                          fit.pictureWidth == image_.width && fit.pictureLines == lines;
+    if (drawable && shrunk) {
+        for (int dy = std::max(top, 0); dy < std::min(bottom, surface->h); ++dy) {
+            ShrinkLine(image_, fit, dy - y, shrunkLine_);
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                  static_cast<std::size_t>(dy) * surface->pitch) +
+                        x;
+            for (int dx = 0; dx < w; ++dx) {
+                const render::Rgb c = shrunkLine_[static_cast<std::size_t>(dx)];
+                out[dx] = SDL_MapRGB(surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+            }
+        }
+    } else if (drawable) {
+        // Every X display of 24 or 32 bits gives a 4-byte surface; nothing else is drawn on.
         if (static_cast<int>(columnOf_.size()) != w || columnsEightDots_ != fit.eightDots ||
             columnsFrom_ != fit.pictureWidth) {
             columnOf_.resize(static_cast<std::size_t>(w));

@@ -127,7 +127,7 @@ class WindowHost final : public Host {
     // The full mode's colours of the cells as the last frame showed them.
     std::vector<render::CellRgb> shownColours_;
     std::array<std::uint32_t, 16> shownPalette_ = kVgaColours;
-    // The window's place before a wide picture made it larger, and what it became.
+    // The window's place before a wide picture made it larger, and the size it became.
     bool grown_ = false;
     Place grownFrom_, grownTo_;
     bool exposed_ = true;  // the window needs drawing whatever changed
@@ -137,6 +137,7 @@ class WindowHost final : public Host {
     std::vector<int> columnOf_;  // the picture's column for each of the window's
     bool columnsEightDots_ = false;
     int columnsFrom_ = 0;  // the picture's width they were made for
+    std::vector<render::Rgb> shrunkLine_;
     // The PC's typematic repeat: the last key held repeats after 500 ms, 10.9 a second.
     KeyEvent repeating_{};
     std::uint8_t repeatKey_ = 0;  // its scan code, whose release ends the repeat
