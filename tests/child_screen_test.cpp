@@ -26,7 +26,7 @@ struct Pair {
     VTermScreen* reference = nullptr;
     int rows, columns;
 
-    Pair(int rows_, int columns_) : rows(rows_), columns(columns_) {
+    Pair(int screenRows, int screenColumns) : rows(screenRows), columns(screenColumns) {
         ours = vterm_new(rows, columns);
         vterm_set_utf8(ours, 1);
         pc::pty::AttachChildScreen(screen, vterm_obtain_state(ours), rows, columns);
