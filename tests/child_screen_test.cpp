@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pty/child_screen.h"
+#include "platform/pty/utf8_repair.h"
 
 namespace {
 
@@ -43,10 +44,15 @@ struct Pair {
     Pair(const Pair&) = delete;
     Pair& operator=(const Pair&) = delete;
 
+    // Through the UTF-8 repair, as the window's terminal writes: libvterm
+    // overflows its stack on a character split between two writes.
     void Write(std::string_view bytes) {
-        vterm_input_write(ours, bytes.data(), bytes.size());
-        vterm_input_write(theirs, bytes.data(), bytes.size());
+        std::string whole;
+        pc::pty::RepairUtf8(carry, bytes, whole);
+        vterm_input_write(ours, whole.data(), whole.size());
+        vterm_input_write(theirs, whole.data(), whole.size());
     }
+    pc::pty::Utf8Carry carry;
 
     // The first cell that differs, described; empty when none does.
     std::string FirstDifference() const {
