@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pty/child_screen.h"
+#include "platform/pty/utf8_repair.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct Pair {
     VTermScreen* reference = nullptr;
     int rows, columns;
 
-    Pair(int rows_, int columns_) : rows(rows_), columns(columns_) {
+    Pair(int screenRows, int screenColumns) : rows(screenRows), columns(screenColumns) {
         ours = vterm_new(rows, columns);
         vterm_set_utf8(ours, 1);
         pc::pty::AttachChildScreen(screen, vterm_obtain_state(ours), rows, columns);
@@ -43,10 +44,15 @@ struct Pair {
     Pair(const Pair&) = delete;
     Pair& operator=(const Pair&) = delete;
 
+    // Through the UTF-8 repair, as the window's terminal writes: libvterm
+    // overflows its stack on a character split between two writes.
     void Write(std::string_view bytes) {
-        vterm_input_write(ours, bytes.data(), bytes.size());
-        vterm_input_write(theirs, bytes.data(), bytes.size());
+        std::string whole;
+        pc::pty::RepairUtf8(carry, bytes, whole);
+        vterm_input_write(ours, whole.data(), whole.size());
+        vterm_input_write(theirs, whole.data(), whole.size());
     }
+    pc::pty::Utf8Carry carry;
 
     // The first cell that differs, described; empty when none does.
     std::string FirstDifference() const {
@@ -62,9 +68,9 @@ struct Pair {
                     continue;
                 std::ostringstream out;
                 out << "row " << row << " column " << col << ": character " << got.ch << " against "
-                    << want.chars[0] << ", bold " << got.bold << '/' << want.attrs.bold << ", blink "
-                    << got.blink << '/' << want.attrs.blink << ", reverse " << reverse << '/'
-                    << want.attrs.reverse;
+                    << want.chars[0] << ", bold " << got.bold << '/' << want.attrs.bold
+                    << ", blink " << got.blink << '/' << want.attrs.blink << ", reverse " << reverse
+                    << '/' << want.attrs.reverse;
                 return out.str();
             }
         return {};
@@ -93,29 +99,37 @@ const std::vector<Case>& Cases() {
         {"a line feed alone keeps the column", Lines(40, "\n")},
         {"a scroll region", "\x1b[5;12r\x1b[12;1H" + Lines(30) + "\x1b[r" + Lines(3)},
         {"reverse index at the top of a region", "x\x1b[3;9r\x1b[3;1H\x1bM\x1bMab\x1bM" + Lines(5)},
-        {"scroll up and down by counts", Lines(25) + "\x1b[3S\x1b[2T\x1b[99S" + Lines(4) +
-                                             "\x1b[99T\x1b[4;8r\x1b[2S\x1b[5T"},
-        {"lines inserted and deleted", Lines(25) + "\x1b[10;1H\x1b[2L\x1b[5;1H\x1b[3M\x1b[24;1H\x1b[9L"},
-        {"characters inserted and deleted", Lines(25) + "\x1b[7;5H\x1b[4@\x1b[12;3H\x1b[2P\x1b[1;1H\x1b[99P"},
-        {"a scroll between left and right margins",
-         Lines(25) + "\x1b[?69h\x1b[10;40s\x1b[25;20H" + Lines(6) + "\x1b[5@\x1b[3P\x1b[?69l" + Lines(2)},
+        {"scroll up and down by counts",
+         Lines(25) + "\x1b[3S\x1b[2T\x1b[99S" + Lines(4) + "\x1b[99T\x1b[4;8r\x1b[2S\x1b[5T"},
+        {"lines inserted and deleted",
+         Lines(25) + "\x1b[10;1H\x1b[2L\x1b[5;1H\x1b[3M\x1b[24;1H\x1b[9L"},
+        {"characters inserted and deleted",
+         Lines(25) + "\x1b[7;5H\x1b[4@\x1b[12;3H\x1b[2P\x1b[1;1H\x1b[99P"},
+        {"a scroll between left and right margins", Lines(25) + "\x1b[?69h\x1b[10;40s\x1b[25;20H" +
+                                                        Lines(6) + "\x1b[5@\x1b[3P\x1b[?69l" +
+                                                        Lines(2)},
         {"the alternate screen and back", Lines(30) + "\x1b[?1049h\x1b[44m" + Lines(40) +
                                               "\x1b[?1049l" + "\x1b[?47h\x1b[2Jalt\x1b[?47l"},
         {"a selective erase keeps protected cells",
-         "\x1b[1\"qkept\x1b[0\"q gone\r\n\x1b[1\"qrow\x1b[0\"q also\x1b[1;1H\x1b[?2J\x1b[2;3H\x1b[?2K"},
+         "\x1b[1\"qkept\x1b[0\"q gone\r\n\x1b[1\"qrow\x1b[0\"q "
+         "also\x1b[1;1H\x1b[?2J\x1b[2;3H\x1b[?2K"},
         {"erases take the background colour",
-         Lines(10) + "\x1b[44m\x1b[5;5H\x1b[K\x1b[7;1H\x1b[1K\x1b[2K\x1b[45m\x1b[J\x1b[46m\x1b[1J\x1b[10X"},
+         Lines(10) +
+             "\x1b[44m\x1b[5;5H\x1b[K\x1b[7;1H\x1b[1K\x1b[2K\x1b[45m\x1b[J\x1b[46m\x1b[1J\x1b[10X"},
         {"the whole screen reversed", Lines(10) + "\x1b[7mrev\x1b[?5h\x1b[27mplain"},
         {"wide characters in the middle and at the edge",
-         "\xe6\x97\xa5\xe6\x9c\xac\x1b[1;79H\xe6\x97\xa5\xe6\x9c\xac\x1b[3;80H\xe6\x97\xa5 \x1b[1;2Hx"},
+         "\xe6\x97\xa5\xe6\x9c\xac\x1b[1;79H\xe6\x97\xa5\xe6\x9c\xac\x1b[3;80H\xe6\x97\xa5 "
+         "\x1b[1;2Hx"},
         {"combining characters", "e\xcc\x81 a\xcc\x88\xcc\x81"},
         {"a double-width line", Lines(3) + "\x1b[2;1H\x1b#6\x1b[3;1H\x1b#3\x1b[1;1H\x1b#5"},
         {"the alignment pattern", "\x1b#8"},
         {"colours of 256 and of 24 bits",
-         "\x1b[38;5;200mA\x1b[48;5;17mB\x1b[38;2;1;2;3;48;2;250;128;0mC\x1b[39;49mD\x1b[5mE\x1b[25;7mF"},
+         "\x1b[38;5;200mA\x1b[48;5;17mB\x1b[38;2;1;2;3;48;2;250;128;0mC\x1b[39;49mD\x1b[5mE\x1b[25;"
+         "7mF"},
         {"insert mode", Lines(5) + "\x1b[4h\x1b[3;1Hinserted\x1b[1;75Hwrapping past\x1b[4l"},
-        {"a soft and a hard reset", Lines(30) + "\x1b[44m\x1b[!p" + Lines(2) + "\x1b" "c" + Lines(1)},
-        {"origin mode in a region", "\x1b[5;10r\x1b[?6h\x1b[1;1Htop\x1b[99;1H" + Lines(8) + "\x1b[?6l\x1b[r"},
+        {"a soft and a hard reset", Lines(30) + "\x1b[44m\x1b[!p" + Lines(2) + "\033c" + Lines(1)},
+        {"origin mode in a region",
+         "\x1b[5;10r\x1b[?6h\x1b[1;1Htop\x1b[99;1H" + Lines(8) + "\x1b[?6l\x1b[r"},
     };
     return cases;
 }
@@ -134,11 +148,44 @@ TEST(ChildScreen, EachWayCellsMoveOrGoAsLibvtermsScreenDoes) {
 // meets every state a scroll region, margins and the alternate screen leave.
 TEST(ChildScreen, GeneratedOutputEndsAsOnLibvtermsScreen) {
     const std::vector<std::string> pieces = {
-        "text ", "\r\n", "\n", "\x1bM", "\x1b[3S", "\x1b[2T", "\x1b[L", "\x1b[3M", "\x1b[2@", "\x1b[4P",
-        "\x1b[5;15r", "\x1b[r", "\x1b[?69h\x1b[7;50s", "\x1b[?69l", "\x1b[?1049h", "\x1b[?1049l",
-        "\x1b[44m", "\x1b[0m", "\x1b[1;5;7m", "\x1b[K", "\x1b[J", "\x1b[2J", "\x1b[1\"q", "\x1b[0\"q",
-        "\x1b[?2J", "\x1b[?5h", "\x1b[?5l", "\xe6\x97\xa5", "\x1b#6", "\x1b#5", "\x1b[4h", "\x1b[4l",
-        "\x1b[20;70H", "\x1b[1;1H", "\x1b[25;1H", "\x1b[12;40H", "\x1b[6X", "\x1b[38;5;99m",
+        "text ",
+        "\r\n",
+        "\n",
+        "\x1bM",
+        "\x1b[3S",
+        "\x1b[2T",
+        "\x1b[L",
+        "\x1b[3M",
+        "\x1b[2@",
+        "\x1b[4P",
+        "\x1b[5;15r",
+        "\x1b[r",
+        "\x1b[?69h\x1b[7;50s",
+        "\x1b[?69l",
+        "\x1b[?1049h",
+        "\x1b[?1049l",
+        "\x1b[44m",
+        "\x1b[0m",
+        "\x1b[1;5;7m",
+        "\x1b[K",
+        "\x1b[J",
+        "\x1b[2J",
+        "\x1b[1\"q",
+        "\x1b[0\"q",
+        "\x1b[?2J",
+        "\x1b[?5h",
+        "\x1b[?5l",
+        "\xe6\x97\xa5",
+        "\x1b#6",
+        "\x1b#5",
+        "\x1b[4h",
+        "\x1b[4l",
+        "\x1b[20;70H",
+        "\x1b[1;1H",
+        "\x1b[25;1H",
+        "\x1b[12;40H",
+        "\x1b[6X",
+        "\x1b[38;5;99m",
         std::string(90, 'w'),
     };
     for (int seed = 1; seed <= 200; ++seed) {

@@ -94,7 +94,7 @@ TEST(SequenceGuard, GeneratedOutputComesOutTheSameInReadsOfAnySize) {
     const std::vector<std::string> pieces = {
         "plain text ", "\r\n", "\x7f", "\x1b[", "\x1b[3b", "\x1b[?1b", "\x1b[" + k40 + "m", "123456789",
         ";", "\x1bP$qm\x1b\\", "\x1bP$qzz\x1b\\", "\x1bP$q", "\x1b]0;title\x07", "\x07", "\x18",
-        "\x1a", "\xc2\x85", "\xe3\x81\x82", "\xed\xa0", "\x1b", "\\", "b", "q", "\x00",
+        "\x1a", "\xc2\x85", "\xe3\x81\x82", "\xed\xa0", "\x1b", "\\", "b", "q", std::string(1, '\0'),
     };
     for (int seed = 1; seed <= 300; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed));

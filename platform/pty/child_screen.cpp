@@ -27,7 +27,7 @@ bool Clip(const ChildScreen& s, VTermRect& r) {
 }
 
 void Changed(ChildScreen& s, int fromRow, int toRow) {
-    for (int row = fromRow; row < toRow; ++row) s.changed[static_cast<std::size_t>(row)] = true;
+    std::fill(s.changed.begin() + fromRow, s.changed.begin() + toRow, std::uint8_t{1});
 }
 
 // Erased cells take the pen's colours (the background-colour erase xterm does).
@@ -54,7 +54,7 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     cell.protect = info->protected_cell != 0;
     for (int col = pos.col + 1; col < pos.col + info->width && col < s.columns; ++col)
         cells[col].ch = kWideRightHalf;
-    s.changed[static_cast<std::size_t>(pos.row)] = true;
+    s.changed[static_cast<std::size_t>(pos.row)] = 1;
     return 1;
 }
 
@@ -185,11 +185,13 @@ void AttachChildScreen(ChildScreen& s, VTermState* state, int rows, int columns)
     s.shown = 0;
     s.pen = ChildCell{};
     s.reverseScreen = false;
-    s.changed.assign(static_cast<std::size_t>(rows), true);
+    s.changed.assign(static_cast<std::size_t>(rows), 1);
     vterm_state_set_callbacks(state, &kCallbacks, &s);
     vterm_state_reset(state, 1);
 }
 
-void ClearChanges(ChildScreen& s) { std::fill(s.changed.begin(), s.changed.end(), false); }
+void ClearChanges(ChildScreen& s) {
+    std::fill(s.changed.begin(), s.changed.end(), std::uint8_t{0});
+}
 
 }  // namespace pc::pty
