@@ -67,22 +67,38 @@ std::uint8_t* RowCells(std::size_t row) {
 // The cursor's row, brought into being.
 std::uint8_t* CursorRowCells() { return RowCells(Full().Row); }
 
+// The one of the 16 (ANSI order) that stands for a colour of 24 bits in the attribute.
+int NearestOf(std::uint32_t rgb) {
+    return Nearest16OfRgb(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF),
+                          static_cast<int>(rgb & 0xFF));
+}
+
 // Bit 7 blinks, or brightens the background where blink is switched off (iCE).
 void ApplyAttribute() {
     FullDisplayRecord& f = Full();
-    int fore = kPcColour[f.Fore] | (f.Bold ? 8 : 0);
-    int back = kPcColour[f.Back];
-    // A background of 24 bits is exact in the cell's own colours; the bright
-    // half of its nearest attribute colour would set the blink bit.
-    const bool brightBack = f.BrightBack && (f.BackRgb == pc::kAttributeColour || Picture().ice);
-    bool high = f.Blink || brightBack;
+    // A colour of 24 bits is exact in the cell's own colours, and the
+    // attribute takes the nearest of the 16. It leaves bold and the bright
+    // background as they were for the 16 colours that follow it, and as a
+    // background it takes bit 7 only where that brightens: its text must not
+    // blink.
+    const bool foreOwn = f.ForeRgb != pc::kAttributeColour;
+    const bool backOwn = f.BackRgb != pc::kAttributeColour;
+    const int foreNear = foreOwn ? NearestOf(f.ForeRgb) : 0;
+    const int backNear = backOwn ? NearestOf(f.BackRgb) : 0;
+    const int foreColour = kPcColour[foreOwn ? foreNear & 7 : f.Fore];
+    const int backColour = kPcColour[backOwn ? backNear & 7 : f.Back];
+    const bool foreBright = foreOwn ? foreNear >= 8 : f.Bold;
+    const bool backBright = backOwn ? backNear >= 8 && Picture().ice : f.BrightBack;
+    int fore = foreColour | (foreBright ? 8 : 0);
+    int back = backColour;
+    bool high = f.Blink || backBright;
     std::uint32_t foreRgb = f.ForeRgb, backRgb = f.BackRgb;
     // Reverse swaps the two colours and leaves the intensity and blink bits
     // where they are, as ANSI.SYS and ansilove do: bold red on blue reversed
     // is light blue on red.
     if (f.Reverse) {
-        fore = kPcColour[f.Back] | (f.Bold ? 8 : 0);
-        back = kPcColour[f.Fore];
+        fore = backColour | (foreBright ? 8 : 0);
+        back = foreColour;
         std::swap(foreRgb, backRgb);
     }
     if (f.Conceal) {
@@ -105,18 +121,8 @@ void SetBack16(int colour) {
     Full().BackRgb = pc::kAttributeColour;
 }
 
-// A colour of 24 bits: the attribute takes the nearest of the 16, the cell the colour itself.
-void SetForeRgb(std::uint32_t rgb) {
-    SetFore16(Nearest16OfRgb(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF),
-                             static_cast<int>(rgb & 0xFF)));
-    Full().ForeRgb = rgb;
-}
-
-void SetBackRgb(std::uint32_t rgb) {
-    SetBack16(Nearest16OfRgb(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF),
-                             static_cast<int>(rgb & 0xFF)));
-    Full().BackRgb = rgb;
-}
+void SetForeRgb(std::uint32_t rgb) { Full().ForeRgb = rgb; }
+void SetBackRgb(std::uint32_t rgb) { Full().BackRgb = rgb; }
 
 std::uint32_t RgbOf(int red, int green, int blue) {
     return static_cast<std::uint32_t>(std::clamp(red, 0, 255) << 16 |

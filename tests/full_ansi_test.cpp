@@ -253,6 +253,9 @@ TEST(FullAnsi, ColoursOfTheirOwn) {
         {E + "48;2;250;128;7mX", kAttr, 0xFA8007, 0x47},
         {E + "48;5;208mX", kAttr, 0xFF8700, 0x67},
         {E + "5;48;2;250;128;7mX", kAttr, 0xFA8007, 0xC7},  // asked to blink, it blinks
+        // Bold is the SGR's, whatever the 24-bit colours between.
+        {E + "38;2;255;255;255m" + E + "31mX", kAttr, kAttr, 0x04},
+        {E + "1m" + E + "38;2;10;10;10m" + E + "37mX", kAttr, kAttr, 0x0F},
     };
     for (const ColourCase& c : cases) {
         Draw(c.art);
@@ -420,6 +423,8 @@ TEST(Ice, BrightBackgroundsFromTheRecordOrTheOption) {
         Draw(art + '\x1a' + SauceRecordBytes("T", 0, 1));
         EXPECT_FALSE(pc::CurrentScreen().blink);
         EXPECT_EQ(AttrAt(1, 1), 0x97);
+        Draw(E + "48;2;250;128;7mX" + '\x1a' + SauceRecordBytes("T", 0, 1));
+        EXPECT_EQ(AttrAt(1, 1), 0xC7) << "a bright 24-bit background's nearest takes bit 7 here";
     }
     {
         LaunchWith full(Full());
