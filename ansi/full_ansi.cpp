@@ -72,7 +72,10 @@ void ApplyAttribute() {
     FullDisplayRecord& f = Full();
     int fore = kPcColour[f.Fore] | (f.Bold ? 8 : 0);
     int back = kPcColour[f.Back];
-    bool high = f.Blink || f.BrightBack;
+    // A background of 24 bits is exact in the cell's own colours; the bright
+    // half of its nearest attribute colour would set the blink bit.
+    const bool brightBack = f.BrightBack && (f.BackRgb == pc::kAttributeColour || Picture().ice);
+    bool high = f.Blink || brightBack;
     std::uint32_t foreRgb = f.ForeRgb, backRgb = f.BackRgb;
     // Reverse swaps the two colours and leaves the intensity and blink bits
     // where they are, as ANSI.SYS and ansilove do: bold red on blue reversed

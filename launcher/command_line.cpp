@@ -38,7 +38,7 @@ constexpr char kUsage[] =
     "  --ansi=dos      the DOS program's own interpreter (the default for FOLDER and\n"
     "                  no arguments); ANSIVIEW_ANSI=full or dos sets the default\n"
     "  --ice           bright backgrounds in place of blink, in either mode\n"
-    "  --aspect        with --png: pictures drawn for a 4:3 screen, 400 lines to 540\n"
+    "  --aspect        with --png: pictures drawn for a 4:3 screen (400 lines to 540 or 480)\n"
     "  --png OUT FILE  draw FILE, with no screen, into the new PNG file OUT\n"
     "  --png DIR FILE...  each FILE into DIR, as its name with .png in place of its extension\n"
     "  --force         write over a PNG file that is there\n"

@@ -237,6 +237,13 @@ bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int r
     return false;
 }
 
+bool ShowsCanvas(const ScreenView& view) {
+    if (view.colours == nullptr || !view.colours->view.shown) return false;
+    const std::vector<std::uint8_t>& screen = view.colours->view.screen;
+    return screen.size() == static_cast<std::size_t>(2 * view.columns * view.rows) &&
+           std::memcmp(screen.data(), view.cells, screen.size()) == 0;
+}
+
 ScreenView CurrentScreen() {
     const Console& c = gConsole;
     const ScreenColourPlane& plane = TheScreenColours();

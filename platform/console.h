@@ -72,6 +72,9 @@ ScreenView CurrentScreen();
 // A cell of the rectangle has its blink bit set (whatever the blink switch
 // says: a host asks so it knows whether blinking needs frames at all).
 bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int rows);
+// The display's view of the canvas is what the screen shows now: nothing
+// (the screen saver) has drawn over it since, so its colours still belong.
+bool ShowsCanvas(const ScreenView& view);
 
 // Boot state: mode 3, 80 x 25, blank in attribute 07h, cursor top-left.
 void ResetConsole();

@@ -42,6 +42,11 @@ TEST(FullAnsiPng, ThePictureAsItsRecordAndColoursAsk) {
                      SauceRecordBytes("N", 0, fixture::kSauceNineDots, 80),
          "", 720, 16, 719, 15, 0x0000AA},
         {"stretched", screen, "--aspect", 720, 540, 0, 539, 0x000000},
+        // The 4:3 of the screen each was made for: 640 x 400 and 720 x 350 dots.
+        {"stretched8", screen + '\x1a' + SauceRecordBytes("S", 0, fixture::kSauceEightDots, 80),
+         "--aspect", 640, 480, 0, 479, 0x000000},
+        {"stretchedega", screen + '\x1a' + SauceRecordBytes("S", 0, 0, 80, "IBM EGA"), "--aspect",
+         720, 540, 0, 539, 0x000000},
         {"rgb", e + "48;2;1;2;3mX", "", 720, 16, 0, 0, 0x010203},
         {"table", e + "48;5;201m ", "", 720, 16, 4, 8, 0xFF00FF},
         {"pablo", e + "0;250;128;7t ", "", 720, 16, 4, 8, 0xFA8007},

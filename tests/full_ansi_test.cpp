@@ -249,6 +249,10 @@ TEST(FullAnsi, ColoursOfTheirOwn) {
         {E + "38;2;1;2;3;48;2;4;5;6m" + E + "0mX", kAttr, kAttr, 0x07},
         {E + "38;2;1;2;3;7mX", kAttr, 0x010203, 0x00},
         {E + "48;2;1;2;3m" + E + "K", kAttr, 0x010203, 0x07},  // erased in the colours
+        // A bright one's nearest of the 16 takes no blink bit: the text stays.
+        {E + "48;2;250;128;7mX", kAttr, 0xFA8007, 0x47},
+        {E + "48;5;208mX", kAttr, 0xFF8700, 0x67},
+        {E + "5;48;2;250;128;7mX", kAttr, 0xFA8007, 0xC7},  // asked to blink, it blinks
     };
     for (const ColourCase& c : cases) {
         Draw(c.art);
@@ -480,17 +484,25 @@ TEST(FullAnsiColours, TheTerminalGetsTheCellsOwnColours) {
     plane.active = true;
     plane.palette[4] = 0x123456;
     plane.cells = {{0xFA8007, pc::kAttributeColour}, {}};
+    plane.view.shown = true;
+    plane.view.screen.assign(cells, cells + 4);
     pc::ScreenView screen;
     screen.columns = 2;
     screen.rows = 1;
     screen.cells = cells;
     screen.colours = &plane;
-    const pc::term::Frame frame =
-        pc::term::ComposeFrame(screen, {}, true, pc::term::Viewport{0, 0, 2, 1, false, false});
+    const pc::term::Viewport view{0, 0, 2, 1, false, false};
+    const pc::term::Frame frame = pc::term::ComposeFrame(screen, {}, true, view);
     EXPECT_EQ(frame.cells[0].fg, 0xFA8007u);
     EXPECT_EQ(frame.cells[0].bg, 0x000000u);
     EXPECT_EQ(frame.cells[1].fg, 0x123456u) << "the picture's own red";
     EXPECT_EQ(frame.cells[1].bg, pc::term::kVgaPalette[1]);
+    // The screen saver draws over the picture in video memory: its cells
+    // are the attribute's colours, not the picture's left under them.
+    cells[0] = '*';
+    const pc::term::Frame saver = pc::term::ComposeFrame(screen, {}, true, view);
+    EXPECT_EQ(saver.cells[0].fg, pc::term::kVgaPalette[7]);
+    EXPECT_EQ(saver.cells[1].fg, pc::term::kVgaPalette[4]);
     const std::pair<pc::term::ColourDepth, std::string> depths[] = {
         {pc::term::ColourDepth::Direct24, "38;2;250;128;7"},
         {pc::term::ColourDepth::Table256, "38;5;208"},

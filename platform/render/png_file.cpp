@@ -286,10 +286,11 @@ bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, 
     const int cellHeight = CellPixelHeight(screen);
     const int width = PictureWidth(picture);
     const int lines = picture.rows * cellHeight;
+    const int screenWidth = ScreenDotsAcross(screen), screenLines = screenRows * cellHeight;
     Image band;
     int bandRow = -1;
     const LineAt lineAt = [&](int line) {
-        const int y = stretched ? LineOfStretched(line) : line;
+        const int y = stretched ? LineOfStretched(line, screenWidth, screenLines) : line;
         const int row = y / cellHeight;
         if (row != bandRow) {
             DrawPictureRow(picture, screenRows, fonts, phases, row, band);
@@ -297,7 +298,8 @@ bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, 
         }
         return band.pixels.data() + static_cast<std::size_t>(y % cellHeight) * width;
     };
-    return WriteFile(path, overwrite, width, stretched ? StretchedHeight(lines) : lines, lineAt);
+    const int height = stretched ? StretchedHeight(lines, screenWidth, screenLines) : lines;
+    return WriteFile(path, overwrite, width, height, lineAt);
 }
 
 void RemovePartialPng() {

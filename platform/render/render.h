@@ -128,10 +128,20 @@ inline int CellPixelWidth(const Screen& screen) {
 }
 // How wide DrawPicture draws a picture: 720 for 80 columns of 9 dots.
 inline int PictureWidth(const Screen& picture) { return picture.columns * CellPixelWidth(picture); }
-// The lines of a picture of that many lines drawn for a 4:3 screen (400 to 540),
-// and the line of the picture each of them shows.
-inline int StretchedHeight(int lines) { return (lines * 27 + 19) / 20; }
-inline int LineOfStretched(int line) { return line * 20 / 27; }
+// A 4:3 monitor showed the screen (screenWidth x screenLines dots: 720 or
+// 640 across, 400 or the EGA font's 350 down) across its whole width and
+// three quarters of that in height: the lines a picture of that many lines
+// takes drawn so (400 to 540 at 720 dots, to 480 at 640), and the line of
+// the picture each of them shows.
+inline int StretchedHeight(int lines, int screenWidth, int screenLines) {
+    const long down = 4L * screenLines;
+    return static_cast<int>((lines * 3L * screenWidth + down - 1) / down);
+}
+inline int LineOfStretched(int line, int screenWidth, int screenLines) {
+    return static_cast<int>(line * 4L * screenLines / (3L * screenWidth));
+}
+// The dots across the screen of a text mode, whatever its columns.
+inline int ScreenDotsAcross(const Screen& screen) { return screen.eightDotCells ? 640 : 720; }
 
 // Writes a PNG in place of what path names (a link there is replaced, not
 // followed); false, with errno, when it cannot be written whole, and then
@@ -142,7 +152,8 @@ bool WritePng(const Image& image, const std::string& path);
 bool WriteNewPng(const Image& image, const std::string& path);
 // Writes what DrawPicture draws as WritePng (overwrite) or WriteNewPng would,
 // a row at a time: a tall picture never needs its whole image in memory.
-// stretched: each line repeated as a 4:3 screen shows it (StretchedHeight).
+// stretched: each line repeated as a 4:3 monitor showed a screen of
+// screenRows rows (StretchedHeight).
 bool WritePicturePng(const Screen& picture, int screenRows, const Fonts& fonts, Phases phases,
                      const std::string& path, bool overwrite, bool stretched = false);
 // For a signal handler: removes the file that a picture's write under way

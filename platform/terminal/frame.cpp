@@ -206,7 +206,7 @@ Frame ComposeFrame(const ScreenView& screen, const MousePointer& pointer, bool b
     const bool mono = screen.biosMode == 7;
     const bool grey = screen.biosMode == 0 || screen.biosMode == 2;
     const int pointerX = pointer.x / 8, pointerY = pointer.y / 8;
-    const ScreenColourPlane* plane = screen.colours;
+    const ScreenColourPlane* plane = ShowsCanvas(screen) ? screen.colours : nullptr;
     const std::array<Rgb, 16>& palette = plane != nullptr ? plane->palette : kVgaPalette;
     for (int y = 0; y < view.rows; ++y) {
         for (int x = 0; x < view.columns; ++x) {

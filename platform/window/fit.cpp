@@ -8,8 +8,8 @@ int ShownLines(const Shape& shape, bool eightDots) {
     if (!shape.stretched) return shape.lines;
     // The screen's width in the dots drawn: 8 of every 9 in 8-dot cells.
     const long screenWidth = eightDots && shape.nineDots ? shape.screenWidth * 8L / 9 : shape.screenWidth;
-    return static_cast<int>(static_cast<long>(shape.lines) * screenWidth * 3 /
-                            (4L * std::max(1, shape.screenLines)));
+    return render::StretchedHeight(shape.lines, static_cast<int>(screenWidth),
+                                   std::max(1, shape.screenLines));
 }
 
 Fit FitPicture(int areaW, int areaH, const Shape& shape) {

@@ -122,13 +122,6 @@ void ComposeCanvas(const ScreenView& view, const Canvas& canvas, const MousePoin
 
 }  // namespace
 
-bool ShowsCanvas(const ScreenView& view) {
-    if (view.colours == nullptr || !view.colours->view.shown) return false;
-    const std::vector<std::uint8_t>& screen = view.colours->view.screen;
-    return screen.size() == static_cast<std::size_t>(2 * view.columns * view.rows) &&
-           std::memcmp(screen.data(), view.cells, screen.size()) == 0;
-}
-
 void ComposeFrame(const ScreenView& view, const Canvas& canvas, const MousePointer& pointer,
                   Aspect aspect, Frame& frame) {
     frame.screen = render::Screen{};

@@ -27,9 +27,6 @@ struct Frame {
     Frame& operator=(const Frame&) = delete;
 };
 
-// The display's view of the canvas is what the screen shows now.
-bool ShowsCanvas(const ScreenView& view);
-
 void ComposeFrame(const ScreenView& view, const Canvas& canvas, const MousePointer& pointer,
                   Aspect aspect, Frame& frame);
 
