@@ -12,8 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/memory.h"
 #include "platform/pty/child_screen.h"
+#include "platform/pty/child_terminal.h"
 #include "platform/pty/utf8_repair.h"
+#include "tests/harness/session.h"
 
 namespace {
 
@@ -202,6 +206,43 @@ TEST(ChildScreen, GeneratedOutputEndsAsOnLibvtermsScreen) {
         EXPECT_EQ(difference, "") << "seed " << seed;
         if (!difference.empty()) break;
     }
+}
+
+// Only the cells the child changed reach video memory, so what else drew
+// there (the saver, a dialog) stays around a clock's one cell; a scroll
+// brings every row of it.
+TEST(ChildScreen, OnlyWhatTheChildChangedReachesVideoMemory) {
+    harness::Session s;
+    std::string afterCell, afterWide, afterScroll;
+    s.Run(1000, [&] {
+        SetTextMode(3);
+        pc::pty::ChildTerminal* terminal = pc::pty::OpenChildTerminal();
+        pc::pty::SetChildTerminalOutput(*terminal, -1);
+        const auto feed = [&](std::string_view bytes) {
+            pc::pty::FeedChildOutput(*terminal, bytes.data(), bytes.size());
+            pc::pty::ShowChildTerminal(*terminal);
+        };
+        feed("\x1b[2;1Hthe child's row");
+        const auto drawOver = [] {
+            for (int x = 0; x < 80; ++x) TextVideoMemory()[2 * (80 + x)] = 'Z';
+        };
+        drawOver();
+        feed("\x1b[2;5Hx");
+        afterCell = harness::ScreenRow(2);
+        drawOver();
+        feed("\x1b[2;79H\xe6\x97\xa5");  // both halves of a wide character
+        afterWide = harness::ScreenRow(2);
+        drawOver();
+        feed("\x1b[25;1H\n");
+        afterScroll = harness::ScreenRow(1);
+        pc::pty::CloseChildTerminal(terminal);
+    });
+    EXPECT_EQ(afterCell,
+              "ZZZZ"
+              "x" +
+                  std::string(75, 'Z'));
+    EXPECT_EQ(afterWide, std::string(78, 'Z') + "? ");
+    EXPECT_EQ(harness::Trimmed(afterScroll), "the xhild's row" + std::string(63, ' ') + "?");
 }
 
 }  // namespace

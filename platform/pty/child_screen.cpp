@@ -26,8 +26,17 @@ bool Clip(const ChildScreen& s, VTermRect& r) {
     return r.start_row < r.end_row && r.start_col < r.end_col;
 }
 
+void Changed(ChildScreen& s, VTermRect r) {
+    for (int row = r.start_row; row < r.end_row; ++row) {
+        ChildScreen::Span& span = s.changed[static_cast<std::size_t>(row)];
+        span.first = std::min(span.first, r.start_col);
+        span.end = std::max(span.end, r.end_col);
+    }
+}
+
 void Changed(ChildScreen& s, int fromRow, int toRow) {
-    std::fill(s.changed.begin() + fromRow, s.changed.begin() + toRow, std::uint8_t{1});
+    std::fill(s.changed.begin() + fromRow, s.changed.begin() + toRow,
+              ChildScreen::Span{0, s.columns});
 }
 
 // Erased cells take the pen's colours (the background-colour erase xterm does).
@@ -41,7 +50,7 @@ void EraseCells(ChildScreen& s, VTermRect r, bool selective) {
         for (int col = r.start_col; col < r.end_col; ++col)
             if (!selective || !cells[col].protect) cells[col] = blank;
     }
-    Changed(s, r.start_row, r.end_row);
+    Changed(s, r);
 }
 
 int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
@@ -54,7 +63,8 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     cell.protect = info->protected_cell != 0;
     for (int col = pos.col + 1; col < pos.col + info->width && col < s.columns; ++col)
         cells[col].ch = kWideRightHalf;
-    s.changed[static_cast<std::size_t>(pos.row)] = 1;
+    Changed(s,
+            VTermRect{pos.row, pos.row + 1, pos.col, std::min(pos.col + info->width, s.columns)});
     return 1;
 }
 
@@ -102,7 +112,7 @@ int MoveCells(VTermRect dest, VTermRect src, void* user) {
         std::memmove(Row(s, row) + dest.start_col, Row(s, row + down) + dest.start_col + right,
                      width * sizeof(ChildCell));
     }
-    Changed(s, dest.start_row, dest.end_row);
+    Changed(s, dest);
     return 1;
 }
 
@@ -185,13 +195,13 @@ void AttachChildScreen(ChildScreen& s, VTermState* state, int rows, int columns)
     s.shown = 0;
     s.pen = ChildCell{};
     s.reverseScreen = false;
-    s.changed.assign(static_cast<std::size_t>(rows), 1);
+    s.changed.assign(static_cast<std::size_t>(rows), ChildScreen::Span{0, columns});
     vterm_state_set_callbacks(state, &kCallbacks, &s);
     vterm_state_reset(state, 1);
 }
 
 void ClearChanges(ChildScreen& s) {
-    std::fill(s.changed.begin(), s.changed.end(), std::uint8_t{0});
+    std::fill(s.changed.begin(), s.changed.end(), ChildScreen::Span{s.columns, 0});
 }
 
 }  // namespace pc::pty

@@ -29,9 +29,14 @@ struct ChildScreen {
     std::vector<ChildCell> cells[2];
     std::vector<int> storedAt[2];  // the stored row each row of the screen shows
     int shown = 0;
-    ChildCell pen;                      // what new glyphs and erased cells take
-    bool reverseScreen = false;         // DECSCNM: every cell's reverse turned over
-    std::vector<std::uint8_t> changed;  // rows changed since the last ClearChanges, 1 each
+    ChildCell pen;               // what new glyphs and erased cells take
+    bool reverseScreen = false;  // DECSCNM: every cell's reverse turned over
+    // What changed in each row since the last ClearChanges, so a clock's one
+    // cell redraws one cell: columns [first, end), none while first >= end.
+    struct Span {
+        int first, end;
+    };
+    std::vector<Span> changed;
 };
 
 // A blank screen of this size drawing what `state` decides; the state is

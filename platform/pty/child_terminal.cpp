@@ -137,9 +137,10 @@ void Show(ChildTerminal& s) {
     std::uint8_t* cells = view.biosMode == 7 ? MonoVideoMemory() : TextVideoMemory();
     bool any = false;
     for (int y = 0; y < s.rows; ++y) {
-        if (!s.screen.changed[static_cast<std::size_t>(y)]) continue;
+        const ChildScreen::Span span = s.screen.changed[static_cast<std::size_t>(y)];
+        if (span.first >= span.end) continue;
         any = true;
-        for (int x = 0; x < s.columns; ++x) {
+        for (int x = span.first; x < span.end; ++x) {
             const ChildCell& cell = CellAt(s.screen, y, x);
             std::uint8_t* at = cells + 2 * (y * s.columns + x);
             at[0] = Cp437Of(cell.ch);
