@@ -48,6 +48,47 @@ TEST(WindowFit, TheLargestWholeScaleElseEightDotCellsElseInProportion) {
     }
 }
 
+// A window grown for a wide picture goes where the desktop has room for it
+// and its window manager's frame: with openbox's frame (1, 1, 20 and 5 dots)
+// the frame's title bar stays on the screen, also where the picture takes
+// the whole height (an 8-dot 4:3 picture on 640 x 480).
+TEST(WindowFit, AWindowGrownForAPictureKeepsItsFrameOnTheDesktop) {
+    using pc::window::Area;
+    using pc::window::Shape;
+    struct Case {
+        const char* what;
+        Area usable;
+        int top, left, bottom, right;
+        Area window;
+        Shape shape;
+        Area grown;
+    };
+    const Shape wide{1440, 400, true, false, 720, 400};
+    const Shape eightStretched{640, 400, false, true, 640, 400};
+    const Case cases[] = {
+        {"160 columns on 1366 x 768, no frame", {0, 0, 1366, 768}, 0, 0, 0, 0, {323, 184, 720, 400}, wide,
+         {43, 184, 1280, 400}},
+        {"... in openbox's frame", {0, 0, 1366, 768}, 20, 1, 5, 1, {323, 204, 720, 400}, wide,
+         {43, 191, 1280, 400}},
+        {"an 8-dot 4:3 picture on 640 x 480 in openbox's frame", {0, 0, 640, 480}, 20, 1, 5, 1,
+         {0, 40, 640, 400}, eightStretched, {1, 20, 640, 454}},
+        {"below a panel", {0, 30, 640, 450}, 20, 1, 5, 1, {0, 40, 640, 400}, eightStretched,
+         {1, 50, 640, 424}},
+        {"a picture the window shows at scale 1 leaves it", {0, 0, 1920, 1080}, 20, 1, 5, 1,
+         {240, 160, 1440, 800}, wide, {240, 160, 1440, 800}},
+    };
+    for (const Case& c : cases) {
+        const Area room = pc::window::ClientRoom(c.usable, c.top, c.left, c.bottom, c.right);
+        const Area grown = pc::window::WindowForPicture(room, c.window, c.shape);
+        EXPECT_EQ(grown.x, c.grown.x) << c.what;
+        EXPECT_EQ(grown.y, c.grown.y) << c.what;
+        EXPECT_EQ(grown.w, c.grown.w) << c.what;
+        EXPECT_EQ(grown.h, c.grown.h) << c.what;
+        EXPECT_GE(grown.y - c.top, c.usable.y) << c.what << ": the title bar on the desktop";
+        EXPECT_GE(grown.x - c.left, c.usable.x - c.left) << c.what;
+    }
+}
+
 // Every dot of every glyph reaches the screen: at a whole scale each column
 // of the picture shows the same number of times, and in 8-dot cells each of
 // a cell's first eight dots once (the ninth, the gap or a line's copy of the

@@ -47,4 +47,20 @@ int PictureColumn(const Fit& fit, int dx) {
     return static_cast<int>(static_cast<long>(dx) * fit.pictureWidth / fit.w);
 }
 
+Area ClientRoom(const Area& usable, int top, int left, int bottom, int right) {
+    return Area{usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+}
+
+Area WindowForPicture(const Area& room, const Area& window, const Shape& shape) {
+    if (FitPicture(window.w, window.h, shape).w >= shape.width) return window;
+    const Fit fit = FitPicture(room.w, room.h, shape);
+    if (fit.w <= window.w && fit.h <= window.h) return window;
+    Area grown;
+    grown.w = std::max(window.w, fit.w);
+    grown.h = std::max(window.h, fit.h);
+    grown.x = std::max(room.x, room.x + (room.w - grown.w) / 2);
+    grown.y = std::max(room.y, room.y + (room.h - grown.h) / 2);
+    return grown;
+}
+
 }  // namespace pc::window

@@ -38,4 +38,20 @@ int ShownLines(const Shape& shape, bool eightDots);
 // The picture's column shown at column dx (0 .. w-1) of the fit.
 int PictureColumn(const Fit& fit, int dx);
 
+// A part of the desktop, in its pixels.
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where a window's own area may go (SDL places and sizes a window by it) on
+// the usable part of the desktop, when the window manager's frame has these
+// borders around it.
+Area ClientRoom(const Area& usable, int top, int left, int bottom, int right);
+
+// The window for a picture it cannot show at scale 1 (one wider than the
+// screen): as large as the room lets it be for that picture, centred in the
+// room and never above or left of it, so the frame's title bar stays on the
+// desktop; else the window as it is.
+Area WindowForPicture(const Area& room, const Area& window, const Shape& shape);
+
 }  // namespace pc::window

@@ -223,7 +223,7 @@ WindowHost::Place WindowHost::DesktopRoom() const {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
         top = left = bottom = right = 0;
-    return Place{usable.x, usable.y, usable.w - left - right, usable.h - top - bottom};
+    return ClientRoom(Area{usable.x, usable.y, usable.w, usable.h}, top, left, bottom, right);
 }
 
 // A picture the window cannot show at scale 1 (one wider than the screen)
@@ -239,17 +239,11 @@ void WindowHost::RoomFor(const Shape& shape) {
     Place target = now;
     if (grown_ && now.w == grownTo_.w && now.h == grownTo_.h) target = grownFrom_;
     grown_ = false;
-    if (FitPicture(target.w, target.h, shape).w < shape.width) {
-        const Place room = DesktopRoom();
-        const Fit fit = FitPicture(room.w, room.h, shape);
-        if (fit.w > target.w || fit.h > target.h) {
-            grownFrom_ = target;
-            target.w = std::max(target.w, fit.w);
-            target.h = std::max(target.h, fit.h);
-            target.x = room.x + (room.w - target.w) / 2;
-            target.y = room.y + (room.h - target.h) / 2;
-            grown_ = true;
-        }
+    const Place grown = WindowForPicture(DesktopRoom(), target, shape);
+    if (grown.w != target.w || grown.h != target.h) {
+        grownFrom_ = target;
+        target = grown;
+        grown_ = true;
     }
     if (target.w != now.w || target.h != now.h) SDL_SetWindowSize(window_, target.w, target.h);
     if (target.x != now.x || target.y != now.y) SDL_SetWindowPosition(window_, target.x, target.y);

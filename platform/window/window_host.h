@@ -98,9 +98,7 @@ class WindowHost final : public Host {
     Look LookAt(const Frame& frame, std::uint64_t nowUs) const;
     bool Unchanged(std::uint64_t nowUs);
     void FitWindow();
-    struct Place {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
+    using Place = Area;
     Place DesktopRoom() const;
     void RoomFor(const Shape& shape);
     void ToggleFullscreen();
