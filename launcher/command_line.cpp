@@ -393,6 +393,14 @@ CommandLine ParseCommandLine(std::vector<std::string> args, const EnvLookup& env
         const std::string out = Absolute(pngOut, cwd);
         const bool intoFolder = IsFolder(out);
         std::set<std::string> targets;
+        // A name ending in a slash is a folder: never a file of that name.
+        if (!intoFolder && pngOut.ends_with('/')) {
+            struct stat there {};
+            const bool missing = ::stat(out.c_str(), &there) != 0 && errno == ENOENT;
+            return Failure(
+                "--png " + pngOut +
+                (missing ? ": no such folder: make " + pngOut + " first" : ": not a folder"));
+        }
         if (!intoFolder && o.files.size() > 1) {
             // A pack is several files though one was named: say what to do.
             struct stat there {};

@@ -168,6 +168,23 @@ TEST(TerminalFeatures, PaletteAnswersInTheFormsTerminalsSend) {
     }
 }
 
+// DECRQSS for DECSCUSR, as xterm (steady block), kitty (blinking block) and
+// VTE (its default) answer it, and what is not a style to set again.
+TEST(TerminalFeatures, CursorStyleAnswers) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"\x1bP1$r2 q\x1b\\", 2},  {"\x1bP1$r1 q\x1b\\", 1},   {"\x1bP1$r0 q\x1b\\", 0},
+        {"\x1bP0$r4 q\x1b\\", 4},  {"\x1bP1$r6 q\x1b", 6},     {"\x1bP0$r\x1b\\", -1},
+        {"\x1bP1$r7 q\x1b\\", -1}, {"\x1bP1$r12 q\x1b\\", -1}, {"\x1bP1$r2;3 q\x1b\\", -1},
+        {"\x1bP1$r0m\x1b\\", -1},
+    };
+    for (const auto& [reply, style] : cases) {
+        Features f;
+        pc::term::NoteReply(reply, f);
+        EXPECT_EQ(f.cursorStyle, style) << reply.substr(1);
+        EXPECT_FALSE(f.answered);
+    }
+}
+
 TEST(TerminalFeatures, ColoursSetting) {
     const std::vector<std::pair<const char*, ColourChoice>> good = {
         {"24bit", ColourChoice::Direct24},

@@ -310,6 +310,32 @@ TEST(TerminalHost, ColoursAsTheTerminalsAnswersAllowAndThePaletteGivenBack) {
         ::unsetenv("TERM");
 }
 
+// The cursor is left as the terminal told it was: xterm's steady block is
+// set again, not its default (a blinking one); a terminal that tells no
+// style gets its default.
+TEST(TerminalHost, TheCursorStyleTheTerminalToldIsSetAgainOnTheWayOut) {
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"\x1bP>|XTerm(379)\x1b\\\x1bP1$r2 q\x1b\\\x1b[?64;1;2c", "\x1b[2 q"},
+        {"\x1bP1$r5 q\x1b\\\x1b[?62c", "\x1b[5 q"},
+        {"\x1b[?62c", "\x1b[0 q"},
+    };
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto& [answers, cursor] : cases) {
+        SCOPED_TRACE(cursor + 1);
+        const std::string seen = RunAgainstTerminal(answers);
+        const std::size_t ready = seen.find("READY");
+        ASSERT_NE(ready, std::string::npos);
+        EXPECT_NE(seen.find("\x1b[3 q"), std::string::npos) << "the DOS underline while it runs";
+        const std::size_t restore = seen.rfind("\x1b[?1003l");
+        ASSERT_NE(restore, std::string::npos);
+        ASSERT_GT(restore, ready);
+        const std::string tail = seen.substr(restore);
+        EXPECT_NE(tail.find(cursor), std::string::npos) << tail.substr(1);
+        EXPECT_EQ(tail.find(" q"), tail.rfind(" q")) << "one style set on the way out";
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+}
+
 // What is drawn after the mode set goes out at the program's first wait,
 // not at the frame deadline the cleared screen set: the first text comes
 // alone, and what follows in the next frame.

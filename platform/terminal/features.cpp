@@ -45,6 +45,19 @@ void NotePaletteEntry(std::string_view entry, Features& features) {
     features.palette = true;
 }
 
+// "1$r" or "0$r" (terminals differ on which digit says the request was
+// valid; the style after it tells), one digit of a DECSCUSR style and " q",
+// then the string's end.
+void NoteCursorStyle(std::string_view reply, Features& features) {
+    reply.remove_prefix(std::string_view("\x1bP").size());
+    const std::size_t end = reply.find('\x1b');
+    if (end != std::string_view::npos) reply = reply.substr(0, end);
+    if (reply.size() != 6 || (reply[0] != '0' && reply[0] != '1') || reply.substr(1, 2) != "$r" ||
+        reply[3] < '0' || reply[3] > '6' || reply.substr(4) != " q")
+        return;
+    features.cursorStyle = reply[3] - '0';
+}
+
 }  // namespace
 
 void NoteReply(std::string_view reply, Features& features) {
@@ -61,6 +74,8 @@ void NoteReply(std::string_view reply, Features& features) {
         std::from_chars(number.data(), number.data() + number.size(), features.xtermPatch);
     } else if (reply.starts_with("\x1bP>|tmux ")) {
         features.tmux = true;
+    } else if (reply.starts_with("\x1bP") && reply.find("$r") != std::string_view::npos) {
+        NoteCursorStyle(reply, features);
     } else if (reply.starts_with("\x1b]4;")) {
         NotePaletteEntry(reply.substr(4), features);
     } else if (reply.starts_with("\x1b[?") && EndsWith(reply, "c")) {

@@ -10,11 +10,11 @@
 namespace pc::term {
 
 // DECRQM 2026, the kitty keyboard flags, XTGETTCAP RGB, XTVERSION, the
-// colours of the 16 palette entries (OSC 4, one query each: not every
-// terminal takes several in one), then DA1, which every terminal answers,
-// so its answer ends the wait.
+// cursor's style (DECRQSS for DECSCUSR), the colours of the 16 palette
+// entries (OSC 4, one query each: not every terminal takes several in one),
+// then DA1, which every terminal answers, so its answer ends the wait.
 inline constexpr std::string_view kFeatureQueries =
-    "\x1b[?2026$p\x1b[?u\x1bP+q524742\x1b\\\x1b[>0q"
+    "\x1b[?2026$p\x1b[?u\x1bP+q524742\x1b\\\x1b[>0q\x1bP$q q\x1b\\"
     "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\"
     "\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\"
     "\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
@@ -29,6 +29,7 @@ struct Features {
     bool tmux = false;          // XTVERSION named tmux
     bool palette = false;       // the terminal told a palette entry's colour (OSC 4)
     ToldPalette told;           // the colours it told
+    int cursorStyle = -1;       // the DECSCUSR style it told (0 to 6), or -1
     bool answered = false;      // DA1 came back: no more answers to wait for
 };
 

@@ -70,7 +70,12 @@ std::string TerminalHost::RestoreSequence() const {
     s += "\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?2004l";
     if (features_.kitty) s += "\x1b[<u";
     s += RestorePalette(colours_.palette, features_.told);
-    s += linuxConsole_ ? "\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h" : "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h";
+    // The style the terminal told: its default (0) is not always what the
+    // user had. xterm takes 0 as a blinking block where it told a steady one.
+    const std::string cursor =
+        linuxConsole_ ? "\x1b[?0c"
+                      : "\x1b[" + std::to_string(std::max(features_.cursorStyle, 0)) + " q";
+    s += "\x1b[0m" + cursor + "\x1b[?7h\x1b[?25h";
     // The Linux console has no alternate screen: leave it clear instead.
     s += linuxConsole_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
     return s;
