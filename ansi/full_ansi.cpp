@@ -518,7 +518,7 @@ std::uint8_t* ScreenCells(const pc::ScreenView& view) {
 
 // Shows the canvas from top and left on the screen, the cursor where it is in it.
 void ShowView() {
-    const FullDisplayRecord& f = Full();
+    FullDisplayRecord& f = Full();
     const pc::Canvas& canvas = Picture();
     const pc::ScreenView view = pc::CurrentScreen();
     std::uint8_t* screen = ScreenCells(view);
@@ -557,6 +557,16 @@ void ShowView() {
     const long row = static_cast<long>(f.Row) - static_cast<long>(f.ViewTop) + 1;
     MoveCursor(std::clamp(column, 1, view.columns),
                static_cast<int>(std::clamp<long>(row, 1, view.rows)));
+    // A view moved away from the cursor (in the end wait) shows no cursor at
+    // its edge, where the cursor is not; it comes back with the view.
+    const bool inView = column >= 1 && column <= view.columns && row >= 1 && row <= view.rows;
+    if (!inView && !f.CursorHidden && !view.cursor.Hidden()) {
+        HideCursor();
+        f.CursorHidden = true;
+    } else if (inView && f.CursorHidden) {
+        RestoreCursor();
+        f.CursorHidden = false;
+    }
     pc::CanvasView& shown = plane.view;
     shown.shown = plane.active;
     shown.top = f.ViewTop;

@@ -86,6 +86,7 @@ void WriteEndWaitPicture(bool canvas) {
     picture.blink = view.blink;
     std::vector<pc::render::CellRgb> colours;
     bool stretched = false;
+    int screenRows = view.rows;
     if (canvas) {
         // The picture whole, as wide and as tall as it is, in its own colours.
         const pc::Canvas& c = pc::TheCanvas();
@@ -109,11 +110,16 @@ void WriteEndWaitPicture(bool canvas) {
                          pc::VisibleText(c.fontName).c_str());
         if (const pc::render::Font* font = PictureFont(c)) pc::render::DrawIn(*font, picture);
         stretched = Launch.stretched;
+        // Stretched as the screen its font was made for (IBM VGA50's 50 rows) filled a 4:3 monitor.
+        pc::render::Screen screen = picture;
+        screen.rows = view.rows;
+        screenRows = pc::render::FontScreenRows(view.rows, pc::render::CellPixelHeight(screen),
+                                                pc::SauceFontSource(c.fontName).screenLines);
     }
     // Blinking characters as they look half the time, and no cursor: the art, not the moment.
     const std::string& path = gPng.line->pngFiles.at(gPng.written);
     errno = 0;
-    if (!pc::render::WritePicturePng(picture, view.rows, gPng.fonts,
+    if (!pc::render::WritePicturePng(picture, screenRows, gPng.fonts,
                                      pc::render::Phases{true, false}, path, gPng.line->force,
                                      stretched)) {
         const int reason = errno;

@@ -33,9 +33,10 @@ FontSource SauceFontSource(std::string_view name) {
     struct Family {
         const char* prefix;
         int height;
+        int screenLines;
     };
     constexpr Family kFamilies[] = {
-        {"IBM VGA50", 8}, {"IBM EGA43", 8}, {"IBM VGA", 16}, {"IBM EGA", 14}};
+        {"IBM VGA50", 8, 400}, {"IBM EGA43", 8, 350}, {"IBM VGA", 16, 400}, {"IBM EGA", 14, 350}};
     for (const Family& family : kFamilies) {
         const std::string_view prefix = family.prefix;
         if (upper.compare(0, prefix.size(), prefix) != 0) continue;
@@ -44,6 +45,7 @@ FontSource SauceFontSource(std::string_view name) {
         while (!page.empty() && page[0] == ' ') page.erase(0, 1);
         FontSource source;
         source.height = family.height;
+        source.screenLines = family.screenLines;
         if (page.empty() || page == "437") {
             source.vga437 = true;
             source.file = family.height == 16  ? "default8x16.psf.gz"

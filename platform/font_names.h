@@ -13,6 +13,7 @@ struct FontSource {
     std::string file;  // under /usr/share/consolefonts; empty: none we have
     int height = 16;
     bool vga437 = false;
+    int screenLines = 400;  // of the screen it was made for: the VGA's, or the EGA's 350
 };
 
 inline constexpr const char* kConsoleFontFolder = "/usr/share/consolefonts/";

@@ -47,6 +47,11 @@ TEST(FullAnsiPng, ThePictureAsItsRecordAndColoursAsk) {
          "--aspect", 640, 480, 0, 479, 0x000000},
         {"stretchedega", screen + '\x1a' + SauceRecordBytes("S", 0, 0, 80, "IBM EGA"), "--aspect",
          720, 540, 0, 539, 0x000000},
+        // A font of 8 lines fills those screens with 50 rows and 43.
+        {"stretchedvga50", screen + screen + '\x1a' + SauceRecordBytes("S", 0, 0, 80, "IBM VGA50"),
+         "--aspect", 720, 540, 0, 539, 0x000000},
+        {"stretchedega43", screen + screen.substr(0, 18 * 3) + '\x1a' + SauceRecordBytes("S", 0, 0, 80, "IBM EGA43"),
+         "--aspect", 720, 540, 0, 539, 0x000000},
         {"rgb", e + "48;2;1;2;3mX", "", 720, 16, 0, 0, 0x010203},
         {"table", e + "48;5;201m ", "", 720, 16, 4, 8, 0xFF00FF},
         {"pablo", e + "0;250;128;7t ", "", 720, 16, 4, 8, 0xFA8007},

@@ -558,6 +558,40 @@ TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
     EXPECT_EQ(App.LastKey, 'x');
 }
 
+// The cursor shows only where it is: on the view that holds it, not at the
+// edge of one the end wait moved away from it (up, or across a wide picture).
+TEST(TallPicture, TheCursorShowsOnlyInAViewThatHoldsIt) {
+    LaunchWith full(Full());
+    harness::Session s;
+    std::string art;
+    for (int i = 1; i <= 60; ++i) art += "\r\nRow " + std::to_string(i) + std::string(150, '.');
+    s.WriteFile("tall.ans", art.substr(2) + '\x1a' + SauceRecordBytes("T", 0, 0, 160));
+    std::vector<bool> shown;
+    const auto cursor = [&shown] { shown.push_back(!pc::CurrentScreen().cursor.Hidden()); };
+    s.At(100, cursor);
+    const std::uint8_t keys[] = {pc::scan::Up,  pc::scan::Down, pc::scan::Home,
+                                 pc::scan::End, pc::scan::Left, pc::scan::Right};
+    std::uint64_t at = 200;
+    for (const std::uint8_t key : keys) {
+        s.Extended(at, key);
+        s.At(at + 50, cursor);
+        at += 100;
+    }
+    s.Type(at, "x");
+    s.Run(at + 500, [] {
+        App = AppState{};
+        StartConsole();
+        App.LineMode = 25;
+        App.AnsiFile.name = "TALL.ANS";
+        ShowAnsiFile(0, 3);
+    });
+    // The cursor ends after the last row's text, column 156 of 160: Up leaves
+    // it below the view and Down brings it back, as Home and End do, and a
+    // view one column left of the one that ends at its column.
+    const std::vector<bool> expected{true, false, true, false, true, false, true};
+    EXPECT_EQ(shown, expected);
+}
+
 // Past the rows kept the top ones go, counted; the end wait's top says so.
 TEST(TallPicture, APictureTallerThanWhatIsKeptSaysWhatWent) {
     LaunchWith full(Full());

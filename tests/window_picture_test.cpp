@@ -101,6 +101,8 @@ TEST(WindowPicture, TheCanvasWholeInItsSpacingFontAndAspect) {
         {"the EGA's font for a 4:3 screen", 80, kSauceEightDots | kSauceStretched, "IBM EGA", true,
          640, 350, 8, 14, 480},
         {"the VGA's 50-line font", 80, 0, "IBM VGA50", true, 720, 200, 9, 8, 200},
+        {"... for a 4:3 screen, whose 400 lines it filled in 50 rows", 80, kSauceStretched, "IBM VGA50",
+         true, 720, 200, 9, 8, 270},
         {"the VGA's own font is the screen's", 80, 0, "IBM VGA", true, 720, 400, 9, 16, 400},
     };
     for (const Case& c : cases) {

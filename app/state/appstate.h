@@ -85,6 +85,7 @@ struct FullDisplayRecord {
     // The part of the canvas the screen shows: its top row and left column.
     std::size_t ViewTop = 0;
     int ViewLeft = 0;
+    bool CursorHidden = false;  // by a view moved away from it
     std::size_t DroppedSeen = 0;  // canvas rows let go that the cursor and view know of
 };
 

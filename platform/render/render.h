@@ -4,6 +4,7 @@
 // palette, blink, the cursor and the mouse driver's text pointer. Every
 // picture of the screen (the window, a screenshot, the review tool's PNGs)
 // is drawn here, so it is the same wherever it appears.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -119,6 +120,12 @@ void DrawPictureRow(const Screen& picture, int screenRows, const Fonts& fonts, P
 inline int CellPixelHeight(const Screen& screen) {
     if (screen.glyphs != nullptr) return screen.glyphHeight;
     return screen.rows > 25 ? 8 : 16;
+}
+// The rows of the screen a picture's font was made for, where that is more
+// than the screen shows (screenRows): as many of its cells as that screen's
+// lines hold (the VGA's 400, the EGA's 350), so 50 of IBM VGA50's 8 lines.
+inline int FontScreenRows(int screenRows, int cellHeight, int screenLines) {
+    return std::max(screenRows, screenLines / std::max(1, cellHeight));
 }
 // The 40-column modes (0 and 1) draw every dot twice as wide; a picture of
 // few columns in another mode (a narrow XBin) keeps its dots.

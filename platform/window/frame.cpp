@@ -115,9 +115,12 @@ void ComposeCanvas(const ScreenView& view, const Canvas& canvas, const MousePoin
     f.shape.lines = view.rows * render::CellPixelHeight(s);
     f.shape.nineDots = !s.eightDotCells;
     f.shape.stretched = aspect == Aspect::Monitor || !canvas.squarePixels;
-    // Its cells as tall as the screen's, which filled a 4:3 monitor.
+    // The screen its font was made for filled a 4:3 monitor: the VGA's 400
+    // lines, also in IBM VGA50's 50 rows, or the EGA's 350.
+    const int cellHeight = render::CellPixelHeight(s);
     f.shape.screenWidth = render::PictureWidth(screenShape);
-    f.shape.screenLines = f.shape.lines;
+    f.shape.screenLines =
+        render::FontScreenRows(view.rows, cellHeight, SauceFontSource(plane.fontName).screenLines) * cellHeight;
 }
 
 }  // namespace
