@@ -75,6 +75,7 @@ class TerminalHost final : public Host {
     bool Pan(const InputEvent& event);
     void FeedPaste();
     Frame BuildFrame(std::uint64_t nowUs);
+    void LoadPictureColours();
     // True when nothing a frame is made of changed since the last one shown.
     bool LastFrameStillStands(std::uint64_t nowUs) const;
     std::string FrameInputs(std::uint64_t nowUs) const;
