@@ -55,6 +55,7 @@ class TerminalHost final : public Host {
     void SuspendForChild() override;
     void ResumeAfterChild() override;
     void Shutdown() override;
+    int ShownRows(int screenRows) const override;
 
     // The signal that ended the run (the caller raises it again once the
     // machine has shut down), or 0. A terminal that closed counts as SIGHUP.

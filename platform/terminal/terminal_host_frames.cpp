@@ -29,6 +29,12 @@ void TerminalHost::LoadPictureColours() {
     shadow_.valid = false;
 }
 
+int TerminalHost::ShownRows(int screenRows) const {
+    if (!active_) return screenRows;
+    return FitViewport(CurrentScreen(), termColumns_, termRows_, view_, Follow::Keep, CellBlock{})
+        .rows;
+}
+
 Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
     const ScreenView screen = CurrentScreen();
     const bool moved = screen.cursorX != lastCursorX_ || screen.cursorY != lastCursorY_ ||
