@@ -121,16 +121,25 @@ std::vector<std::string> WriteSauceFields(const std::string& name) {
     return more;
 }
 
+// The last row for the lines below the box: the screen's, or the last the
+// display shows where it shows fewer (24 at 80 x 24), so the hint is seen.
+// A display that shows none of them pans to them: they keep every row.
+int LastRowForLines(int firstRow) {
+    const int shown = pc::ShownRows();
+    return shown > firstRow ? shown : pc::CurrentScreen().rows;
+}
+
 // How many of the lines below the box a page shows: all the rows there,
 // less the last for the hint when they do not all fit.
 std::size_t PageLines(std::size_t lines, int firstRow) {
-    const auto rows = static_cast<std::size_t>(std::max(1, pc::CurrentScreen().rows - firstRow + 1));
+    const auto rows =
+        static_cast<std::size_t>(std::max(1, LastRowForLines(firstRow) - firstRow + 1));
     return lines <= rows ? rows : std::max<std::size_t>(1, rows - 1);
 }
 
 // The lines below the box from the top'th on, and where they are when not all show.
 void WriteMoreLines(const std::vector<std::string>& more, std::size_t top, int firstRow) {
-    const int rows = pc::CurrentScreen().rows;
+    const int rows = LastRowForLines(firstRow);
     const std::size_t page = PageLines(more.size(), firstRow);
     SetForeground(7);
     SetBackground(0);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/sauce_fixture.h"
 #include "tests/tmux_pane.h"
 
 namespace {
@@ -153,6 +154,30 @@ TEST(TmuxMainUse, At80x24ATallPicturePagesByTheRowsShown) {
         EXPECT_EQ(lines.first, step.first);
         EXPECT_EQ(lines.second, step.last);
     }
+    pane.Keys("q");
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
+}
+
+// The information screen's lines below its box end on the last row the
+// terminal shows, so the hint that they scroll is in view at 80 x 24.
+TEST(TmuxMainUse, At80x24TheInformationScreensScrollHintIsInView) {
+    Pane pane(
+        std::string(ANSIVIEW_BINARY) + " --info NOTED.ANS",
+        [](const std::filesystem::path& dir) {
+            std::ofstream art(dir / "NOTED.ANS", std::ios::binary);
+            art << "NOTED\r\n\x1a"
+                << "COMNT" << std::string(64, 'c') << std::string(64, 'd')
+                << fixture::SauceRecordBytes("Noted", 2, 0);
+        },
+        80, 24);
+    ASSERT_TRUE(pane.WaitFor("Extended File Information")) << pane.Screen();
+    EXPECT_TRUE(pane.WaitFor("(lines 1-2 of 8: the arrows, PgUp, PgDn)")) << pane.Screen();
+    pane.Keys("PageDown");
+    EXPECT_TRUE(pane.WaitFor("(lines 3-4 of 8: the arrows, PgUp, PgDn)")) << pane.Screen();
+    pane.Keys("Escape");  // not the picture's key: it shows, then q ends it
+    for (int i = 0; i < 100 && pane.Screen().find("Extended") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(pane.WaitFor("NOTED")) << pane.Screen();
     pane.Keys("q");
     ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
 }
