@@ -516,8 +516,9 @@ std::uint8_t* ScreenCells(const pc::ScreenView& view) {
     return view.biosMode == 7 ? MonoVideoMemory() : TextVideoMemory();
 }
 
-// Shows the canvas from top and left on the screen, the cursor where it is in it.
-void ShowView() {
+// Shows the canvas from top and left on the screen, the cursor where it is in
+// it when that is among the first shownRows rows (what the display shows).
+void ShowView(int shownRows) {
     FullDisplayRecord& f = Full();
     const pc::Canvas& canvas = Picture();
     const pc::ScreenView view = pc::CurrentScreen();
@@ -555,11 +556,13 @@ void ShowView() {
     }
     const int column = f.Column - f.ViewLeft + 1;
     const long row = static_cast<long>(f.Row) - static_cast<long>(f.ViewTop) + 1;
-    MoveCursor(std::clamp(column, 1, view.columns),
-               static_cast<int>(std::clamp<long>(row, 1, view.rows)));
     // A view moved away from the cursor (in the end wait) shows no cursor at
-    // its edge, where the cursor is not; it comes back with the view.
-    const bool inView = column >= 1 && column <= view.columns && row >= 1 && row <= view.rows;
+    // its edge, where the cursor is not; it comes back with the view. The
+    // hidden one stands on the first row, so a display that shows fewer rows
+    // than the screen's (a terminal one row short) shows the view's top rows,
+    // those the end wait pages by.
+    const bool inView = column >= 1 && column <= view.columns && row >= 1 && row <= shownRows;
+    MoveCursor(std::clamp(column, 1, view.columns), inView ? static_cast<int>(row) : 1);
     if (!inView && !f.CursorHidden && !view.cursor.Hidden()) {
         HideCursor();
         f.CursorHidden = true;
@@ -585,7 +588,7 @@ void FollowCursor() {
     if (f.Row >= f.ViewTop + rows) f.ViewTop = f.Row - rows + 1;
     if (f.Column < f.ViewLeft) f.ViewLeft = f.Column;
     if (f.Column >= f.ViewLeft + view.columns) f.ViewLeft = f.Column - view.columns + 1;
-    ShowView();
+    ShowView(view.rows);
 }
 
 // The control characters text stops at. Every other one is a glyph of code
@@ -876,13 +879,14 @@ void ActOnFullSequence(const FullSequence& s) {
 
 bool TallPictureKept() {
     const pc::ScreenView view = pc::CurrentScreen();
-    return Picture().rows > static_cast<std::size_t>(view.rows) || Picture().columns > view.columns;
+    return Picture().rows > static_cast<std::size_t>(pc::ShownRows()) ||
+           Picture().columns > view.columns;
 }
 
 void ShowCanvasAt(std::size_t top, int left) {
     Full().ViewTop = top;
     Full().ViewLeft = left;
-    ShowView();
+    ShowView(pc::ShownRows());
     // The top of a picture too tall to keep whole says what is missing above it.
     if (top == 0 && pc::CanvasRowsDropped() > 0) {
         // Appended, not " " + ...: g++ 12 at -O3 sees a false overlap in the
@@ -907,16 +911,19 @@ void ShowCanvasAt(std::size_t top, int left) {
 bool ScrollTallPicture(bool (*waitForKeyOrClick)()) {
     const pc::ScreenView view = pc::CurrentScreen();
     const pc::Canvas& canvas = Picture();
-    const auto page = static_cast<std::size_t>(view.rows);
-    const std::size_t bottom = canvas.rows > page ? canvas.rows - page : 0;
     const int right = std::max(0, canvas.columns - view.columns);
-    std::size_t top = std::min(Full().ViewTop, bottom);
+    std::size_t top = Full().ViewTop;
     int left = std::min(Full().ViewLeft, right);
     for (;;) {
         if (!waitForKeyOrClick()) return false;
         App.LastKey = ReadKeyCode();
         if (App.LastKey != kExtendedKey) return true;
         const std::uint8_t scan = ReadKeyCode();
+        // A page is what the display shows, which a terminal resized
+        // meanwhile changes: in one row short, 24 rows, none passed over.
+        const auto page = static_cast<std::size_t>(pc::ShownRows());
+        const std::size_t bottom = canvas.rows > page ? canvas.rows - page : 0;
+        top = std::min(top, bottom);
         if (scan == kUp)
             top = top > 0 ? top - 1 : 0;
         else if (scan == kDown)

@@ -237,6 +237,8 @@ bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int r
     return false;
 }
 
+int ShownRows() { return std::clamp(pc::CurrentHost().ShownRows(gConsole.rows), 1, gConsole.rows); }
+
 bool ShowsCanvas(const ScreenView& view) {
     if (view.colours == nullptr || !view.colours->view.shown) return false;
     const std::vector<std::uint8_t>& screen = view.colours->view.screen;

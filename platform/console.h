@@ -75,6 +75,9 @@ bool AnyBlinkBit(const ScreenView& screen, int left, int top, int columns, int r
 // The display's view of the canvas is what the screen shows now: nothing
 // (the screen saver) has drawn over it since, so its colours still belong.
 bool ShowsCanvas(const ScreenView& view);
+// How many rows of the screen the display shows at once (1 to its rows):
+// fewer in a smaller terminal, which shows the rest as the cursor moves.
+int ShownRows();
 
 // Boot state: mode 3, 80 x 25, blank in attribute 07h, cursor top-left.
 void ResetConsole();

@@ -96,6 +96,10 @@ class Host {
     // The program is ending: put everything the host changed back as found.
     virtual void Shutdown() {}
 
+    // How many of a screen's rows a person sees at once: all of them, but in
+    // a smaller terminal (24 of 25 in one row short).
+    virtual int ShownRows(int screenRows) const { return screenRows; }
+
     // The signal that ended the run, or 0: the launcher raises it again once
     // the host is gone, so the process ends as that signal would have ended it.
     virtual int EndSignal() const { return 0; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ansi/display.h"
 #include "ansi/full_ansi.h"
@@ -520,23 +522,16 @@ TEST(FullAnsiColours, TheTerminalGetsTheCellsOwnColours) {
     }
 }
 
-// A picture of 60 numbered rows, shown with ShowAnsiFile; the rows on the
-// screen are read at each probe.
-TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
-    LaunchWith full(Full());
-    harness::Session s;
-    std::string art;
-    for (int i = 1; i <= 60; ++i) art += "Row " + std::to_string(i) + "\r\n";
-    s.WriteFile("tall.ans", art);
-    std::vector<std::string> tops;
-    const auto top = [&tops] { tops.push_back(Trimmed(harness::ScreenRow(1))); };
-    s.At(100, top);
-    const std::uint8_t keys[] = {pc::scan::Home, pc::scan::PgDn, pc::scan::Down, pc::scan::Up,
-                                 pc::scan::PgUp, pc::scan::Up,   pc::scan::End,  pc::scan::PgDn};
+// Shows TALL.ANS of the session with ShowAnsiFile: the probe once it is
+// drawn and after each of the end wait's extended keys, then x ends the
+// wait. True when ShowAnsiFile returned.
+bool ShownWithEndWaitKeys(harness::Session& s, const std::vector<std::uint8_t>& keys,
+                          const std::function<void()>& probe) {
+    s.At(100, probe);
     std::uint64_t at = 200;
     for (const std::uint8_t key : keys) {
         s.Extended(at, key);
-        s.At(at + 50, top);
+        s.At(at + 50, probe);
         at += 100;
     }
     s.Type(at, "x");
@@ -549,6 +544,23 @@ TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
         ShowAnsiFile(0, 3);
         returned = true;
     });
+    return returned;
+}
+
+// A picture of 60 numbered rows, shown with ShowAnsiFile; the rows on the
+// screen are read at each probe.
+TEST(TallPicture, TheEndWaitScrollsThroughTheKeptRows) {
+    LaunchWith full(Full());
+    harness::Session s;
+    std::string art;
+    for (int i = 1; i <= 60; ++i) art += "Row " + std::to_string(i) + "\r\n";
+    s.WriteFile("tall.ans", art);
+    std::vector<std::string> tops;
+    const bool returned = ShownWithEndWaitKeys(
+        s,
+        {pc::scan::Home, pc::scan::PgDn, pc::scan::Down, pc::scan::Up, pc::scan::PgUp, pc::scan::Up,
+         pc::scan::End, pc::scan::PgDn},
+        [&tops] { tops.push_back(Trimmed(harness::ScreenRow(1))); });
     // The screen ends on the cursor's row, the blank one under the last line end;
     // the end wait's last screen is rows 36-60.
     const std::vector<std::string> expected{"Row 37", "Row 1", "Row 26", "Row 27", "Row 26",
@@ -567,24 +579,9 @@ TEST(TallPicture, TheCursorShowsOnlyInAViewThatHoldsIt) {
     for (int i = 1; i <= 60; ++i) art += "\r\nRow " + std::to_string(i) + std::string(150, '.');
     s.WriteFile("tall.ans", art.substr(2) + '\x1a' + SauceRecordBytes("T", 0, 0, 160));
     std::vector<bool> shown;
-    const auto cursor = [&shown] { shown.push_back(!pc::CurrentScreen().cursor.Hidden()); };
-    s.At(100, cursor);
-    const std::uint8_t keys[] = {pc::scan::Up,  pc::scan::Down, pc::scan::Home,
-                                 pc::scan::End, pc::scan::Left, pc::scan::Right};
-    std::uint64_t at = 200;
-    for (const std::uint8_t key : keys) {
-        s.Extended(at, key);
-        s.At(at + 50, cursor);
-        at += 100;
-    }
-    s.Type(at, "x");
-    s.Run(at + 500, [] {
-        App = AppState{};
-        StartConsole();
-        App.LineMode = 25;
-        App.AnsiFile.name = "TALL.ANS";
-        ShowAnsiFile(0, 3);
-    });
+    ShownWithEndWaitKeys(
+        s, {pc::scan::Up, pc::scan::Down, pc::scan::Home, pc::scan::End, pc::scan::Left, pc::scan::Right},
+        [&shown] { shown.push_back(!pc::CurrentScreen().cursor.Hidden()); });
     // The cursor ends after the last row's text, column 156 of 160: Up leaves
     // it below the view and Down brings it back, as Home and End do, and a
     // view one column left of the one that ends at its column.

@@ -236,12 +236,12 @@ void BrownUntilAKey() {
 
 // Runs the program (BrownUntilAKey unless told) against a terminal that
 // answers the queries with `answers`; returns every byte the host wrote.
-std::string RunAgainstTerminal(const std::string& answers, void (*program)() = BrownUntilAKey) {
+std::string RunAgainstTerminal(const std::string& answers, void (*program)() = BrownUntilAKey,
+                               pc::ColourChoice colours = pc::ColourChoice::Detect) {
     FakeTerminal term(answers, "q");
     if (!term.Opened()) return "";
     {
-        pc::term::TerminalHost host(
-            pc::term::TerminalOptions{pc::ColourChoice::Detect, term.Slave(), term.Slave()});
+        pc::term::TerminalHost host(pc::term::TerminalOptions{colours, term.Slave(), term.Slave()});
         pc::RunMachine(host, pc::MachineOptions{}, program);
     }
     return term.Stop();
@@ -334,6 +334,51 @@ TEST(TerminalHost, TheCursorStyleTheTerminalToldIsSetAgainOnTheWayOut) {
         EXPECT_EQ(tail.find(" q"), tail.rfind(" q")) << "one style set on the way out";
     }
     ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// Red text of a picture whose palette makes red orange, as the full mode
+// leaves it (its colour plane showing what video memory holds), then the
+// screen drawn over, as the saver does.
+void OrangePictureThenTheScreenAgain() {
+    SetTextMode(3);
+    SetForeground(4);
+    WriteConsole("PICTURE");
+    pc::ScreenColourPlane& plane = pc::TheScreenColours();
+    plane.active = true;
+    plane.palette[4] = 0xFF8000;
+    plane.cells.assign(80 * 25, pc::CellColours{});
+    const pc::ScreenView screen = pc::CurrentScreen();
+    plane.view.shown = true;
+    plane.view.screen.assign(screen.cells, screen.cells + 2 * 80 * 25);
+    WaitMs(2);
+    WriteConsole("READY");
+    ReadKeyCode();
+}
+
+// A terminal whose 16 colours are loaded shows a picture's own palette while
+// the picture shows, not the nearest of the VGA's (orange would be brown),
+// the VGA's again once the screen is drawn over, and its own at the end.
+TEST(TerminalHost, ALoadedPaletteIsThePicturesOwnWhileItShows) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string seen =
+        RunAgainstTerminal("\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b[?62c",
+                           OrangePictureThenTheScreenAgain, pc::ColourChoice::Palette16);
+    ::unsetenv("SDL_AUDIODRIVER");
+    const std::string vgaRed = "\x1b]4;1;rgb:aa/00/00\x1b\\";
+    const std::size_t vga = seen.find(vgaRed);
+    const std::size_t orange = seen.find("\x1b]4;1;rgb:ff/80/00\x1b\\");
+    const std::size_t picture = seen.find("31;40mPICTURE", orange);
+    const std::size_t vgaAgain = seen.find(vgaRed, orange);
+    const std::size_t ready = seen.find("31;40mPICTUREREADY", vgaAgain);
+    const std::size_t own = seen.rfind("\x1b]4;1;rgb:cdcd/0000/0000\x1b\\");
+    ASSERT_NE(vga, std::string::npos);
+    ASSERT_NE(orange, std::string::npos) << "the picture's palette loaded";
+    EXPECT_LT(vga, orange);
+    EXPECT_NE(picture, std::string::npos) << "its red in the entry that holds orange";
+    ASSERT_NE(vgaAgain, std::string::npos) << "the VGA's palette once drawn over";
+    EXPECT_NE(ready, std::string::npos) << "drawn whole again in it";
+    EXPECT_NE(own, std::string::npos);
+    EXPECT_GT(own, ready) << "the terminal's own given back at the end";
 }
 
 // What is drawn after the mode set goes out at the program's first wait,

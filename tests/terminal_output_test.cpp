@@ -99,12 +99,12 @@ TEST(TerminalOutput, VgaColoursInEachDepth) {
 
 TEST(TerminalOutput, TheVgaPaletteInTheTerminalsOwnSixteen) {
     // Entries in ANSI order: 3 is brown, 4 blue, 9 bright red.
-    const std::string osc4 = LoadVgaPalette(PaletteLoad::Osc4);
+    const std::string osc4 = LoadPalette(PaletteLoad::Osc4);
     for (const char* entry : {"\x1b]4;0;rgb:00/00/00\x1b\\", "\x1b]4;3;rgb:aa/55/00\x1b\\",
                               "\x1b]4;4;rgb:00/00/aa\x1b\\", "\x1b]4;9;rgb:ff/55/55\x1b\\",
                               "\x1b]4;15;rgb:ff/ff/ff\x1b\\"})
         EXPECT_NE(osc4.find(entry), std::string::npos) << entry + 1;
-    const std::string console = LoadVgaPalette(PaletteLoad::LinuxConsole);
+    const std::string console = LoadPalette(PaletteLoad::LinuxConsole);
     EXPECT_EQ(console.size(), 16u * 10u);
     for (const char* entry :
          {"\x1b]P0000000", "\x1b]P3aa5500", "\x1b]P40000aa", "\x1b]P9ff5555", "\x1b]Pfffffff"})
@@ -123,7 +123,7 @@ TEST(TerminalOutput, TheVgaPaletteInTheTerminalsOwnSixteen) {
     EXPECT_EQ(allTold.substr(allTold.size() - 21), "\x1b]4;15;rgb:ff/ff/ff\x1b\\");
     EXPECT_EQ(allTold.size(), 10u * 20u + 6u * 21u);
     EXPECT_EQ(RestorePalette(PaletteLoad::LinuxConsole), "\x1b]R");
-    EXPECT_EQ(LoadVgaPalette(PaletteLoad::None) + RestorePalette(PaletteLoad::None), "");
+    EXPECT_EQ(LoadPalette(PaletteLoad::None) + RestorePalette(PaletteLoad::None), "");
 }
 
 TEST(TerminalOutput, BlinkingTextTakesItsBackgroundInTheOffPhase) {

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/tmux_pane.h"
 
@@ -103,6 +106,55 @@ TEST(TmuxMainUse, At80x24TheBrowsersKeyLineAndAPicturesLastLineAreInView) {
         << "one row short: no hint row";
     pane.Keys("Enter");
     EXPECT_TRUE(pane.WaitFor("FIRST PICTURE")) << pane.Screen();
+}
+
+// The first and last lines of the pane.
+std::pair<std::string, std::string> FirstAndLastLines(const Pane& pane, int rows) {
+    std::vector<std::string> lines;
+    std::istringstream screen(pane.Screen());
+    for (std::string line; std::getline(screen, line);) lines.push_back(line);
+    lines.resize(static_cast<std::size_t>(rows));
+    return {lines.front(), lines.back()};
+}
+
+// A tall picture's end wait in a terminal one row short of the screen pages
+// by the 24 rows it shows, the top row and the last in sight: no row is
+// passed over (Home showed rows 2-25, and each page left one out).
+TEST(TmuxMainUse, At80x24ATallPicturePagesByTheRowsShown) {
+    Pane pane(
+        std::string(ANSIVIEW_BINARY) + " TALL.ANS",
+        [](const std::filesystem::path& dir) {
+            std::ofstream art(dir / "TALL.ANS", std::ios::binary);
+            for (int row = 1; row <= 60; ++row)
+                art << "\x1b[3" << row % 7 + 1 << "mRow " << row << "\r\n";
+        },
+        80, 24);
+    ASSERT_TRUE(pane.WaitFor("Row 60")) << pane.Screen();
+    struct Step {
+        const char* keys;
+        const char* first;
+        const char* last;
+    };
+    const Step steps[] = {
+        {"Home", "Row 1", "Row 24"}, {"PageDown", "Row 25", "Row 48"},
+        {"End", "Row 37", "Row 60"}, {"PageUp", "Row 13", "Row 36"},
+        {"Up", "Row 12", "Row 35"},  {"Home", "Row 1", "Row 24"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        pane.Keys(step.keys);
+        ASSERT_TRUE(pane.WaitFor(step.first)) << pane.Screen();
+        std::pair<std::string, std::string> lines;
+        for (int i = 0; i < 100; ++i) {
+            lines = FirstAndLastLines(pane, 24);
+            if (lines.first == step.first && lines.second == step.last) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(lines.first, step.first);
+        EXPECT_EQ(lines.second, step.last);
+    }
+    pane.Keys("q");
+    ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Screen();
 }
 
 TEST(TmuxMainUse, At80x25TheFiftyLineMenusHighlightedEntryIsInView) {

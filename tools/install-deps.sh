@@ -7,8 +7,9 @@ packages=(cmake g++ ninja-build pkg-config libsdl2-dev libxmp-dev libpng-dev lib
 if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the fonts of an error box under Xvfb; x11-utils: xwininfo finds it.
   # man-db and groff-base: the man page is read and checked as man reads it.
+  # openbox: a window manager, whose frame and fullscreen the window is tried under.
   packages+=(clang clang-tidy libclang-rt-dev libgtest-dev tmux xvfb xdotool x11-utils xfonts-base lintian
-             man-db groff-base)
+             man-db groff-base openbox)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -70,7 +70,7 @@ void MoveTo(std::string& out, Shadow& s, int column, int row) {
     s.row = row;
 }
 
-void SetPen(std::string& out, Shadow& s, const Cell& cell, ColourDepth depth) {
+void SetPen(std::string& out, Shadow& s, const Cell& cell, const EncodeOptions& options) {
     std::string params;
     auto add = [&params] {
         if (!params.empty()) params += ';';
@@ -78,11 +78,11 @@ void SetPen(std::string& out, Shadow& s, const Cell& cell, ColourDepth depth) {
     if (!s.penKnown) params = "0";
     if (!s.penKnown || s.pen.fg != cell.fg) {
         add();
-        AppendColour(params, cell.fg, true, depth);
+        AppendColour(params, cell.fg, true, options.depth, options.shown);
     }
     if (!s.penKnown || s.pen.bg != cell.bg) {
         add();
-        AppendColour(params, cell.bg, false, depth);
+        AppendColour(params, cell.bg, false, options.depth, options.shown);
     }
     if (s.penKnown ? s.pen.underline != cell.underline : cell.underline) {
         add();
@@ -103,7 +103,7 @@ void WriteCell(std::string& out, Shadow& s, const Cell& cell, int column, int ro
     if (s.penKnown && !cell.underline &&
         (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF))
         look.fg = s.pen.fg;
-    SetPen(out, s, look, options.depth);
+    SetPen(out, s, look, options);
     AppendGlyph(out, cell.glyph, cellWidth);
     s.column += cellWidth;
     // A glyph drawn as a wide emoji would leave the cursor one column off.
@@ -117,7 +117,7 @@ void WriteHint(std::string& out, Shadow& s, const Frame& frame, const EncodeOpti
     MoveTo(out, s, 0, frame.rows);
     const Cell look{' ', frame.hint.empty() ? Rgb{0xAAAAAA} : Rgb{0x000000},
                     frame.hint.empty() ? Rgb{0} : Rgb{0xAAAAAA}, false};
-    SetPen(out, s, look, options.depth);
+    SetPen(out, s, look, options);
     out += text;
     s.positionKnown = false;
 }

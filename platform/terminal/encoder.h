@@ -22,7 +22,8 @@ struct Shadow {
 
 struct EncodeOptions {
     ColourDepth depth = ColourDepth::Direct24;
-    bool synchronized = false;  // wrap the frame in DEC mode 2026
+    bool synchronized = false;      // wrap the frame in DEC mode 2026
+    Palette16 shown = kVgaPalette;  // what the terminal's 16 colours are (16-colour depth)
 };
 
 // Appends what brings the terminal from shadow to frame; nothing when they are alike.

@@ -64,19 +64,19 @@ int Nearest256(Rgb colour) {
     return best;
 }
 
-int NearestAnsi(Rgb colour) {
+int NearestAnsi(Rgb colour, const Palette16& shown) {
     int best = 0;
     for (int i = 1; i < 16; ++i)
-        if (Distance(colour, kVgaPalette[static_cast<std::size_t>(i)]) <
-            Distance(colour, kVgaPalette[static_cast<std::size_t>(best)]))
+        if (Distance(colour, shown[static_cast<std::size_t>(i)]) <
+            Distance(colour, shown[static_cast<std::size_t>(best)]))
             best = i;
     return SwapRedBlue(best);
 }
 
-std::string LoadVgaPalette(PaletteLoad load) {
+std::string LoadPalette(PaletteLoad load, const Palette16& colours) {
     std::string out;
     for (int ansi = 0; ansi < 16; ++ansi) {
-        const Rgb c = kVgaPalette[static_cast<std::size_t>(SwapRedBlue(ansi))];
+        const Rgb c = colours[static_cast<std::size_t>(SwapRedBlue(ansi))];
         if (load == PaletteLoad::Osc4) {
             out += "\x1b]4;" + std::to_string(ansi) + ";rgb:" + HexByte(Red(c)) + "/" +
                    HexByte(Green(c)) + "/" + HexByte(Blue(c)) + "\x1b\\";
@@ -110,7 +110,8 @@ std::string RestorePalette(PaletteLoad load, const ToldPalette& told) {
     return "";
 }
 
-void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth depth) {
+void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth depth,
+                  const Palette16& shown) {
     switch (depth) {
         case ColourDepth::Direct24:
             out += foreground ? "38;2;" : "48;2;";
@@ -125,7 +126,7 @@ void AppendColour(std::string& out, Rgb colour, bool foreground, ColourDepth dep
             return;
         }
         case ColourDepth::Ansi16: {
-            const int ansi = NearestAnsi(colour);
+            const int ansi = NearestAnsi(colour, shown);
             const int base = foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100);
             out += std::to_string(base + (ansi & 7));
             return;

@@ -86,7 +86,8 @@ void TerminalHost::EnterDisplay() {
     std::string setup =
         linuxConsole_ ? "\x1b[?2c\x1b[?7l" : "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[3 q";
     if (features_.kitty) setup += "\x1b[>15u";
-    setup += LoadVgaPalette(colours_.palette);
+    setup += LoadPalette(colours_.palette);
+    encode_.shown = kVgaPalette;
     if (!tty_.Enter(setup, RestoreSequence())) return;
     mouseMode_ = 0;
     shadow_ = Shadow{};

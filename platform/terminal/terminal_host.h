@@ -55,6 +55,7 @@ class TerminalHost final : public Host {
     void SuspendForChild() override;
     void ResumeAfterChild() override;
     void Shutdown() override;
+    int ShownRows(int screenRows) const override;
 
     // The signal that ended the run (the caller raises it again once the
     // machine has shut down), or 0. A terminal that closed counts as SIGHUP.
@@ -75,6 +76,7 @@ class TerminalHost final : public Host {
     bool Pan(const InputEvent& event);
     void FeedPaste();
     Frame BuildFrame(std::uint64_t nowUs);
+    void LoadPictureColours();
     // True when nothing a frame is made of changed since the last one shown.
     bool LastFrameStillStands(std::uint64_t nowUs) const;
     std::string FrameInputs(std::uint64_t nowUs) const;

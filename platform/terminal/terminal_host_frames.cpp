@@ -16,6 +16,25 @@ void TerminalHost::UpdateMouseReporting() {
     mouseMode_ = want;
 }
 
+// A terminal whose 16 colours are loaded takes a picture's own palette while
+// the picture shows (an XBin's, OSC 4's), not the nearest of the VGA's; every
+// cell goes out again, in the indices nearest the colours now loaded.
+void TerminalHost::LoadPictureColours() {
+    if (colours_.palette == PaletteLoad::None) return;
+    const ScreenView screen = CurrentScreen();
+    const Palette16& wanted = ShowsCanvas(screen) ? screen.colours->palette : kVgaPalette;
+    if (wanted == encode_.shown) return;
+    out_ += LoadPalette(colours_.palette, wanted);
+    encode_.shown = wanted;
+    shadow_.valid = false;
+}
+
+int TerminalHost::ShownRows(int screenRows) const {
+    if (!active_) return screenRows;
+    return FitViewport(CurrentScreen(), termColumns_, termRows_, view_, Follow::Keep, CellBlock{})
+        .rows;
+}
+
 Frame TerminalHost::BuildFrame(std::uint64_t nowUs) {
     const ScreenView screen = CurrentScreen();
     const bool moved = screen.cursorX != lastCursorX_ || screen.cursorY != lastCursorY_ ||
@@ -77,6 +96,7 @@ void TerminalHost::Present(std::uint64_t nowUs) {
     out_.clear();
     const Frame frame = BuildFrame(nowUs);
     UpdateMouseReporting();
+    LoadPictureColours();
     EncodeFrame(frame, shadow_, encode_, out_);
     shownInputs_ = FrameInputs(nowUs);
     if (!out_.empty()) Write(out_);

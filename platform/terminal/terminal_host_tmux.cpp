@@ -63,7 +63,8 @@ void TerminalHost::RecolourOnTmuxAnswer() {
     const ColourPlan colours = PlanColours(tmuxClient_);
     if (colours == colours_) return;
     if (colours.palette != colours_.palette)
-        Write(RestorePalette(colours_.palette, features_.told) + LoadVgaPalette(colours.palette));
+        Write(RestorePalette(colours_.palette, features_.told) + LoadPalette(colours.palette));
+    encode_.shown = kVgaPalette;
     colours_ = colours;
     encode_.depth = colours_.depth;
     tty_.SetRestore(RestoreSequence());

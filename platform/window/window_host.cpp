@@ -362,10 +362,11 @@ void WindowHost::Present(std::uint64_t nowUs, bool force) {
     // The saver over a picture leaves the window as the picture has it.
     const ScreenColourPlane* plane = CurrentScreen().colours;
     const bool overPicture = !frame.canvas && plane != nullptr && plane->view.shown;
-    if ((look.canvas != shown_.canvas || look.width != shown_.width || look.lines != shown_.lines ||
-         look.stretched != shown_.stretched) &&
+    if ((roomAsked_ || look.canvas != shown_.canvas || look.width != shown_.width ||
+         look.lines != shown_.lines || look.stretched != shown_.stretched) &&
         !overPicture)
         RoomFor(frame.shape);
+    roomAsked_ = false;
     shape_ = frame.shape;
     int top = screen.rows, bottom = -1;
     if (whole) {
@@ -514,6 +515,8 @@ bool WindowHost::ReadBack(render::Image& image, bool whole) {
 void WindowHost::ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // SDL still says the desktop's size here; the window's own comes with an event.
+    leftFullscreen_ = !fullscreen_;
     exposed_ = true;
 }
 
@@ -583,6 +586,10 @@ void WindowHost::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeatHeld_ = false;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && leftFullscreen_) {
+                leftFullscreen_ = false;
+                roomAsked_ = true;
+            }
             exposed_ = true;
             return;
         case SDL_KEYDOWN:

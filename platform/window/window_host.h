@@ -129,6 +129,10 @@ class WindowHost final : public Host {
     bool grown_ = false;
     Place grownFrom_, grownTo_;
     bool exposed_ = true;  // the window needs drawing whatever changed
+    // Fullscreen left: the window's own size is back at its next size change,
+    // and then it needs room for the picture shown, as had it been shown there.
+    bool leftFullscreen_ = false;
+    bool roomAsked_ = false;
     std::uint64_t nextFrameUs_ = 0;
     std::uint64_t nextEventsUs_ = 0;
     std::uint8_t buttons_ = 0;
