@@ -100,9 +100,9 @@ TEST(WindowPicture, TheCanvasWholeInItsSpacingFontAndAspect) {
         {"the EGA's font", 80, 0, "IBM EGA", true, 720, 350, 9, 14, 350},
         {"the EGA's font for a 4:3 screen", 80, kSauceEightDots | kSauceStretched, "IBM EGA", true,
          640, 350, 8, 14, 480},
-        {"the VGA's 50-line font", 80, 0, "IBM VGA50", true, 720, 200, 9, 8, 200},
-        {"... for a 4:3 screen, whose 400 lines it filled in 50 rows", 80, kSauceStretched, "IBM VGA50",
-         true, 720, 200, 9, 8, 270},
+        {"the VGA's 50-line font: the 50 rows of its screen", 80, 0, "IBM VGA50", true, 720, 400, 9, 8, 400},
+        {"... for a 4:3 screen", 80, kSauceStretched, "IBM VGA50", true, 720, 400, 9, 8, 540},
+        {"the EGA's 43 rows", 80, 0, "IBM EGA43", true, 720, 344, 9, 8, 344},
         {"the VGA's own font is the screen's", 80, 0, "IBM VGA", true, 720, 400, 9, 16, 400},
     };
     for (const Case& c : cases) {
@@ -188,6 +188,43 @@ TEST(WindowPicture, TheRowsInViewAndWhatDrawsOverThem) {
         DrawnFrame(frame, image);
         EXPECT_FALSE(frame.canvas) << "a mode set ends the picture";
     });
+}
+
+// A font of 8 lines (IBM VGA50) fills the 400 lines of its screen with 50
+// rows: a short picture whole from its top, a tall one ending where the
+// display's view ends, the cursor on its row.
+TEST(WindowPicture, AFontOfEightLinesShowsTheRowsOfItsScreen) {
+    struct Case {
+        int rows;
+        const char* first;  // the frame's first row, drawn and in the end wait's Home
+        const char* home;
+        int cursorY;
+    };
+    const Case cases[] = {{30, "Row 1", "Row 1", 29}, {100, "Row 51", "Row 1", 49}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::string art;
+        for (int i = 1; i <= c.rows; ++i) art += "\r\nRow " + std::to_string(i);
+        pc::window::Frame frame;
+        Image image;
+        const auto rowText = [&frame](int row) {
+            std::string text;
+            for (int col = 0; col < 6; ++col) text += static_cast<char>(frame.cells[2 * (row * 80 + col)]);
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            return text;
+        };
+        DrawFull(art.substr(2) + '\x1a' + SauceRecordBytes("V", 0, 0, 80, "IBM VGA50"), [&] {
+            DrawnFrame(frame, image);
+            ASSERT_TRUE(frame.canvas);
+            EXPECT_EQ(frame.screen.rows, 50);
+            EXPECT_EQ(rowText(0), c.first);
+            EXPECT_EQ(frame.screen.cursorY, c.cursorY);
+            ShowCanvasAt(0, 0);
+            DrawnFrame(frame, image);
+            EXPECT_EQ(rowText(0), c.home);
+            EXPECT_EQ(rowText(49), c.rows >= 50 ? "Row 50" : "");
+        });
+    }
 }
 
 // The top of a picture taller than the canvas keeps says so across the window too.

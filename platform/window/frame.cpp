@@ -72,14 +72,26 @@ void ComposeCanvas(const ScreenView& view, const Canvas& canvas, const MousePoin
     render::Screen& s = f.screen;
     CommonParts(view, s);
     s.columns = canvas.columns;
+    s.palette = &plane.palette;
+    s.eightDotCells = canvas.eightDotCells;
+    UseFont(FontOf(plane.font, plane.fontHeight, plane.fontName, 0), s);
+    // A font of fewer lines than the screen's (IBM VGA50) fills the lines of
+    // its own screen with more rows: those of the view and, as far as the
+    // picture goes, the rows below them, else above.
+    const int rows = render::FontScreenRows(view.rows, render::CellPixelHeight(s),
+                                            SauceFontSource(plane.fontName).screenLines);
+    const std::size_t end = std::max(canvas.rows, shown.top + static_cast<std::size_t>(view.rows));
+    const std::size_t first =
+        std::min(shown.top, end > static_cast<std::size_t>(rows) ? end - static_cast<std::size_t>(rows) : 0);
+    s.rows = rows;
     const auto columns = static_cast<std::size_t>(canvas.columns);
-    const std::size_t cells = columns * static_cast<std::size_t>(view.rows);
+    const std::size_t cells = columns * static_cast<std::size_t>(rows);
     f.cells.resize(2 * cells);
     f.colours.clear();
     if (!canvas.colours.empty()) f.colours.assign(cells, render::CellRgb{});
-    for (std::size_t r = 0; r < static_cast<std::size_t>(view.rows); ++r) {
+    for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r) {
         std::uint8_t* out = f.cells.data() + 2 * r * columns;
-        const std::size_t row = shown.top + r;
+        const std::size_t row = first + r;
         if (row >= canvas.rows) {
             for (std::size_t c = 0; c < columns; ++c) {
                 out[2 * c] = ' ';
@@ -98,29 +110,23 @@ void ComposeCanvas(const ScreenView& view, const Canvas& canvas, const MousePoin
         if (!f.colours.empty()) f.colours[i] = {};
     }
     if (!f.colours.empty()) s.colours = f.colours.data();
-    s.palette = &plane.palette;
-    s.eightDotCells = canvas.eightDotCells;
-    UseFont(FontOf(plane.font, plane.fontHeight, plane.fontName, 0), s);
     s.cursorX = view.cursorX + shown.left;
-    s.cursorY = view.cursorY;
-    // The driver's pointer moves over the screen's columns; the picture's
-    // are as many across the same width.
+    s.cursorY = view.cursorY + static_cast<int>(shown.top - first);
+    // The driver's pointer moves over the screen's cells; the picture's are
+    // as many across and down the same place.
     if (pointer.visible) {
         s.pointerColumn = render::PointerColumn(pointer.x, view.columns) * canvas.columns / view.columns;
-        s.pointerRow = render::PointerRow(pointer.y);
+        s.pointerRow = render::PointerRow(pointer.y) * rows / view.rows;
     }
     render::Screen screenShape = s;
     screenShape.columns = view.columns;
     f.shape.width = render::PictureWidth(s);
-    f.shape.lines = view.rows * render::CellPixelHeight(s);
+    f.shape.lines = rows * render::CellPixelHeight(s);
     f.shape.nineDots = !s.eightDotCells;
     f.shape.stretched = aspect == Aspect::Monitor || !canvas.squarePixels;
-    // The screen its font was made for filled a 4:3 monitor: the VGA's 400
-    // lines, also in IBM VGA50's 50 rows, or the EGA's 350.
-    const int cellHeight = render::CellPixelHeight(s);
+    // The screen its font was made for, which filled a 4:3 monitor.
     f.shape.screenWidth = render::PictureWidth(screenShape);
-    f.shape.screenLines =
-        render::FontScreenRows(view.rows, cellHeight, SauceFontSource(plane.fontName).screenLines) * cellHeight;
+    f.shape.screenLines = f.shape.lines;
 }
 
 }  // namespace
