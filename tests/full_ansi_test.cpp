@@ -67,6 +67,15 @@ void Draw(const std::string& art, std::size_t bytesPerStep = kFullBlockBytes) {
     DrawFile(s, bytesPerStep);
 }
 
+// Shows a file of the session as the program starts one, its end wait included.
+void ShowFile(const char* name) {
+    App = AppState{};
+    StartConsole();
+    App.LineMode = 25;
+    App.AnsiFile.name = name;
+    ShowAnsiFile(0, 3);
+}
+
 using fixture::SauceRecordBytes;
 
 std::string CommentLine(const std::string& line) {
@@ -398,13 +407,7 @@ TEST(Sauce, AWidePictureIsPannedInTheEndWait) {
     s.Extended(350, pc::scan::Left);
     s.At(400, start);
     s.Type(500, "x");
-    s.Run(1000, [] {
-        App = AppState{};
-        StartConsole();
-        App.LineMode = 25;
-        App.AnsiFile.name = "WIDE.ANS";
-        ShowAnsiFile(0, 3);
-    });
+    s.Run(1000, [] { ShowFile("WIDE.ANS"); });
     const std::vector<std::string> expected{"012", "123", "012"};
     EXPECT_EQ(starts, expected) << "the cursor ended at column 4 of row 2: the view at the left";
 }
@@ -453,13 +456,7 @@ TEST(Ice, TheOptionInTheDosInterpreterToo) {
         bool blink = true;
         s.At(100, [&blink] { blink = pc::CurrentScreen().blink; });
         s.Type(200, "x");
-        s.Run(1000, [] {
-            App = AppState{};
-            StartConsole();
-            App.LineMode = 25;
-            App.AnsiFile.name = "BLINK.ANS";
-            ShowAnsiFile(0, 3);
-        });
+        s.Run(1000, [] { ShowFile("BLINK.ANS"); });
         EXPECT_EQ(blink, !ice);
     }
 }
@@ -537,11 +534,7 @@ bool ShownWithEndWaitKeys(harness::Session& s, const std::vector<std::uint8_t>& 
     s.Type(at, "x");
     bool returned = false;
     s.Run(at + 500, [&returned] {
-        App = AppState{};
-        StartConsole();
-        App.LineMode = 25;
-        App.AnsiFile.name = "TALL.ANS";
-        ShowAnsiFile(0, 3);
+        ShowFile("TALL.ANS");
         returned = true;
     });
     return returned;
@@ -601,13 +594,7 @@ TEST(TallPicture, APictureTallerThanWhatIsKeptSaysWhatWent) {
     s.Extended(100'000, pc::scan::Home);
     s.At(100'100, [&top] { top = Trimmed(harness::ScreenRow(1)); });
     s.Type(100'200, "x");
-    s.Run(101'000, [] {
-        App = AppState{};
-        StartConsole();
-        App.LineMode = 25;
-        App.AnsiFile.name = "TALL.ANS";
-        ShowAnsiFile(0, 3);
-    });
+    s.Run(101'000, [] { ShowFile("TALL.ANS"); });
     const pc::Canvas& c = pc::TheCanvas();
     EXPECT_EQ(c.rows, pc::kMaxCanvasRows);
     EXPECT_EQ(c.droppedRows, lines - pc::kMaxCanvasRows);
@@ -667,11 +654,7 @@ TEST(TallPicture, APictureThatFitsWaitsAsEver) {
     s.Extended(100, pc::scan::Home);
     bool returned = false;
     s.Run(1000, [&returned] {
-        App = AppState{};
-        StartConsole();
-        App.LineMode = 25;
-        App.AnsiFile.name = "SHORT.ANS";
-        ShowAnsiFile(0, 3);
+        ShowFile("SHORT.ANS");
         returned = true;
     });
     EXPECT_TRUE(returned);

@@ -16,6 +16,7 @@
 #include "launcher/command_line.h"
 #include "platform/packs/pack.h"
 #include "platform/render/render.h"
+#include "tests/harness/shell.h"
 
 namespace {
 
@@ -264,14 +265,9 @@ TEST(Packs, EveryFormatOfAPackBecomesItsPicture) {
     WriteZip(f.dir / "formats.zip", {{"ega.ans", "\x1b[31mEGA" + sauce("IBM EGA")},
                                      {"art/pic.xb", xbin},
                                      {"amiga.ans", "x" + sauce("Amiga Topaz 2+")}});
-    const std::string command = "cd '" + f.dir.string() + "' && '" ANSIVIEW_BINARY
-                                "' --png out formats.zip 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string said;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << said;
+    const harness::Ran run = harness::ShellIn(f.dir, "'" ANSIVIEW_BINARY "' --png out formats.zip");
+    const std::string& said = run.output;
+    EXPECT_EQ(run.status, 0) << said;
     EXPECT_EQ(said, "ansiview: " + (f.dir / "out/amiga.png").string() +
                         ": no font \"Amiga Topaz 2+\" here, drawn in IBM VGA\n");
     const struct {

@@ -13,6 +13,7 @@
 
 #include "platform/render/render.h"
 #include "platform/window/fit.h"
+#include "tests/harness/shell.h"
 
 namespace {
 
@@ -154,15 +155,6 @@ class Xvfb {
     std::string display_;
 };
 
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char line[256];
-    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) out += line;
-    if (pipe != nullptr) ::pclose(pipe);
-    return out;
-}
-
 // The viewer as a desktop starts it, on screens of several sizes.
 TEST(WindowFit, TheWindowFitsTheScreenItOpensOn) {
     struct Case {
@@ -183,14 +175,14 @@ TEST(WindowFit, TheWindowFitsTheScreenItOpensOn) {
         // Whatever driver another test of this process chose is not the desktop's.
         const std::string env =
             "env -u SDL_VIDEODRIVER DISPLAY=" + x.Display() + " ANSIVIEW_ASPECT=" + c.aspect;
-        std::string command = "cd " ANSIVIEW_SOURCE_DIR "/gallery && ";
-        command += env;
+        std::string command = env;
         command += " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY
                    " </dev/null >/dev/null 2>&1 & app=$!; ";
         command += env;
         command += " timeout 20 xdotool search --sync --name '^ansiview$' getwindowgeometry 2>&1;"
                    " kill $app; wait $app";
-        const std::string geometry = Output(command);
+        const std::string geometry =
+            harness::ShellIn(ANSIVIEW_SOURCE_DIR "/gallery", command).output;
         EXPECT_NE(geometry.find(std::string("Geometry: ") + c.geometry), std::string::npos)
             << geometry;
     }
@@ -209,14 +201,13 @@ TEST(WindowFit, AWidePictureGetsTheRoomTheDesktopHas) {
     record += std::string(22, '\0');
     std::ofstream(dir / "wide.ans", std::ios::binary) << "wide\x1a" + record;
     const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + x.Display();
-    std::string command = "cd " + dir.string() + " && " + env +
-                          " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY
-                          " wide.ans </dev/null >/dev/null 2>&1 & app=$!; ";
+    std::string command = env + " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY
+                                " wide.ans </dev/null >/dev/null 2>&1 & app=$!; ";
     // The window opens at the screen's size and grows when the picture shows.
     command += "for i in $(seq 200); do g=$(" + env +
                " xdotool search --name '^ansiview$' getwindowgeometry 2>&1); "
                "case $g in *1280x400*) break;; esac; sleep 0.1; done; echo \"$g\"; kill $app; wait $app";
-    const std::string geometry = Output(command);
+    const std::string geometry = harness::ShellIn(dir, command).output;
     std::filesystem::remove_all(dir);
     EXPECT_NE(geometry.find("Geometry: 1280x400"), std::string::npos) << geometry;
 }
