@@ -17,6 +17,7 @@
 #include "platform/packs/pack.h"
 #include "platform/render/render.h"
 #include "tests/harness/shell.h"
+#include "tests/sauce_fixture.h"
 
 namespace {
 
@@ -252,11 +253,7 @@ TEST(Packs, PicturesOfAPackAreNamedByTheirPathInThePack) {
 TEST(Packs, EveryFormatOfAPackBecomesItsPicture) {
     const PackFolder f;
     const auto sauce = [](const std::string& font) {
-        std::string r = "SAUCE00" + std::string(35 + 20 + 20, ' ') + "20260101" +
-                        std::string(4, '\0') + std::string{1, 1, 80, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-        std::string name = font;
-        name.resize(22, '\0');
-        return "\x1a" + r + name;
+        return "\x1a" + fixture::SauceRecordBytes("", 0, 0, 80, font);
     };
     std::string xbin = std::string("XBIN\x1a", 5) + std::string{80, 0, 2, 0, 8, 2 | 4};
     xbin += std::string(256 * 8, '\0');

@@ -14,6 +14,7 @@
 #include "platform/render/render.h"
 #include "platform/window/fit.h"
 #include "tests/harness/shell.h"
+#include "tests/sauce_fixture.h"
 
 namespace {
 
@@ -196,10 +197,8 @@ TEST(WindowFit, AWidePictureGetsTheRoomTheDesktopHas) {
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     const auto dir = std::filesystem::temp_directory_path() / ("wide_window_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string record = "SAUCE00" + std::string(75, ' ') + "20270102" + std::string(4, '\0');
-    record += std::string{'\x01', '\x01', '\xA0', '\0', '\x19', '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
-    record += std::string(22, '\0');
-    std::ofstream(dir / "wide.ans", std::ios::binary) << "wide\x1a" + record;
+    std::ofstream(dir / "wide.ans", std::ios::binary)
+        << "wide\x1a" + fixture::SauceRecordBytes("Wide", 0, 0, 160);
     const std::string env = "env -u SDL_VIDEODRIVER DISPLAY=" + x.Display();
     std::string command = env + " ANSIVIEW_HOST=window SDL_AUDIODRIVER=dummy " ANSIVIEW_BINARY
                                 " wide.ans </dev/null >/dev/null 2>&1 & app=$!; ";
